@@ -1,0 +1,4 @@
+// State of the navigation and trade analyses.
+#pragma once
+
+struct AnalysisState {};

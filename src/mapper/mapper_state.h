@@ -1,0 +1,4 @@
+// State of the level-diagram mapper and the universe scan.
+#pragma once
+
+struct MapperState {};

@@ -1,0 +1,100 @@
+// The 640x350 16-colour EGA screen: two pages of colour indexes, the drawing
+// operations every screen of the program is built from, and the text grid with
+// its cursor. Plain memory, no SDL: a window backend only shows the shown page.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A saved screen rectangle in the EGA GET layout, so that an image read from a
+// memory-image file (the icon sheet) can be drawn directly: word 0 = width in
+// pixels, word 1 = height, then for each row the four colour planes (plane 0
+// first), each (width + 7) / 8 bytes, most significant bit = leftmost pixel,
+// the bytes packed two to a 16-bit word, low byte first.
+using Image = std::vector<int16_t>;
+
+enum class PutMode { Replace, Xor };
+
+class Display {
+ public:
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 350;
+
+  Display();
+
+  // Pages: drawing goes to the drawn page; a window shows the shown page.
+  void SetDrawPage(int page);
+  int DrawPage() const;
+  void SetShownPage(int page);
+  int ShownPage() const;
+  void CopyPage(int from, int to);
+  const uint8_t* Pixels(int page) const;  // kWidth * kHeight colour indexes 0..15
+  // Grows whenever a pixel of the shown page (or the choice of page) changes,
+  // so a window presents only when something changed.
+  uint64_t Generation() const;
+
+  // Drawing on the drawn page, clipped to the screen. Colours use their low 4 bits.
+  void SetPixel(int x, int y, int colour);
+  int GetPixel(int x, int y) const;
+  void Line(int x1, int y1, int x2, int y2, int colour);     // both ends plotted
+  void Box(int x1, int y1, int x2, int y2, int colour);      // outline
+  void FillBox(int x1, int y1, int x2, int y2, int colour);  // corners in any order
+  void Circle(int cx, int cy, int radius, int colour);
+  // Paints the region around (x, y) bounded by `border` with a tile of rows of
+  // 4 bytes (one byte per colour plane, MSB leftmost), repeating every 8 pixels
+  // across and every tile.size()/4 rows down.
+  void FloodFill(int x, int y, const std::vector<uint8_t>& tile, int border);
+  Image GetImage(int x1, int y1, int x2, int y2) const;
+  void PutImage(int x, int y, const Image& image, PutMode mode = PutMode::Replace);
+
+  // Text at a pixel position in the current grid's font (8x8 with 43 rows,
+  // 8x14 with 25 rows), foreground and background painted. `advance` is the
+  // distance between characters. Returns the x after the text.
+  int DrawText(std::string_view text, int x, int y, int fg, int bg, int advance = 8);
+
+  // The text grid over the graphics: 80 x 43 (8x8 cells) or 80 x 25 (8x14).
+  void SetTextGrid(int rows);
+  int TextRows() const;
+  int CellHeight() const;
+  void Locate(int row, int col);  // 1-based
+  int CursorRow() const;
+  int CursorCol() const;
+  // Prints through the text cursor (advancing it; no scrolling) in a colour
+  // value: below 128 the glyph in that colour on black, 128 and above the glyph
+  // exclusive-or'ed onto the screen with the low four bits.
+  void Print(std::string_view text, int colourValue);
+  // The video BIOS write-character service: draws ch at the cursor without
+  // moving it, by exclusive-or when bit 7 of the colour value is set.
+  void WriteChar(unsigned char ch, int colourValue);
+  // The video BIOS window scroll over text rows/columns (1-based, inclusive):
+  // lines > 0 up, < 0 down, 0 clears the window; freed lines get fillColour.
+  void ScrollWindow(int top, int left, int bottom, int right, int lines, int fillColour);
+
+  // Text mode 80x25 for the start-up messages; switching back to graphics keeps the pages.
+  void SetTextMode(bool on);
+  bool TextMode() const;
+
+  // Every text drawn anywhere (DrawText, Print, WriteChar and the vector fonts,
+  // through LogText) is reported here when set: x y fg bg text.
+  std::function<void(int x, int y, int fg, int bg, std::string_view text)> textLog;
+  void LogText(int x, int y, int fg, int bg, std::string_view text) const;
+
+ private:
+  std::vector<uint8_t> pages_[2];
+  int drawPage_ = 0;
+  int shownPage_ = 0;
+  uint64_t generation_ = 0;
+  int textRows_ = 43;
+  int cursorRow_ = 1;
+  int cursorCol_ = 1;
+  bool textMode_ = false;
+};
+
+// The EGA default palette as 0xRRGGBB.
+extern const uint32_t kEgaPalette[16];
+
+// Writes one page as an RGB PNG. Returns false (and says why in *error) on failure.
+bool WritePng(const Display& display, int page, const std::string& path, std::string* error = nullptr);
