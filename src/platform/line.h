@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ class SerialLink {
   int CarrierLost();  // 1 when open and DCD absent; 0 when present or not open
 
   int WaitFd() const;  // for the platform's idle wait
+  // Called with every data byte as it enters the receive ring (after telnet
+  // decoding); the key script's <until> watches the line through it.
+  void SetReceiveTap(std::function<void(const uint8_t* bytes, size_t count)> tap);
 
  private:
   struct Impl;

@@ -47,6 +47,8 @@ class Platform {
   // shut down from wherever it is waiting.
   bool ShutdownRequested() const;
   void RequestShutdown();
+  // Last step of every run: writes --screenshot, flushes and closes the logs.
+  void Finish();
   // Ends the process after the shut-down sequence. Tests replace it.
   std::function<void(int status)> exit;
 
