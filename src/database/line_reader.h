@@ -1,0 +1,45 @@
+// The shared text-line reader of every file-reading feature. Lines end at a CR;
+// the byte after the CR (the LF) is skipped. The piece after the file's last
+// CR LF comes back with the end-of-file flag set, a trailing Ctrl-Z removed.
+// Each caller owns its reader, so any number of files can be read at once, and
+// a line of any length comes back whole.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+struct Qelvar;
+
+struct LineReader {
+  int16_t eof = 0;        // 1 once the final piece has been returned
+  int16_t openState = 0;  // -1 while the file is open; 0 before the first call and after the end
+
+  LineReader() = default;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  ~LineReader() { Close(); }
+  // Closes the file early (the next call starts the file again).
+  void Close();
+
+  std::FILE* file = nullptr;
+  std::string buffer;  // unread bytes are buffer[pos..]
+  size_t pos = 0;
+  bool fileDone = false;  // every byte of the file is in the buffer
+};
+
+// The next line of fileName (found without regard to case). On the first call
+// (openState not -1) the file is opened; at its end the final piece is returned
+// with eof = 1, the file closed and openState 0, so the next call starts again.
+// A file that cannot be opened reads as one empty final piece.
+std::string ReadNextLine(Qelvar& qv, std::string_view fileName, LineReader& reader);
+
+// The same line rules over text already in memory (used by the readers of
+// whole files and by the fuzz targets).
+struct TextLines {
+  std::string_view text;
+  size_t pos = 0;
+  bool eof = false;
+};
+std::string NextTextLine(TextLines& lines);
