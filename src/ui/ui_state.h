@@ -1,10 +1,40 @@
-// State of the screen: layout, saved rectangles, panel icons.
+// State of the screen: layout, saved rectangles, panel icons, the vector-font pen.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/display.h"
+
+// The control-panel icons cut from the icon sheet, by what they are used for.
+// The first five decorate the terminal's sector display; the rest are the
+// pictures of the sixteen panel buttons (the ship's library help page shows them).
+enum IconIndex {
+  kIconShip,       // also the F2 button picture
+  kIconMine,       // a mine that is not the player's
+  kIconPortAlert,  // a port matching a port alert
+  kIconTrader,     // traders, Ferrengi and aliens in the sector
+  kIconPlanet,
+  kIconF1,
+  kIconF2,
+  kIconF3,
+  kIconF4,
+  kIconF5,
+  kIconF6,
+  kIconF7,
+  kIconF8,
+  kIconF9,
+  kIconF10,
+  kIconCtrlX,
+  kIconCtrlZ,
+  kIconCtrlY,
+  kIconCtrlC,
+  kIconCtrlP,
+  kIconCtrlB,
+  kIconLampColumn,  // the panel strip (117,208)-(128,248) beside the lamps
+  kIconCount
+};
 
 struct ScreenState {
   int TerminalBottomRow = 24;  // 24 split layout, 40 full layout (41 while a start-up prompt is open)
@@ -13,7 +43,18 @@ struct ScreenState {
   // The panel's fill tile: 6 rows of 4 plane bytes.
   std::vector<uint8_t> panelTile = {191, 191, 191, 72, 223, 223, 223, 36, 239, 239, 239, 18,
                                     253, 253, 253, 18, 251, 251, 251, 36, 247, 247, 247, 72};
-  // Icons cut from the icon sheet: 3 of 0..271, 15 of 0..192, 3 of 0..256, 1 of 0..384.
+  // Icons cut from the icon sheet, indexed by IconIndex (empty until BuildIconSet ran).
   std::vector<Image> icons;
+  // The emblem rectangle (170,235)-(208,265) saved when the panel was drawn.
+  Image emblem;
+  // The icon sheet file found at start-up (FindIconSheet); empty: look it up again.
+  std::string iconSheetFile;
+  // The text-line list the list screens fill (file lists, library, data menu).
+  std::vector<std::string> textLines;
+  // The graphics cursor the vector fonts draw from, and the pen colour.
+  int penX = 0;
+  int penY = 0;
+  int penColour = 15;
+  double lastLightTick = -1;  // clock tick of the last StatusLights step a key wait made
   bool SplitLayout() const { return TerminalBottomRow < 40; }
 };

@@ -1,0 +1,24 @@
+// The one key-wait helper every loop uses: reads without blocking, idles when
+// nothing came, keeps the panel lamps going in the split layout and obeys a
+// shut-down request from wherever the program is waiting.
+#pragma once
+
+#include <string>
+
+struct Qelvar;
+
+// One keyboard read: "" (no key), one character, or "\0" + scan code. When
+// nothing came it idles the platform and, in the split layout, advances the
+// lamps at most once per clock tick. A shut-down request runs the shut-down.
+std::string PollKey(Qelvar& qv);
+// Waits until a key comes.
+std::string WaitKey(Qelvar& qv);
+// Waits up to `seconds`; true when a key ended the wait early (the key is in
+// qv.core.key). Under the fast clock it returns false at once and reads no key.
+bool TimedWait(Qelvar& qv, double seconds);
+// Runs the shut-down when the platform asks for it (window closed, key script
+// used up); returns only when no shut-down is requested.
+void CheckShutdown(Qelvar& qv);
+
+// One step of the panel lamps: ten lamps in two rows, a new random colour each step.
+void StatusLights(Qelvar& qv);

@@ -1,0 +1,66 @@
+// The screen primitives every QELVAR screen is built from: panel boxes and
+// frames, buttons, stars, the text window, the message bar, typed answers,
+// the two terminal layouts, the panel status fields and the DOS file services.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct Qelvar;
+
+// Text at a pixel position in the current grid's font, both colours painted;
+// `advance` pixels from one character to the next. Returns the x after the text.
+int DrawText(Qelvar& qv, std::string_view text, int x, int y, int fg, int bg, int advance = 8);
+
+// A raised or sunken box: filled, outlined in `border`, bottom and right edges
+// again in `shadow`; outer 1 adds a colour-8 outline one pixel outside.
+void DrawPanelBox(Qelvar& qv, int x, int y, int width, int height, int border, int shadow, int fill,
+                  int outer = 0);
+// A thick frame: outer colour, inner face from (x+3, y+3), 3 shadow lines bottom and right.
+void DrawFrame(Qelvar& qv, int x, int y, int width, int height, int outer, int shadow, int inner);
+// Shows panel button 1..14 pressed (border 8, shadow 15) or released (15, 8).
+void PressButton(Qelvar& qv, int button, int border, int shadow);
+// `count` random stars in the band width x height from y = top (only while space graphics is on).
+void DrawStars(Qelvar& qv, int width, int height, int top, int count);
+// Scrolls text rows/columns (1-based, inclusive) up (lines > 0) or down (< 0);
+// freed lines get colour 7 when fill is true, else black.
+void ScrollTextWindow(Qelvar& qv, int top, int left, int bottom, int right, int lines, bool fill);
+// Writes text from the cursor by exclusive-or so that on background b it shows in colour a;
+// the cursor is left on the column of the last character.
+void XorText(Qelvar& qv, std::string_view text, int a, int b);
+// Prints text through the cursor at column 40 - length/2 of `row`.
+void CentreText(Qelvar& qv, std::string_view text, int colourValue, int row);
+
+// The message bar at the bottom of both layouts.
+void DrawMessageBar(Qelvar& qv);   // its boxes and the empty bar
+void ClearMessageBar(Qelvar& qv);  // fills (4,336)-(634,344) with colour 9
+// Draws text on the bar at (x, 337), colour fg on bg.
+void BarText(Qelvar& qv, int x, std::string_view text, int fg = 14, int bg = 9, int advance = 8);
+// Tune (sound on or toneFlag 1), the text centred on the bar for 2 seconds
+// (a key ends the wait early), then the bar cleared.
+void ShowMessage(Qelvar& qv, std::string_view text, int toneFlag = 0);
+
+// Reads a typed answer of at most maxLength characters at text (row, column)
+// in a colour value; clearFromX 456 clears the panel field, anything else the
+// message bar from that x. Enter returns the text (empty allowed).
+std::string EditField(Qelvar& qv, int maxLength, int row, int column, int colourValue, int clearFromX);
+// Numbers 1..count at rows 3..count+2; returns the chosen row (digit + 2).
+int ChooseLine(Qelvar& qv, int count);
+
+// Ctrl-Z: between the split layout (terminal rows 1..24 over the panel) and the
+// full layout (rows 1..40).
+void ToggleLayout(Qelvar& qv);
+// Repaints the panel's status fields (split layout only).
+void RedrawStatus(Qelvar& qv);
+// The known-universe percentage field alone, as RedrawStatus paints it.
+void RedrawPercentField(Qelvar& qv);
+
+// DOS file services over the current directory (names matched without regard to case).
+bool FileExists(Qelvar& qv, std::string_view nameOrPattern);
+// Find first (pattern given) / find next (empty pattern); "" when nothing more matches.
+std::string FindFile(Qelvar& qv, std::string_view pattern);
+std::string CurrentDirectory(Qelvar& qv);
+void SelectDrive(Qelvar& qv, char letter);
+// The current directory's files ("*.*") into qv.screen.textLines (at most 88,
+// sorted, the empty end-of-search entry first) and printed in columns on rows 3..21.
+void ListFiles(Qelvar& qv);
