@@ -3,17 +3,61 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+// An open file that closes itself, so a Qelvar that goes away (a test, a
+// shut-down from anywhere) never leaves a log half-written in a buffer.
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
+
 struct TerminalState {
-  std::string LineBuffer;                 // the line being received, no CR, no LF
-  std::array<std::string, 101> History;   // entries 1..100, newest last
+  std::string LineBuffer;                // the line being received, no CR, no LF
+  std::array<std::string, 101> History;  // entries 1..100, newest last
   int historyCount = 0;
-  int WatchMode = 0;                      // 0 normal, 12 universe scan, other nonzero: collected, not drawn
-  int PromptContext = 0;                  // 0 none, 1 command, 2 computer, 3 planet, 4 StarDock, 5 corporate, 6 citadel, 7 hardware/StarDock area, 8 tavern
+  int WatchMode = 0;      // 0 normal, 12 universe scan, other nonzero: collected, not drawn
+  int PromptContext = 0;  // 0 none, 1 command, 2 computer, 3 planet, 4 StarDock, 5 corporate, 6 citadel, 7
+                          // hardware/StarDock area, 8 tavern
   std::array<std::string, 24> PromptTable;  // also the macro variables %0..%23
-  int fg = 7;                             // current colours
+  int fg = 7;  // current colours: foreground 0..31 (bit 4 blink), background 0..7
   int bg = 0;
+
+  // The escape sequence being received (the characters after ESC).
+  bool escapeOpen = false;
+  std::string escapeBuffer;
+  // The cursor saved by ESC [ s; row 0 = nothing saved.
+  int savedRow = 0;
+  int savedCol = 0;
+  // Set when a long computer-prompt line was cut; see the long-line rule.
+  bool longLine = false;
+  // Where the last drawn character left the cursor; lines received while the
+  // text is not drawn put the cursor back here.
+  int lastRow = 1;
+  int lastCol = 1;
+
+  // The universe scan's open file: while WatchMode is 12 every completed line
+  // goes there. Owned by the mapper, which opens and closes it.
+  std::FILE* scanFile = nullptr;
+  // Line animation of the universe scan: three bouncing vertices, the last 20 triangles.
+  struct Animation {
+    int frame = 0;
+    int colour = 14;
+    int count = 0;  // triangles kept, up to 20
+    std::array<std::array<int, 6>, 20> trail{};
+    std::array<int, 6> pos{{100, 40, 400, 150, 560, 20}};
+    std::array<int, 6> vel{{7, 3, -5, 4, 3, -6}};
+  } animation;
+
+  // Capture file (F3).
   std::string CaptureState = "OFF";
-  int RecordState = 0;                    // 0 off, 1 playing back, 2 recording
+  OpenFile captureFile;
+  // Recording and playback (Ctrl-B) of "qvrecord.qvt".
+  int RecordState = 0;  // 0 off, 1 playing back, 2 recording
+  bool recordActive = false;
+  OpenFile recordFile;
+  std::string recordLine;  // received bytes since the last LF
 };

@@ -1,0 +1,5 @@
+#include "terminal/harvest.h"
+
+#include "core/qelvar.h"
+
+void HarvestLine(Qelvar&) {}

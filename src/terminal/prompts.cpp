@@ -1,0 +1,6 @@
+#include "terminal/prompts.h"
+
+#include "core/qelvar.h"
+
+void RecognisePrompt(Qelvar&) {}
+void ShowCommandHelp(Qelvar&) {}

@@ -1,0 +1,309 @@
+// The terminal: a small state machine fed one received byte at a time. It
+// draws straight into the framebuffer (the window presents at its own pace),
+// keeps no screen model of its own, and hands every completed line on.
+#include "terminal/terminal.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/qelvar.h"
+#include "core/text.h"
+#include "terminal/capture.h"
+#include "terminal/harvest.h"
+#include "terminal/prompts.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr char kEsc = 27;
+constexpr char kLf = 10;
+constexpr char kCr = 13;
+constexpr char kBackspace = 8;
+
+// ANSI colour numbers 0..7 in EGA colours.
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+void DrawCell(Qelvar& qv, int row, int col, char c) {
+  TerminalState& t = qv.term;
+  qv.platform.display.DrawText(std::string_view(&c, 1), 8 * (col - 1), 8 * (row - 1), t.fg & 15, t.bg);
+}
+
+void WriteLine(std::FILE* f, std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), f);
+  std::fwrite("\r\n", 1, 2, f);
+}
+
+// One frame of the universe scan's decoration: a bouncing triangle with a
+// fading trail of 20, inside the terminal's upper 640 x 200.
+void AnimationFrame(Qelvar& qv) {
+  TerminalState::Animation& a = qv.term.animation;
+  Display& d = qv.platform.display;
+  if (a.frame % 76 == 0) {
+    d.Box(0, 0, 639, 201, 7);
+    if (a.frame > 0) {
+      a.colour = static_cast<int>(qv.platform.clock.Random() * 15) + 1;
+      DrawStars(qv, 639, 162, 30, 7);
+    }
+  }
+  ++a.frame;
+  for (int i = 0; i < 6; ++i) {
+    const int limit = (i % 2 == 0) ? 637 : 198;
+    a.pos[i] += a.vel[i];
+    if (a.pos[i] < 2) {
+      a.pos[i] = 2;
+      a.vel[i] = -a.vel[i];
+    } else if (a.pos[i] > limit) {
+      a.pos[i] = limit;
+      a.vel[i] = -a.vel[i];
+    }
+  }
+  auto triangle = [&](const std::array<int, 6>& p, int colour) {
+    d.Line(p[0], p[1], p[2], p[3], colour);
+    d.Line(p[2], p[3], p[4], p[5], colour);
+    d.Line(p[4], p[5], p[0], p[1], colour);
+  };
+  if (a.count == 20) {
+    triangle(a.trail[0], 0);
+    std::move(a.trail.begin() + 1, a.trail.end(), a.trail.begin());
+    --a.count;
+  }
+  a.trail[a.count++] = a.pos;
+  triangle(a.pos, a.colour);
+}
+
+void PlainCharacter(Qelvar& qv, char c);
+
+void GraphicRendition(TerminalState& t, std::string_view params) {
+  while (!params.empty()) {
+    const int v = ParseInt(params);
+    if (v == 0) {
+      t.fg = 7;
+      t.bg = 0;
+    } else if (v == 1) {
+      t.fg |= 8;
+    } else if (v == 2) {
+      t.fg &= 23;
+    } else if (v == 5) {
+      t.fg |= 16;
+    } else if (v == 7) {
+      t.fg = 0;
+      t.bg = 7;
+    } else if (v == 8) {
+      t.fg = 0;
+      t.bg = 0;
+    } else if (v >= 30 && v <= 37) {
+      t.fg = (t.fg & 24) | kAnsiColour[v - 30];
+    } else if (v >= 40 && v <= 47) {
+      t.bg = kAnsiColour[v - 40];
+    }
+    const size_t semicolon = params.find(';');
+    params = semicolon == std::string_view::npos ? std::string_view() : params.substr(semicolon + 1);
+  }
+}
+
+void FinalCharacter(Qelvar& qv, char final) {
+  TerminalState& t = qv.term;
+  Display& d = qv.platform.display;
+  // The buffer normally starts with "["; the parameters follow it.
+  const std::string_view params = std::string_view(t.escapeBuffer).substr(t.escapeBuffer.empty() ? 0 : 1);
+  const int n = ParseInt(params);
+  const int moveBy = std::max(n, 1);
+  const int row = d.CursorRow();
+  const int col = d.CursorCol();
+  switch (final) {
+    case 'A':
+      d.Locate(std::max(row - moveBy, 1), col);
+      break;
+    case 'B':
+      d.Locate(std::min(row + moveBy, 25), col);
+      break;
+    case 'C':
+      d.Locate(row, std::min(col + moveBy, 80));
+      break;
+    case 'D':
+      d.Locate(row, std::max(col - moveBy, 1));
+      break;
+    case 'H':
+    case 'f': {
+      const size_t semicolon = params.find(';');
+      const int newCol = semicolon == std::string_view::npos ? 1 : ParseInt(params.substr(semicolon + 1));
+      d.Locate(std::clamp(n, 1, 25), std::clamp(newCol, 1, 80));
+      break;
+    }
+    case 's':
+      if (t.WatchMode == 0) {
+        t.savedRow = row;
+        t.savedCol = col;
+      }
+      break;
+    case 'u':
+      if (t.savedRow > 0) d.Locate(t.savedRow, t.savedCol);
+      break;
+    case 'J': {
+      const int bottom = qv.screen.SplitLayout() ? 200 : 330;
+      d.FillBox(0, 0, 639, bottom, 0);
+      DrawStars(qv, 640, bottom - 16, 1, 100);
+      d.Locate(1, 1);
+      break;
+    }
+    case 'K':
+      for (int k = col; k <= 80; ++k) DrawCell(qv, row, k, ' ');
+      d.Locate(row, 80);
+      break;
+    case 'h':
+    case 'l':
+      break;
+    case 'm':
+      GraphicRendition(t, params);
+      break;
+    default: {
+      // A sequence we do not know (a cursor-position query, say) shows as the
+      // text it was, without its letter, so the player sees what arrived.
+      const std::string shown = std::move(t.escapeBuffer);
+      t.escapeBuffer.clear();
+      for (char ch : shown) PlainCharacter(qv, ch);
+      break;
+    }
+  }
+}
+
+// A computer-prompt line of more than 80 characters (a long course plot, a
+// port report) is cut and the window moved up so the rest stays readable.
+void LongLineRule(Qelvar& qv) {
+  TerminalState& t = qv.term;
+  if (t.PromptContext != 2) {
+    t.longLine = false;
+    return;
+  }
+  if (t.LineBuffer.size() <= 80) return;
+  Display& d = qv.platform.display;
+  const int r = d.CursorRow();
+  const int k = d.CursorCol();
+  CaptureWrite(qv, t.LineBuffer);
+  HistoryAdd(qv, t.LineBuffer);
+  t.LineBuffer = " ";
+  d.ScrollWindow(1, 1, std::max(r, 1), 80, 1, 0);
+  if (!t.longLine) {
+    d.ScrollWindow(1, 1, std::max(r, 1), 80, 1, 0);
+    t.longLine = true;
+  }
+  d.Locate(std::max(r - 1, 1), k);
+}
+
+void LineFeed(Qelvar& qv) {
+  TerminalState& t = qv.term;
+  Display& d = qv.platform.display;
+  const int bottom = qv.screen.TerminalBottomRow;
+  if (t.WatchMode == 0) {
+    d.Locate(d.CursorRow() + 1, 1);
+    HarvestLine(qv);
+    CaptureWrite(qv, t.LineBuffer);
+    HistoryAdd(qv, t.LineBuffer);
+  } else {
+    if (t.WatchMode == 12) {
+      if (t.scanFile) WriteLine(t.scanFile, t.LineBuffer);
+      AnimationFrame(qv);
+    }
+    d.Locate(std::min(t.lastRow, bottom), t.lastCol);
+  }
+  if (d.CursorRow() > bottom) {
+    d.ScrollWindow(1, 1, bottom, 80, 1, 0);
+    DrawStars(qv, 640, 8, qv.screen.SplitLayout() ? 184 : 312, 5);
+    d.Locate(bottom, 1);
+  }
+  t.LineBuffer.clear();
+}
+
+void PlainCharacter(Qelvar& qv, char c) {
+  TerminalState& t = qv.term;
+  Display& d = qv.platform.display;
+  LongLineRule(qv);
+  if (c == kLf) {
+    LineFeed(qv);
+    return;
+  }
+  if (c == kCr) return;  // only LF returns to column 1
+  if (c == kBackspace) {
+    const int r = d.CursorRow();
+    int k = d.CursorCol();
+    if (k > 1) {
+      --k;
+      DrawCell(qv, r, k, ' ');
+    } else {
+      DrawCell(qv, r, k, c);
+    }
+    d.Locate(r, k);
+    if (!t.LineBuffer.empty()) t.LineBuffer.pop_back();
+    return;
+  }
+  t.LineBuffer += c;
+  int r = d.CursorRow();
+  int k = d.CursorCol();
+  if (t.WatchMode == 0) {
+    r = std::min(r, qv.screen.TerminalBottomRow);
+    DrawCell(qv, r, k, c);
+    if (++k >= 81) {
+      k = 1;
+      ++r;  // the window scrolls only at the next LF
+    }
+    if (t.LineBuffer.size() == 8) RecognisePrompt(qv);
+  }
+  d.Locate(r, k);
+  t.lastRow = r;
+  t.lastCol = k;
+}
+
+void FeedCharacter(Qelvar& qv, char c) {
+  TerminalState& t = qv.term;
+  if (t.escapeOpen) {
+    if (IsLetter(c)) {
+      FinalCharacter(qv, c);
+      t.escapeBuffer.clear();
+      t.escapeOpen = false;
+    } else if (static_cast<unsigned char>(c) <= 32 || t.escapeBuffer.size() > 60) {
+      // A blank, a control character or a runaway sequence: the game never
+      // sends those inside a sequence, so it is line noise and is dropped.
+      t.escapeBuffer.clear();
+      t.escapeOpen = false;
+    } else {
+      t.escapeBuffer += c;
+    }
+    return;
+  }
+  if (c == kEsc) {
+    t.escapeOpen = true;
+    t.escapeBuffer.clear();
+    return;
+  }
+  PlainCharacter(qv, c);
+}
+
+}  // namespace
+
+void TerminalFeed(Qelvar& qv, std::string_view text) {
+  // A played-back text that carries an LF CR pair starts a fresh line after it.
+  if (text.size() > 2) {
+    const size_t pair = text.find("\n\r");
+    if (pair != std::string_view::npos) text.remove_prefix(pair + 1);
+  }
+  for (char c : text) FeedCharacter(qv, c);
+}
+
+void HistoryAdd(Qelvar& qv, std::string_view line) {
+  TerminalState& t = qv.term;
+  if (t.historyCount >= 100) {
+    std::move(t.History.begin() + 2, t.History.begin() + 101, t.History.begin() + 1);
+    t.historyCount = 100;
+  } else {
+    ++t.historyCount;
+  }
+  t.History[t.historyCount].assign(line);
+}
+
+const std::string& HistoryLine(const Qelvar& qv, int i) {
+  static const std::string kEmpty;
+  if (i < 1 || i > qv.term.historyCount) return kEmpty;
+  return qv.term.History[i];
+}
