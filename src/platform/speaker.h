@@ -2,14 +2,52 @@
 // (blocking for their length) or queued in the background ("MB").
 #pragma once
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/clock.h"
+#include "platform/music.h"
 
 class Speaker {
  public:
   virtual ~Speaker() = default;
-  // hz with a duration in clock ticks (18.2 a second).
+  // hz with a duration in clock ticks (18.2 a second). Always foreground.
   virtual void Tone(int hz, double ticks) = 0;
-  // A music-macro string: O L T MS MN ML MB MF P < > and the notes A..G.
+  // A music-macro string: O L T MS MN ML MB MF P N < > and the notes A..G.
   virtual void Play(std::string_view music) = 0;
+};
+
+// Where the square wave goes: a sound device, or nowhere.
+class AudioOut {
+ public:
+  virtual ~AudioOut() = default;
+  // Appends a square wave of hz (0 = silence) lasting `seconds` to the queue.
+  virtual void Queue(double hz, double seconds) = 0;
+  // Seconds of sound still queued.
+  virtual double Pending() const = 0;
+};
+
+// The SDL audio device as a square-wave generator; nullptr when the machine
+// has no sound device (the program then plays nothing and runs on).
+std::unique_ptr<AudioOut> OpenSdlAudio();
+
+// The speaker every run uses: keeps the tune settings from string to string,
+// sends the notes to `audio` (may be null), writes `tone HZ TICKS` and
+// `play TEXT` lines to `log` (may be null), and blocks foreground sound for
+// its length unless the clock is fast.
+class PcSpeaker : public Speaker {
+ public:
+  PcSpeaker(const Clock& clock, std::unique_ptr<AudioOut> audio, std::FILE* log);
+  void Tone(int hz, double ticks) override;
+  void Play(std::string_view music) override;
+  const MusicState& State() const { return state_; }
+
+ private:
+  void Wait(double seconds);
+  const Clock& clock_;
+  std::unique_ptr<AudioOut> audio_;
+  std::FILE* log_;
+  MusicState state_;
 };

@@ -1,0 +1,41 @@
+#include "platform/speaker.h"
+
+#include <chrono>
+#include <thread>
+
+PcSpeaker::PcSpeaker(const Clock& clock, std::unique_ptr<AudioOut> audio, std::FILE* log)
+    : clock_(clock), audio_(std::move(audio)), log_(log) {}
+
+void PcSpeaker::Wait(double seconds) {
+  if (clock_.fast || seconds <= 0) return;
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+void PcSpeaker::Tone(int hz, double ticks) {
+  if (log_) {
+    std::fprintf(log_, "tone %d %g\n", hz, ticks);
+    std::fflush(log_);
+  }
+  double seconds = ticks > 0 ? ticks / 18.2 : 0;
+  // A foreground tone waits for whatever is still queued, then sounds.
+  double before = audio_ ? audio_->Pending() : 0;
+  if (audio_) audio_->Queue(hz >= 37 ? hz : 0, seconds);
+  Wait(before + seconds);
+}
+
+void PcSpeaker::Play(std::string_view music) {
+  if (log_) {
+    std::fprintf(log_, "play %.*s\n", static_cast<int>(music.size()), music.data());
+    std::fflush(log_);
+  }
+  std::vector<MusicNote> notes = ParseMusic(music, state_);
+  double total = 0;
+  for (const MusicNote& note : notes) {
+    if (audio_) {
+      if (note.seconds > 0) audio_->Queue(note.hz, note.seconds);
+      if (note.restSeconds > 0) audio_->Queue(0, note.restSeconds);
+    }
+    total += note.seconds + note.restSeconds;
+  }
+  if (!state_.background) Wait(audio_ ? audio_->Pending() : total);
+}

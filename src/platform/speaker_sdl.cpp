@@ -1,0 +1,90 @@
+// The speaker's square wave through an SDL audio device.
+#include <SDL.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+#include "platform/speaker.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+
+class SdlAudio : public AudioOut {
+ public:
+  ~SdlAudio() override {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  void Start(SDL_AudioDeviceID device) {
+    device_ = device;
+    SDL_PauseAudioDevice(device_, 0);
+  }
+
+  void Queue(double hz, double seconds) override {
+    long samples = static_cast<long>(seconds * kRate);
+    if (samples <= 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back({hz, samples});
+    pending_ += samples;
+  }
+
+  double Pending() const override { return static_cast<double>(pending_.load()) / kRate; }
+
+  static void Callback(void* self, Uint8* stream, int len) {
+    static_cast<SdlAudio*>(self)->Fill(stream, len);
+  }
+
+ private:
+  struct Piece {
+    double hz;
+    long samples;
+  };
+
+  void Fill(Uint8* stream, int len) {
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    int count = len / 2;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int i = 0; i < count; ++i) {
+      int16_t value = 0;
+      if (!queue_.empty()) {
+        Piece& piece = queue_.front();
+        if (piece.hz > 0) {
+          phase_ += piece.hz / kRate;
+          if (phase_ >= 1) phase_ -= static_cast<long>(phase_);
+          value = phase_ < 0.5 ? 3000 : -3000;
+        }
+        if (--piece.samples <= 0) queue_.pop_front();
+        --pending_;
+      }
+      out[i] = value;
+    }
+  }
+
+  SDL_AudioDeviceID device_ = 0;
+  std::mutex mutex_;
+  std::deque<Piece> queue_;
+  std::atomic<long> pending_{0};
+  double phase_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioOut> OpenSdlAudio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  // The callback needs the object before the device exists.
+  auto audio = std::make_unique<SdlAudio>();
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  want.callback = &SdlAudio::Callback;
+  want.userdata = audio.get();
+  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (device == 0) return nullptr;  // the destructor gives the audio subsystem back
+  audio->Start(device);
+  return audio;
+}

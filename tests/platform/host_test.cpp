@@ -1,0 +1,145 @@
+#include "platform/host.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs each test in a fresh scratch folder, as the program runs in the player's game folder.
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    char pattern[] = "/tmp/qvhostXXXXXX";
+    dir_ = mkdtemp(pattern);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static void Touch(const std::string& name, const std::string& text = "x") { std::ofstream(name) << text; }
+  static size_t CountFiles() {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(".")) n += entry.is_regular_file();
+    return n;
+  }
+  fs::path old_, dir_;
+  Host host;
+};
+
+TEST_F(HostTest, NamesMatchWithoutRegardToCase) {
+  Touch("GAME.Trd", "reports");
+  EXPECT_EQ(host.Resolve("game.TRD"), "GAME.Trd");
+  EXPECT_TRUE(host.FileExists("game.trd"));
+  EXPECT_EQ(host.Resolve("new.cfg"), "new.cfg");  // a new file keeps the program's spelling
+  std::string text;
+  ASSERT_TRUE(host.ReadFile("GAME.TRD", &text));
+  EXPECT_EQ(text, "reports");
+  ASSERT_TRUE(host.AppendFile("Game.trd", "+more"));
+  ASSERT_TRUE(host.ReadFile("GAME.Trd", &text));
+  EXPECT_EQ(text, "reports+more");
+  EXPECT_EQ(CountFiles(), 1u);  // appended to the same file, not a second spelling
+}
+
+TEST_F(HostTest, FindFileListsNormalFilesInNameOrder) {
+  for (const char* name : {"b.mac", "A.MAC", "c.txt", "noext", ".hidden.mac"}) Touch(name);
+  fs::create_directory("dir.mac");
+  EXPECT_EQ(host.FindFile("*.mac"), "A.MAC");
+  EXPECT_EQ(host.FindFile(""), "b.mac");
+  EXPECT_EQ(host.FindFile(""), "");
+  EXPECT_EQ(host.List("*.*"), (std::vector<std::string>{"A.MAC", "b.mac", "c.txt", "noext"}));
+  EXPECT_EQ(host.List("?.MAC").size(), 2u);
+  EXPECT_EQ(host.List("noext.*"), (std::vector<std::string>{"noext"}));
+  EXPECT_TRUE(host.FileExists("*.TXT"));
+  EXPECT_FALSE(host.FileExists("*.sct"));
+  EXPECT_FALSE(host.FileExists("dir.mac"));  // folders are not files
+  EXPECT_FALSE(host.FileExists(""));
+}
+
+TEST_F(HostTest, AtomicReplacementKeepsPermissionsAndNeverLeavesHalfAFile) {
+  Touch("GAME.cfg", "old");
+  chmod("GAME.cfg", 0600);
+  ASSERT_TRUE(host.WriteFileAtomic("game.CFG", "new\r\n"));
+  std::string text;
+  ASSERT_TRUE(host.ReadFile("GAME.cfg", &text));
+  EXPECT_EQ(text, "new\r\n");
+  struct stat st {};
+  ASSERT_EQ(stat("GAME.cfg", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(CountFiles(), 1u);  // no scratch file and no second spelling left behind
+
+  ASSERT_TRUE(host.WriteFileAtomic("fresh.sct", "x", 0600));
+  ASSERT_EQ(stat("fresh.sct", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // A folder that cannot be written: the write fails, says why, and the old file stays.
+  fs::create_directory("ro");
+  Touch("ro/keep.dat", "precious");
+  chmod("ro", 0555);
+  std::string error;
+  bool wrote = host.WriteFileAtomic("ro/keep.dat", "lost?", 0644, &error);
+  chmod("ro", 0755);
+  if (geteuid() != 0) {  // root writes anywhere
+    EXPECT_FALSE(wrote);
+    EXPECT_NE(error.find("ro/keep.dat"), std::string::npos);
+    ASSERT_TRUE(host.ReadFile("ro/keep.dat", &text));
+    EXPECT_EQ(text, "precious");
+  }
+  // Writing through a name that is a folder fails cleanly and says so.
+  fs::create_directory("GAME.SCT");
+  EXPECT_FALSE(host.WriteFileAtomic("GAME.SCT", "x", 0644, &error));
+  EXPECT_NE(error.find("GAME.SCT"), std::string::npos);
+}
+
+TEST_F(HostTest, RenameAndRemoveFindTheFileWhateverItsCase) {
+  Touch("TEMP.FIL", "scratch");
+  Touch("game.dat", "old");
+  ASSERT_TRUE(host.Rename("Temp.fil", "GAME.DAT"));
+  EXPECT_FALSE(fs::exists("TEMP.FIL"));
+  EXPECT_FALSE(fs::exists("game.dat"));
+  std::string text;
+  ASSERT_TRUE(host.ReadFile("GAME.DAT", &text));
+  EXPECT_EQ(text, "scratch");
+  EXPECT_TRUE(host.Remove("game.DAT"));
+  EXPECT_FALSE(host.FileExists("GAME.DAT"));
+  EXPECT_FALSE(host.Remove("GAME.DAT"));
+}
+
+TEST_F(HostTest, DirectoryIsShownInDosForm) {
+  std::string dir = host.CurrentDirectory();
+  EXPECT_EQ(dir.rfind("C:\\", 0), 0u);
+  EXPECT_EQ(dir.find('/'), std::string::npos);
+  EXPECT_TRUE(host.SelectDrive('C'));
+  EXPECT_FALSE(host.SelectDrive('D'));
+}
+
+TEST_F(HostTest, CommandLinesRunThroughTheShell) {
+  EXPECT_EQ(host.RunCommand("echo made > made.txt; exit 3"), 3);
+  EXPECT_TRUE(host.FileExists("made.txt"));
+}
+
+TEST_F(HostTest, FilePrinterAppendsAndUnsetPrinterIsNotReady) {
+  EXPECT_FALSE(host.PrinterReady(0));
+  EXPECT_FALSE(host.Print(0, "lost"));
+  host.printer[1] = "file:" + (dir_ / "lpt2.txt").string();
+  EXPECT_TRUE(host.PrinterReady(1));
+  ASSERT_TRUE(host.Print(1, "page one\r\n"));
+  ASSERT_TRUE(host.Print(1, "page two\r\n"));
+  std::string text;
+  ASSERT_TRUE(host.ReadFile("lpt2.txt", &text));
+  EXPECT_EQ(text, "page one\r\npage two\r\n");
+  host.printer[0] = "file:/nonexistent-folder/x.txt";
+  EXPECT_FALSE(host.PrinterReady(0));
+  host.printer[0] = "no-such-spooler-queue";
+  EXPECT_FALSE(host.PrinterReady(0));
+}
+
+}  // namespace
