@@ -32,6 +32,9 @@ class Display {
   int ShownPage() const;
   void CopyPage(int from, int to);
   const uint8_t* Pixels(int page) const;  // kWidth * kHeight colour indexes 0..15
+  // What the monitor shows: the text-mode screen while in text mode, else the
+  // shown page. A window presents this.
+  const uint8_t* ShownPixels() const;
   // Grows whenever a pixel of the shown page (or the choice of page) changes,
   // so a window presents only when something changed.
   uint64_t Generation() const;
@@ -73,7 +76,10 @@ class Display {
   // lines > 0 up, < 0 down, 0 clears the window; freed lines get fillColour.
   void ScrollWindow(int top, int left, int bottom, int right, int lines, int fillColour);
 
-  // Text mode 80x25 for the start-up messages; switching back to graphics keeps the pages.
+  // Text mode 80x25 for the start-up messages: a screen of its own (same
+  // 640x350 pixels, 8x14 cells, cleared on entry) that every drawing operation
+  // goes to while the mode is on. Switching back to graphics keeps the pages,
+  // the grid and the cursor as they were.
   void SetTextMode(bool on);
   bool TextMode() const;
 
@@ -91,6 +97,17 @@ class Display {
   int cursorRow_ = 1;
   int cursorCol_ = 1;
   bool textMode_ = false;
+  std::vector<uint8_t> textScreen_;
+  int graphicsRows_ = 43;
+  int graphicsRow_ = 1;
+  int graphicsCol_ = 1;
+
+  uint8_t* Target();
+  const uint8_t* Target() const;
+  void Touch();
+  void HLine(uint8_t* t, int x1, int x2, int y, int colour);
+  void Glyph(uint8_t* t, unsigned char ch, int x, int y, int fg, int bg, bool xorMode);
+  void CursorText(std::string_view text, int colourValue, bool advance);
 };
 
 // The EGA default palette as 0xRRGGBB.

@@ -1,0 +1,466 @@
+// The EGA screen in plain memory. Every operation draws into a page buffer of
+// colour indexes; nothing here knows about windows. The terminal draws every
+// received character through DrawText, so the one-character path is kept free
+// of allocation and per-pixel branching.
+#include "platform/display.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/font.h"
+
+const uint32_t kEgaPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+namespace {
+
+constexpr int kW = Display::kWidth;
+constexpr int kH = Display::kHeight;
+constexpr int kColumns = 80;
+
+// For each glyph row byte, eight bytes in screen order: 0xFF where the bit is
+// set (most significant bit = leftmost pixel). A row is then drawn with two
+// masks and one 8-byte store.
+constexpr std::array<uint64_t, 256> MakeExpand() {
+  std::array<uint64_t, 256> table{};
+  for (int v = 0; v < 256; ++v) {
+    std::array<uint8_t, 8> bytes{};
+    for (int i = 0; i < 8; ++i) bytes[i] = (v & (0x80 >> i)) ? 0xFF : 0x00;
+    table[v] = std::bit_cast<uint64_t>(bytes);
+  }
+  return table;
+}
+constexpr std::array<uint64_t, 256> kExpand = MakeExpand();
+constexpr uint64_t kSpread = 0x0101010101010101ull;
+
+// The PC's CIRCLE on this screen keeps circles round on a 4:3 monitor: the
+// horizontal radius is the one given and the vertical one is scaled by
+// (4/3) * (350/640), so 100 across is 73 down.
+constexpr double kCircleAspect = (4.0 / 3.0) * (350.0 / 640.0);
+
+inline bool Inside(int x, int y) { return unsigned(x) < unsigned(kW) && unsigned(y) < unsigned(kH); }
+
+}  // namespace
+
+Display::Display() {
+  pages_[0].assign(kW * kH, 0);
+  pages_[1].assign(kW * kH, 0);
+  textScreen_.assign(kW * kH, 0);
+}
+
+uint8_t* Display::Target() { return textMode_ ? textScreen_.data() : pages_[drawPage_].data(); }
+const uint8_t* Display::Target() const { return textMode_ ? textScreen_.data() : pages_[drawPage_].data(); }
+
+// One increment per operation that may change what the monitor shows.
+void Display::Touch() {
+  if (textMode_ || drawPage_ == shownPage_) ++generation_;
+}
+
+void Display::SetDrawPage(int page) {
+  if (page == 0 || page == 1) drawPage_ = page;
+}
+int Display::DrawPage() const { return drawPage_; }
+
+void Display::SetShownPage(int page) {
+  if ((page == 0 || page == 1) && page != shownPage_) {
+    shownPage_ = page;
+    ++generation_;
+  }
+}
+int Display::ShownPage() const { return shownPage_; }
+
+void Display::CopyPage(int from, int to) {
+  if (from < 0 || from > 1 || to < 0 || to > 1 || from == to) return;
+  pages_[to] = pages_[from];
+  if (!textMode_ && to == shownPage_) ++generation_;
+}
+
+const uint8_t* Display::Pixels(int page) const { return pages_[page & 1].data(); }
+const uint8_t* Display::ShownPixels() const {
+  return textMode_ ? textScreen_.data() : pages_[shownPage_].data();
+}
+uint64_t Display::Generation() const { return generation_; }
+
+void Display::SetPixel(int x, int y, int colour) {
+  if (!Inside(x, y)) return;
+  Target()[y * kW + x] = uint8_t(colour & 15);
+  Touch();
+}
+
+int Display::GetPixel(int x, int y) const { return Inside(x, y) ? Target()[y * kW + x] : 0; }
+
+void Display::HLine(uint8_t* t, int x1, int x2, int y, int colour) {
+  if (unsigned(y) >= unsigned(kH)) return;
+  if (x1 > x2) std::swap(x1, x2);
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, kW - 1);
+  if (x1 <= x2) std::memset(t + y * kW + x1, colour & 15, x2 - x1 + 1);
+}
+
+void Display::Line(int x1, int y1, int x2, int y2, int colour) {
+  uint8_t* t = Target();
+  uint8_t c = uint8_t(colour & 15);
+  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    if (Inside(x1, y1)) t[y1 * kW + x1] = c;
+    if (x1 == x2 && y1 == y2) break;
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
+  Touch();
+}
+
+void Display::Box(int x1, int y1, int x2, int y2, int colour) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  uint8_t* t = Target();
+  HLine(t, x1, x2, y1, colour);
+  HLine(t, x1, x2, y2, colour);
+  for (int y = std::max(y1, 0); y <= std::min(y2, kH - 1); ++y) {
+    if (unsigned(x1) < unsigned(kW)) t[y * kW + x1] = uint8_t(colour & 15);
+    if (unsigned(x2) < unsigned(kW)) t[y * kW + x2] = uint8_t(colour & 15);
+  }
+  Touch();
+}
+
+void Display::FillBox(int x1, int y1, int x2, int y2, int colour) {
+  if (y1 > y2) std::swap(y1, y2);
+  uint8_t* t = Target();
+  for (int y = std::max(y1, 0); y <= std::min(y2, kH - 1); ++y) HLine(t, x1, x2, y, colour);
+  Touch();
+}
+
+void Display::Circle(int cx, int cy, int radius, int colour) {
+  uint8_t* t = Target();
+  uint8_t c = uint8_t(colour & 15);
+  auto plot4 = [&](int dx, int dy) {
+    const int xs[2] = {cx + dx, cx - dx}, ys[2] = {cy + dy, cy - dy};
+    for (int x : xs)
+      for (int y : ys)
+        if (Inside(x, y)) t[y * kW + x] = c;
+  };
+  // Midpoint ellipse in 64-bit integers, so the largest radius cannot overflow.
+  int64_t a = std::abs(radius);
+  int64_t b = std::llround(double(a) * kCircleAspect);
+  if (b == 0) {
+    HLine(t, int(cx - a), int(cx + a), cy, colour);
+    Touch();
+    return;
+  }
+  int64_t a2 = a * a, b2 = b * b;
+  int64_t x = 0, y = b;
+  // Region 1: the slope is shallower than -1.
+  int64_t d = 4 * b2 - 4 * a2 * b + a2;
+  while (b2 * x <= a2 * y) {
+    plot4(int(x), int(y));
+    if (d >= 0) {
+      d -= 8 * a2 * (y - 1);
+      --y;
+    }
+    d += 4 * b2 * (2 * x + 3);
+    ++x;
+  }
+  // Region 2: steeper, step in y.
+  x = a;
+  y = 0;
+  d = 4 * a2 - 4 * b2 * a + b2;
+  while (a2 * y <= b2 * x) {
+    plot4(int(x), int(y));
+    if (d >= 0) {
+      d -= 8 * b2 * (x - 1);
+      --x;
+    }
+    d += 4 * a2 * (2 * y + 3);
+    ++y;
+  }
+  Touch();
+}
+
+void Display::FloodFill(int x, int y, const std::vector<uint8_t>& tile, int border) {
+  int rows = int(tile.size() / 4);
+  if (rows == 0 || !Inside(x, y)) return;
+  uint8_t* t = Target();
+  uint8_t b = uint8_t(border & 15);
+  if (t[y * kW + x] == b) return;
+  // The colour of every tile position, one byte per pixel.
+  std::vector<uint8_t> pattern(rows * 8);
+  for (int r = 0; r < rows; ++r)
+    for (int i = 0; i < 8; ++i) {
+      int c = 0;
+      for (int plane = 0; plane < 4; ++plane)
+        if (tile[r * 4 + plane] & (0x80 >> i)) c |= 1 << plane;
+      pattern[r * 8 + i] = uint8_t(c);
+    }
+  // Region membership is decided on the pixels as they were, tracked in a
+  // mask, so a tile that contains the border colour or the old colour can
+  // neither leak nor loop.
+  std::vector<uint8_t> seen(kW * kH, 0);
+  auto open = [&](int px, int py) { return !seen[py * kW + px] && t[py * kW + px] != b; };
+  std::vector<std::pair<int, int>> stack{{x, y}};
+  while (!stack.empty()) {
+    auto [sx, sy] = stack.back();
+    stack.pop_back();
+    if (!open(sx, sy)) continue;
+    int left = sx, right = sx;
+    while (left > 0 && open(left - 1, sy)) --left;
+    while (right < kW - 1 && open(right + 1, sy)) ++right;
+    const uint8_t* tileRow = &pattern[(sy % rows) * 8];
+    for (int px = left; px <= right; ++px) {
+      seen[sy * kW + px] = 1;
+      t[sy * kW + px] = tileRow[px & 7];
+    }
+    for (int ny : {sy - 1, sy + 1}) {
+      if (ny < 0 || ny >= kH) continue;
+      bool inRun = false;
+      for (int px = left; px <= right; ++px) {
+        bool o = open(px, ny);
+        if (o && !inRun) stack.push_back({px, ny});
+        inRun = o;
+      }
+    }
+  }
+  Touch();
+}
+
+Image Display::GetImage(int x1, int y1, int x2, int y2) const {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  int w = x2 - x1 + 1, h = y2 - y1 + 1;
+  if (w > 32767 || h > 32767) return {};
+  int perPlane = (w + 7) / 8;
+  std::vector<uint8_t> bytes(4 + size_t(h) * 4 * perPlane + 1, 0);
+  bytes[0] = uint8_t(w & 0xFF);
+  bytes[1] = uint8_t(w >> 8);
+  bytes[2] = uint8_t(h & 0xFF);
+  bytes[3] = uint8_t(h >> 8);
+  const uint8_t* t = Target();
+  size_t at = 4;
+  for (int r = 0; r < h; ++r) {
+    int y = y1 + r;
+    for (int plane = 0; plane < 4; ++plane, at += perPlane)
+      for (int i = 0; i < w; ++i) {
+        int x = x1 + i;
+        if (Inside(x, y) && (t[y * kW + x] >> plane & 1)) bytes[at + i / 8] |= uint8_t(0x80 >> (i & 7));
+      }
+  }
+  Image image((bytes.size()) / 2);
+  for (size_t i = 0; i < image.size(); ++i)
+    image[i] = int16_t(uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8));
+  return image;
+}
+
+void Display::PutImage(int x, int y, const Image& image, PutMode mode) {
+  if (image.size() < 2) return;
+  int w = image[0], h = image[1];
+  if (w <= 0 || h <= 0) return;
+  int perPlane = (w + 7) / 8;
+  size_t available = image.size() * 2;
+  auto byteAt = [&](size_t i) {
+    uint16_t word = uint16_t(image[i / 2]);
+    return uint8_t(i & 1 ? word >> 8 : word & 0xFF);
+  };
+  uint8_t* t = Target();
+  for (int r = 0; r < h; ++r) {
+    size_t rowStart = 4 + size_t(r) * 4 * perPlane;
+    if (rowStart + 4 * size_t(perPlane) > available) break;  // a short image draws the rows it has
+    int py = y + r;
+    if (unsigned(py) >= unsigned(kH)) continue;
+    for (int i = 0; i < w; ++i) {
+      int px = x + i;
+      if (unsigned(px) >= unsigned(kW)) continue;
+      int c = 0;
+      for (int plane = 0; plane < 4; ++plane)
+        if (byteAt(rowStart + plane * perPlane + i / 8) & (0x80 >> (i & 7))) c |= 1 << plane;
+      uint8_t& p = t[py * kW + px];
+      p = mode == PutMode::Xor ? uint8_t(p ^ c) : uint8_t(c);
+    }
+  }
+  Touch();
+}
+
+// One character cell: the glyph in fg over bg (opaque), or the glyph's set
+// pixels exclusive-or'ed with fg.
+void Display::Glyph(uint8_t* t, unsigned char ch, int x, int y, int fg, int bg, bool xorMode) {
+  int h = CellHeight();
+  const uint8_t* rows = h == 8 ? kFont8x8[ch] : kFont8x14[ch];
+  uint64_t fgRep = uint64_t(fg & 15) * kSpread, bgRep = uint64_t(bg & 15) * kSpread;
+  if (x >= 0 && x <= kW - 8 && y >= 0 && y <= kH - h) {
+    uint8_t* p = t + y * kW + x;
+    for (int r = 0; r < h; ++r, p += kW) {
+      uint64_t mask = kExpand[rows[r]], out;
+      if (xorMode) {
+        std::memcpy(&out, p, 8);
+        out ^= mask & fgRep;
+      } else {
+        out = (mask & fgRep) | (~mask & bgRep);
+      }
+      std::memcpy(p, &out, 8);
+    }
+    return;
+  }
+  for (int r = 0; r < h; ++r) {
+    int py = y + r;
+    if (unsigned(py) >= unsigned(kH)) continue;
+    for (int i = 0; i < 8; ++i) {
+      int px = x + i;
+      if (unsigned(px) >= unsigned(kW)) continue;
+      bool on = rows[r] & (0x80 >> i);
+      uint8_t& p = t[py * kW + px];
+      if (xorMode)
+        p = on ? uint8_t(p ^ (fg & 15)) : p;
+      else
+        p = uint8_t(on ? fg & 15 : bg & 15);
+    }
+  }
+}
+
+int Display::DrawText(std::string_view text, int x, int y, int fg, int bg, int advance) {
+  if (textLog) textLog(x, y, fg, bg, text);
+  uint8_t* t = Target();
+  for (unsigned char ch : text) {
+    Glyph(t, ch, x, y, fg, bg, false);
+    x += advance;
+  }
+  Touch();
+  return x;
+}
+
+void Display::SetTextGrid(int rows) {
+  textRows_ = rows == 25 ? 25 : 43;
+  cursorRow_ = std::min(cursorRow_, textRows_);
+}
+int Display::TextRows() const { return textRows_; }
+int Display::CellHeight() const { return textRows_ == 25 ? 14 : 8; }
+
+void Display::Locate(int row, int col) {
+  cursorRow_ = std::clamp(row, 1, textRows_);
+  cursorCol_ = std::clamp(col, 1, kColumns);
+}
+int Display::CursorRow() const { return cursorRow_; }
+int Display::CursorCol() const { return cursorCol_; }
+
+// Text at the cursor, one cell per byte. With `advance` the cursor moves on,
+// wrapping from column 80 to the next row; on the last row it stays there
+// (the screen never scrolls by itself).
+void Display::CursorText(std::string_view text, int colourValue, bool advance) {
+  uint8_t* t = Target();
+  int h = CellHeight();
+  bool xorMode = colourValue >= 128;
+  int logBg = xorMode ? -1 : 0;
+  int row = cursorRow_, col = cursorCol_;
+  size_t segmentStart = 0;
+  int segmentRow = row, segmentCol = col;
+  for (size_t i = 0; i < text.size(); ++i) {
+    Glyph(t, static_cast<unsigned char>(text[i]), 8 * (col - 1), h * (row - 1), colourValue, 0, xorMode);
+    if (!advance) break;
+    if (++col > kColumns) {
+      if (textLog)
+        textLog(8 * (segmentCol - 1), h * (segmentRow - 1), colourValue, logBg,
+                text.substr(segmentStart, i + 1 - segmentStart));
+      col = 1;
+      row = std::min(row + 1, textRows_);
+      segmentStart = i + 1;
+      segmentRow = row;
+      segmentCol = col;
+    }
+  }
+  if (textLog && segmentStart < text.size())
+    textLog(8 * (segmentCol - 1), h * (segmentRow - 1), colourValue, logBg,
+            text.substr(segmentStart, advance ? std::string_view::npos : 1));
+  if (advance) {
+    cursorRow_ = row;
+    cursorCol_ = col;
+  }
+  Touch();
+}
+
+void Display::Print(std::string_view text, int colourValue) { CursorText(text, colourValue, true); }
+
+void Display::WriteChar(unsigned char ch, int colourValue) {
+  char c = static_cast<char>(ch);
+  CursorText(std::string_view(&c, 1), colourValue, false);
+}
+
+void Display::ScrollWindow(int top, int left, int bottom, int right, int lines, int fillColour) {
+  top = std::max(top, 1);
+  left = std::max(left, 1);
+  bottom = std::min(bottom, textRows_);
+  right = std::min(right, kColumns);
+  if (top > bottom || left > right) return;
+  uint8_t* t = Target();
+  int h = CellHeight();
+  int x0 = 8 * (left - 1), width = 8 * (right - left + 1);
+  int y0 = h * (top - 1), y1 = h * bottom;  // y1 exclusive
+  int shift = std::abs(lines) >= bottom - top + 1 || lines == 0 ? y1 - y0 : std::abs(lines) * h;
+  uint8_t fill = uint8_t(fillColour & 15);
+  if (lines >= 0) {
+    for (int y = y0; y + shift < y1; ++y) std::memcpy(t + y * kW + x0, t + (y + shift) * kW + x0, width);
+    for (int y = y1 - shift; y < y1; ++y) std::memset(t + y * kW + x0, fill, width);
+  } else {
+    for (int y = y1 - 1; y - shift >= y0; --y) std::memcpy(t + y * kW + x0, t + (y - shift) * kW + x0, width);
+    for (int y = y0; y < y0 + shift; ++y) std::memset(t + y * kW + x0, fill, width);
+  }
+  Touch();
+}
+
+void Display::SetTextMode(bool on) {
+  if (on == textMode_) return;
+  if (on) {
+    graphicsRows_ = textRows_;
+    graphicsRow_ = cursorRow_;
+    graphicsCol_ = cursorCol_;
+    std::fill(textScreen_.begin(), textScreen_.end(), 0);
+    textRows_ = 25;
+    cursorRow_ = cursorCol_ = 1;
+  } else {
+    textRows_ = graphicsRows_;
+    cursorRow_ = graphicsRow_;
+    cursorCol_ = graphicsCol_;
+  }
+  textMode_ = on;
+  ++generation_;
+}
+bool Display::TextMode() const { return textMode_; }
+
+void Display::LogText(int x, int y, int fg, int bg, std::string_view text) const {
+  if (textLog) textLog(x, y, fg, bg, text);
+}
+
+bool WritePng(const Display& display, int page, const std::string& path, std::string* error) {
+  std::vector<uint8_t> rgb(size_t(kW) * kH * 3);
+  const uint8_t* pixels = display.Pixels(page);
+  for (int i = 0; i < kW * kH; ++i) {
+    uint32_t c = kEgaPalette[pixels[i] & 15];
+    rgb[3 * i] = uint8_t(c >> 16);
+    rgb[3 * i + 1] = uint8_t(c >> 8);
+    rgb[3 * i + 2] = uint8_t(c);
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = kW;
+  image.height = kH;
+  image.format = PNG_FORMAT_RGB;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), kW * 3, nullptr)) {
+    if (error) *error = "cannot write " + path + ": " + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  return true;
+}
