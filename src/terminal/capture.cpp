@@ -1,11 +1,181 @@
-// Capture file and recording; filled in below the interface as it grows.
+// Keeping what the game sends. The capture file is the clean text of the
+// lines (what the log scanner reads later); the recording is the raw stream,
+// line by line as received, so that playing it back offline lets the terminal,
+// live harvesting and the mapper see a session again.
 #include "terminal/capture.h"
 
-#include "core/qelvar.h"
+#include <string>
 
-void CaptureToggle(Qelvar&) {}
-void CaptureWrite(Qelvar&, std::string_view) {}
-void RecordToggle(Qelvar&) {}
-void RecordByte(Qelvar&, uint8_t) {}
-void PlaybackStep(Qelvar&) {}
-void CloseCaptureAndRecording(Qelvar&) {}
+#include "core/qelvar.h"
+#include "core/text.h"
+#include "terminal/terminal.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr const char* kRecordingName = "qvrecord.qvt";
+
+void WriteLine(std::FILE* f, std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), f);
+  std::fwrite("\r\n", 1, 2, f);
+}
+
+std::FILE* OpenInCurrentDirectory(Qelvar& qv, std::string_view name, const char* mode) {
+  return std::fopen(qv.platform.host.Resolve(name).c_str(), mode);
+}
+
+// The log name as typed: leading blanks gone, at most 8 characters, anything
+// from the first dot on dropped; ".LOG" is always added. "" when nothing usable
+// is left. A path separator would put the log outside the current directory,
+// where the game's other files are, so such a name is refused.
+std::string CaptureFileName(std::string_view typed) {
+  std::string name = Left(LTrim(typed), 8);
+  const size_t dot = name.find('.');
+  if (dot != std::string::npos) name.resize(dot);
+  if (RTrim(name).empty() || name.find('/') != std::string::npos) return "";
+  return name + ".LOG";
+}
+
+void StopRecording(Qelvar& qv) {
+  TerminalState& t = qv.term;
+  t.recordFile.reset();
+  t.RecordState = 0;
+  t.recordActive = false;
+  if (t.WatchMode != 0) {
+    PressButton(qv, 12, 15, 8);
+    t.WatchMode = 0;
+    ClearMessageBar(qv);
+  }
+}
+
+void ReleaseRecordButton(Qelvar& qv) {
+  if (qv.screen.SplitLayout()) PressButton(qv, 14, 15, 8);
+}
+
+}  // namespace
+
+void CaptureToggle(Qelvar& qv) {
+  TerminalState& t = qv.term;
+  Display& d = qv.platform.display;
+  const int row = d.CursorRow();
+  const int col = d.CursorCol();
+  const bool split = qv.screen.SplitLayout();
+  if (t.CaptureState == "ON") {
+    t.CaptureState = "OFF";
+    t.captureFile.reset();
+  } else {
+    t.CaptureState = "ON";
+    if (split) PressButton(qv, 3, 8, 15);
+    BarText(qv, 14, "Enter the filename (an ext of .LOG will be added) for your Starlog: ");
+    const std::string typed = EditField(qv, 8, 43, 71, 137, 555);
+    ClearMessageBar(qv);
+    if (typed.empty()) {
+      t.CaptureState = "OFF";
+    } else {
+      const std::string name = CaptureFileName(typed);
+      std::FILE* f = name.empty() ? nullptr : OpenInCurrentDirectory(qv, name, "wb");
+      if (f == nullptr) {
+        t.CaptureState = "OFF";
+        ShowMessage(qv, name.empty() ? "Not a usable file name: " + typed : "Cannot create " + name, 1);
+      } else {
+        t.captureFile.reset(f);
+        WriteLine(f, qv.platform.clock.Date() + "      " + std::string(29, '*'));
+        std::fflush(f);
+      }
+    }
+  }
+  if (t.CaptureState == "OFF" && split) PressButton(qv, 3, 15, 8);
+  d.Locate(row, col);
+}
+
+void CaptureWrite(Qelvar& qv, std::string_view line) {
+  TerminalState& t = qv.term;
+  if (t.CaptureState != "ON" || !t.captureFile) return;
+  WriteLine(t.captureFile.get(), line);
+  // A log is written as the session goes, so a dropped line or a crash keeps
+  // everything received up to it.
+  std::fflush(t.captureFile.get());
+}
+
+void RecordToggle(Qelvar& qv) {
+  TerminalState& t = qv.term;
+  if (t.recordActive) {
+    StopRecording(qv);
+    ReleaseRecordButton(qv);
+    return;
+  }
+  if (qv.screen.SplitLayout()) PressButton(qv, 14, 8, 15);
+  if (qv.platform.line.CarrierLost() == 0) {
+    std::FILE* f = OpenInCurrentDirectory(qv, kRecordingName, "wb");
+    if (f == nullptr) {
+      ShowMessage(qv, "Cannot create QVRECORD.QVT", 1);
+      ReleaseRecordButton(qv);
+      return;
+    }
+    t.recordFile.reset(f);
+    t.recordLine.clear();
+    t.RecordState = 2;
+    t.recordActive = true;
+    return;
+  }
+  std::FILE* f = qv.platform.host.FileExists(kRecordingName)
+                     ? OpenInCurrentDirectory(qv, kRecordingName, "rb")
+                     : nullptr;
+  if (f != nullptr) {
+    t.recordFile.reset(f);
+    t.RecordState = 1;
+    t.recordActive = true;
+    const int first = std::getc(f);
+    if (first != EOF) {
+      std::ungetc(first, f);
+      return;
+    }
+  }
+  ShowMessage(qv, "QVRECORD.QVT Not Found!", 1);
+  StopRecording(qv);
+  ReleaseRecordButton(qv);
+}
+
+void RecordByte(Qelvar& qv, uint8_t byte) {
+  TerminalState& t = qv.term;
+  if (t.RecordState != 2 || !t.recordFile) return;
+  if (byte != '\n') {
+    t.recordLine += static_cast<char>(byte);
+    return;
+  }
+  std::FILE* f = t.recordFile.get();
+  if (!t.recordLine.empty()) WriteLine(f, t.recordLine);
+  WriteLine(f, "\n");
+  std::fflush(f);
+  t.recordLine.clear();
+}
+
+void PlaybackStep(Qelvar& qv) {
+  TerminalState& t = qv.term;
+  if (t.RecordState != 1 || !t.recordFile) return;
+  std::FILE* f = t.recordFile.get();
+  std::string line;
+  int c;
+  while ((c = std::getc(f)) != EOF && c != '\r') line += static_cast<char>(c);
+  if (c == '\r') {
+    c = std::getc(f);
+    if (c != '\n' && c != EOF) std::ungetc(c, f);
+  }
+  // Peek: the line just read may have been the last one.
+  c = std::getc(f);
+  if (c == EOF) {
+    RecordToggle(qv);
+  } else {
+    std::ungetc(c, f);
+  }
+  TerminalFeed(qv, line);
+}
+
+void CloseCaptureAndRecording(Qelvar& qv) {
+  TerminalState& t = qv.term;
+  t.captureFile.reset();
+  t.CaptureState = "OFF";
+  t.recordFile.reset();
+  t.RecordState = 0;
+  t.recordActive = false;
+}
