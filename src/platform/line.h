@@ -22,32 +22,60 @@ class Transport {
   virtual bool Carrier() const = 0;
   // A file descriptor to wait on for received bytes, or -1.
   virtual int WaitFd() const { return -1; }
-  virtual bool HandlesFlowControl() const { return false; }  // telnet: XON/XOFF do not apply
+  // True when the transport itself deals with flow control (the kernel's
+  // termios handshaking on a serial device) or it does not apply (telnet:
+  // TCP holds the sender). The link then neither strips XON/XOFF nor sends
+  // them, nor touches RTS.
+  virtual bool HandlesFlowControl() const { return false; }
   virtual void SetRts(bool) {}
   virtual bool Cts() const { return true; }
+  // Applies the rate and handshaking the port is opened with (a serial
+  // device reprograms itself; the others ignore it). False on failure.
+  virtual bool Configure(long /*baud*/, int /*handshaking*/) { return true; }
 };
+
+// Makes the transport a line setting names: "telnet:HOST[:PORT]" (port 23 by
+// default) or "serial:DEVICE" / "serial:DEVICE:local" (carrier always present,
+// for three-wire links). nullptr with the message for the player in *error,
+// e.g. "cannot connect to 127.0.0.1:9: Connection refused".
+std::unique_ptr<Transport> MakeTransport(std::string_view lineSetting, long baud, int handshaking,
+                                         std::string* error);
 
 class SerialLink {
  public:
+  static constexpr size_t kRingSize = 2048;
+  static constexpr size_t kHighWater = 1536;  // more than this buffered: XOFF / RTS dropped
+  static constexpr size_t kLowWater = 512;    // a read leaving fewer: XON / RTS raised
+
   SerialLink();
   ~SerialLink();
   // The transport this run uses (chosen from --connect / --serial / line=).
   // nullptr = no line setting: a COM port with no modem connection.
   void SetTransport(std::unique_ptr<Transport> transport);
+  bool HasTransport() const;
 
   // port 0 opens nothing; 1..4 are COM1..COM4; others a base address.
   // dataBits/parity codes 0 = 8 data bits, no parity, 1 stop bit.
   int Open(int port, int irq, int dataBits, int parity, long baud, int handshaking, bool fossil);
-  void Close();
+  void Close();        // releases the transport (socket closed, device settings restored)
   int BytesWaiting();  // nonzero while a byte is buffered; 0 once the carrier is lost
   int ReadByte();      // the oldest byte 0..255; 0 when empty
   void SendText(std::string_view text);
   int CarrierLost();  // 1 when open and DCD absent; 0 when present or not open
 
-  int WaitFd() const;  // for the platform's idle wait
+  // For the platform's idle wait: the descriptor that becomes readable when
+  // the transport has bytes, or -1 (nothing to wait for, or the ring is full
+  // so reading would not help). After a wait that found it readable, call
+  // Pump(), which moves what the transport has into the ring as the receive
+  // interrupt would (never more than the ring has room for).
+  int WaitFd() const;
+  void Pump();
   // Called with every data byte as it enters the receive ring (after telnet
   // decoding); the key script's <until> watches the line through it.
   void SetReceiveTap(std::function<void(const uint8_t* bytes, size_t count)> tap);
+  // How long sending waits for an XON or for CTS before it carries on as if
+  // released (a lost XON must not freeze the program). 10 s by default.
+  void SetSendWaitLimit(int milliseconds);
 
  private:
   struct Impl;
