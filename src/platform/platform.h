@@ -15,14 +15,14 @@
 #include "platform/speaker.h"
 
 struct PlatformOptions {
-  std::string gameName;       // the command-line tail
-  std::string connect;        // --connect HOST[:PORT]
-  std::string serial;         // --serial DEVICE
+  std::string gameName;  // the command-line tail
+  std::string connect;   // --connect HOST[:PORT]
+  std::string serial;    // --serial DEVICE
   bool headless = false;
-  std::string keysFile;       // --keys FILE
-  std::string screenshot;     // --screenshot FILE.png
-  std::string textLog;        // --text-log FILE
-  std::string soundLog;       // --sound-log FILE
+  std::string keysFile;    // --keys FILE
+  std::string screenshot;  // --screenshot FILE.png
+  std::string textLog;     // --text-log FILE
+  std::string soundLog;    // --sound-log FILE
   bool fastClock = false;
   bool seeded = false;
   uint64_t seed = 0;
@@ -51,6 +51,10 @@ class Platform {
   void Finish();
   // Ends the process after the shut-down sequence. Tests replace it.
   std::function<void(int status)> exit;
+  // Nonzero once the run has failed and must end with this exit status: 1 no
+  // window could be opened, 2 a bad key script or log file, 3 a key script's
+  // <until> text never came. Finish() then ends the process with it.
+  int failureStatus = 0;
 
   Platform();
   ~Platform();
@@ -58,6 +62,7 @@ class Platform {
   Platform& operator=(const Platform&) = delete;
 
  private:
+  // The backends behind the services: the SDL window, the logs, the frame pacing.
   struct Window;
   std::unique_ptr<Window> window_;
   bool shutdown_ = false;
@@ -67,6 +72,18 @@ class Platform {
 // Sets the platform up for a run: window or headless, keyboard (SDL or key
 // script), speaker, line transport, logs. False with a message on failure.
 bool OpenPlatform(Platform& platform, const PlatformOptions& options, std::string* error);
-// A platform for unit tests: headless display, a scripted keyboard fed by the
-// test, a silent speaker, a fast clock, no line.
+// A platform for unit tests: headless display, a QueueKeyboard fed by the
+// test (TestKeys), a silent speaker, a fast clock, no line.
 std::unique_ptr<Platform> MakeTestPlatform();
+// The test platform's keyboard, to Push keys or a key script into.
+QueueKeyboard& TestKeys(Platform& platform);
+
+// The line setting that --connect / --serial ask for ("telnet:HOST:PORT",
+// the port 23 when none was given; "serial:DEVICE"), "" when neither was given.
+std::string LineSettingFromOptions(const PlatformOptions& options);
+// Puts the transport of a line setting under platform.line (the game's .cfg is
+// read by then, so its remembered line= can be used). An empty setting leaves
+// the line offline. False with the reason when the transport cannot be made;
+// the line then stays offline and the caller says why on standard error.
+bool AttachLine(Platform& platform, const std::string& lineSetting, long baud, int handshaking,
+                std::string* error);

@@ -1,0 +1,284 @@
+// Keyboard codes as the PC BIOS gives them, the key-script reader and the
+// queued keyboard that plays a script back.
+#include "platform/keyboard.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+bool StartsWithName(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameName(text.substr(0, prefix.size()), prefix);
+}
+
+struct NamedKey {
+  const char* name;
+  int code;  // ASCII code, or the scan code when extended
+  bool extended;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"Enter", 13, false},       {"Esc", 27, false},         {"Tab", 9, false},
+    {"Backspace", 8, false},    {"Home", Scan::Home, true}, {"Up", Scan::Up, true},
+    {"PgUp", Scan::PgUp, true}, {"Left", Scan::Left, true}, {"Right", Scan::Right, true},
+    {"End", Scan::End, true},   {"Down", Scan::Down, true}, {"PgDn", Scan::PgDn, true},
+    {"Ins", Scan::Ins, true},   {"Del", Scan::Del, true},
+};
+
+// "F1".."F10" -> 1..10, else 0.
+int FunctionKeyNumber(std::string_view name) {
+  if (name.size() < 2 || name.size() > 3 || Upper(name[0]) != 'F') return 0;
+  int n = 0;
+  for (char c : name.substr(1)) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return (n >= 1 && n <= 10 && name[1] != '0') ? n : 0;
+}
+
+bool ParseNumber(std::string_view text, long max, long* value) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty() || text.size() > 9) return false;
+  long n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (n > max) return false;
+  *value = n;
+  return true;
+}
+
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+}  // namespace
+
+std::string ExtendedKey(int scan) {
+  std::string key(2, '\0');
+  key[1] = char(scan & 0xFF);
+  return key;
+}
+
+int AltLetterScan(char letter) {
+  static constexpr const char* kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  static constexpr int kFirst[] = {16, 30, 44};
+  letter = Upper(letter);
+  for (int row = 0; row < 3; ++row) {
+    const char* at = std::strchr(kRows[row], letter);
+    if (letter != '\0' && at != nullptr) return kFirst[row] + int(at - kRows[row]);
+  }
+  return 0;
+}
+
+std::string KeyForPress(std::string_view name, bool shift, bool ctrl, bool alt) {
+  if (name.size() == 1) {
+    char c = Upper(name[0]);
+    if (c >= 'A' && c <= 'Z') {
+      if (alt) return ExtendedKey(AltLetterScan(c));
+      if (ctrl) return std::string(1, char(c - 'A' + 1));
+      return std::string(1, shift ? c : char(c - 'A' + 'a'));
+    }
+    if (c >= '0' && c <= '9') {
+      if (alt) return (c >= '1' && c <= '8') ? ExtendedKey(Scan::Alt1 + (c - '1')) : "";
+      if (ctrl) return "";
+      return std::string(1, c);
+    }
+    return "";
+  }
+  if (int f = FunctionKeyNumber(name)) {
+    // The BIOS numbers the four banks of function keys one after the other.
+    if (alt) return ExtendedKey(104 + f - 1);
+    if (ctrl) return ExtendedKey(94 + f - 1);
+    return ExtendedKey((shift ? Scan::ShiftF1 : Scan::F1) + f - 1);
+  }
+  for (const NamedKey& k : kNamedKeys) {
+    if (SameName(name, k.name)) return k.extended ? ExtendedKey(k.code) : std::string(1, char(k.code));
+  }
+  return "";
+}
+
+bool KeyForName(std::string_view name, std::string* key) {
+  std::string found;
+  if (SameName(name, "lt")) {
+    found = "<";
+  } else if (StartsWithName(name, "key ")) {
+    long scan = 0;
+    if (!ParseNumber(name.substr(4), 255, &scan)) return false;
+    found = ExtendedKey(int(scan));
+  } else if (StartsWithName(name, "Shift-")) {
+    if (!FunctionKeyNumber(name.substr(6))) return false;
+    found = KeyForPress(name.substr(6), true, false, false);
+  } else if (StartsWithName(name, "Ctrl-")) {
+    std::string_view rest = name.substr(5);
+    if (rest.size() != 1 || Upper(rest[0]) < 'A' || Upper(rest[0]) > 'Z') return false;
+    found = KeyForPress(rest, false, true, false);
+  } else if (StartsWithName(name, "Alt-")) {
+    std::string_view rest = name.substr(4);
+    if (rest.size() != 1) return false;
+    found = KeyForPress(rest, false, false, true);
+  } else if (name.size() > 1) {
+    found = KeyForPress(name, false, false, false);
+  }
+  if (found.empty()) return false;
+  *key = found;
+  return true;
+}
+
+bool ParseKeyScript(std::string_view script, std::vector<KeyStep>* steps, std::string* error) {
+  std::vector<KeyStep> parsed;
+  int line = 1;
+  auto fail = [&](int at, const std::string& what) {
+    if (error) *error = "line " + std::to_string(at) + ": " + what;
+    return false;
+  };
+  for (size_t i = 0; i < script.size(); ++i) {
+    char c = script[i];
+    if (c == '\n') {
+      ++line;
+      continue;
+    }
+    if (c == '\r') continue;
+    if (c != '<') {
+      parsed.push_back({KeyStep::Key, std::string(1, c), 0});
+      continue;
+    }
+    // A bracketed name; a line end inside it is not part of it.
+    int startLine = line;
+    std::string name;
+    size_t j = i + 1;
+    for (; j < script.size() && script[j] != '>'; ++j) {
+      if (script[j] == '\n') ++line;
+      if (script[j] != '\n' && script[j] != '\r') name += script[j];
+    }
+    if (j >= script.size()) return fail(startLine, "<" + name + " has no closing >");
+    i = j;
+    KeyStep step;
+    if (SameName(name, "wait") || StartsWithName(name, "wait ")) {
+      long ms = 0;
+      if (!ParseNumber(std::string_view(name).substr(4), 3600L * 1000, &ms)) {
+        return fail(startLine, "<" + name + "> needs a time in milliseconds");
+      }
+      step = {KeyStep::Wait, "", int(ms)};
+    } else if (SameName(name, "until") || StartsWithName(name, "until ")) {
+      std::string text = name.size() > 6 ? name.substr(6) : "";
+      if (text.empty()) return fail(startLine, "<" + name + "> needs the text to wait for");
+      step = {KeyStep::Until, text, 0};
+    } else if (SameName(name, "shot") || StartsWithName(name, "shot ")) {
+      std::string file = Trimmed(std::string_view(name).substr(4));
+      if (file.empty()) return fail(startLine, "<" + name + "> needs a file name");
+      step = {KeyStep::Shot, file, 0};
+    } else {
+      std::string key;
+      if (!KeyForName(name, &key)) return fail(startLine, "unknown key name <" + name + ">");
+      step = {KeyStep::Key, key, 0};
+    }
+    parsed.push_back(std::move(step));
+  }
+  if (steps) {
+    for (KeyStep& s : parsed) steps->push_back(std::move(s));
+  }
+  return true;
+}
+
+void QueueKeyboard::Push(std::string key) { steps_.push_back({KeyStep::Key, std::move(key), 0}); }
+
+bool QueueKeyboard::PushScript(std::string_view script, std::string* error) {
+  std::vector<KeyStep> steps;
+  if (!ParseKeyScript(script, &steps, error)) return false;
+  PushSteps(std::move(steps));
+  return true;
+}
+
+void QueueKeyboard::PushSteps(std::vector<KeyStep> steps) {
+  for (KeyStep& s : steps) steps_.push_back(std::move(s));
+}
+
+std::string QueueKeyboard::Read() {
+  while (!steps_.empty()) {
+    KeyStep& step = steps_.front();
+    switch (step.kind) {
+      case KeyStep::Key: {
+        std::string key = std::move(step.text);
+        steps_.pop_front();
+        return key;
+      }
+      case KeyStep::Wait:
+        if (!stepStarted_) {
+          stepStarted_ = true;
+          stepDeadline_ = NowMs() + step.ms;
+        }
+        if (NowMs() < stepDeadline_) return "";
+        break;
+      case KeyStep::Until: {
+        if (!stepStarted_) {
+          stepStarted_ = true;
+          stepDeadline_ = NowMs() + kUntilLimitMs;
+        }
+        size_t at = received_.find(step.text);
+        if (at != std::string::npos) {
+          // What came before and with the text is used up; a later <until>
+          // looks only at what follows it.
+          received_.erase(0, at + step.text.size());
+          break;
+        }
+        if (NowMs() < stepDeadline_) return "";
+        std::string message = "key script: \"" + step.text + "\" did not arrive within " +
+                              std::to_string(kUntilLimitMs / 1000) + " seconds";
+        steps_.clear();
+        stepStarted_ = false;
+        if (failed) failed(message);
+        return "";
+      }
+      case KeyStep::Shot:
+        if (shot) shot(step.text);
+        break;
+    }
+    steps_.pop_front();
+    stepStarted_ = false;
+  }
+  return "";
+}
+
+void QueueKeyboard::Received(const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t b = bytes[i];
+    switch (escState_) {
+      case 0:
+        if (b == 27) {
+          escState_ = 1;
+        } else if (b != 0) {
+          received_ += char(b);
+        }
+        break;
+      case 1:  // after ESC: "[" opens a control sequence, anything else is a two-byte escape
+        escState_ = (b == '[') ? 2 : 0;
+        break;
+      default:  // parameters until the final byte
+        if (b >= 0x40 && b <= 0x7E) escState_ = 0;
+        break;
+    }
+  }
+  // Keep the tail within reason: a long session without <until> must not grow memory.
+  constexpr size_t kKeep = 64 * 1024;
+  if (received_.size() > 4 * kKeep) received_.erase(0, received_.size() - kKeep);
+}

@@ -1,0 +1,300 @@
+// The platform: puts the backends together for a run (window or headless),
+// and the idle wait every polling loop of the program rests in.
+#include "platform/platform.h"
+
+#include <poll.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/sdl_backend.h"
+
+namespace {
+
+// Set from the signal handler; nothing else may be touched there.
+volatile sig_atomic_t gSignalled = 0;
+
+void OnSignal(int) { gSignalled = 1; }
+
+void WatchSignals() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a signal ends the idle wait at once.
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+// No speaker device: tones and tunes make no sound.
+class SilentSpeaker : public Speaker {
+ public:
+  void Tone(int, double) override {}
+  void Play(std::string_view) override {}
+};
+
+// The headless speaker of --sound-log: one line per tone or tune.
+class LogSpeaker : public Speaker {
+ public:
+  explicit LogSpeaker(std::FILE* file) : file_(file) {}
+  void Tone(int hz, double ticks) override { std::fprintf(file_, "tone %d %g\r\n", hz, ticks); }
+  void Play(std::string_view music) override {
+    std::fputs("play ", file_);
+    std::fwrite(music.data(), 1, music.size(), file_);
+    std::fputs("\r\n", file_);
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+std::FILE* OpenLog(const std::string& path, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file && error) *error = "cannot write " + path + ": " + std::strerror(errno);
+  return file;
+}
+
+}  // namespace
+
+struct Platform::Window {
+  std::unique_ptr<SdlWindow> sdl;
+  SdlKeyboard* sdlKeyboard = nullptr;  // owned by Platform::keyboard when the window types
+  std::FILE* textLog = nullptr;
+  std::FILE* soundLog = nullptr;
+  bool watchSignals = false;
+  bool finished = false;
+  uint64_t presentedGeneration = ~uint64_t(0);
+  bool exposed = true;
+  SteadyClock::time_point lastPresent{};
+
+  ~Window() {
+    if (textLog) std::fclose(textLog);
+    if (soundLog) std::fclose(soundLog);
+  }
+};
+
+Platform::Platform() : window_(std::make_unique<Window>()) {
+  exit = [](int status) { std::exit(status); };
+  keyboard = std::make_unique<QueueKeyboard>();
+  speaker = std::make_unique<SilentSpeaker>();
+}
+
+Platform::~Platform() {
+  // The display's log writes into a file this object owns.
+  display.textLog = nullptr;
+  line.SetReceiveTap(nullptr);
+}
+
+bool Platform::ShutdownRequested() const {
+  return shutdown_ || (window_->watchSignals && gSignalled) || (keyboard && keyboard->Exhausted());
+}
+
+void Platform::RequestShutdown() { shutdown_ = true; }
+
+void Platform::Idle(int maxMs) {
+  Window& w = *window_;
+  // A frame at most every 1/60 s; a change in between waits for the next one.
+  constexpr auto kFrame = std::chrono::microseconds(1000000 / 60);
+  auto pumpWindow = [&] {
+    if (!w.sdl) return;
+    SdlWindow::Events events = w.sdl->Pump(w.sdlKeyboard);
+    if (events.exposed) w.exposed = true;
+    for (int i = 0; i < events.closes; ++i) {
+      // Closing the window is the exit question, as Ctrl-X asks it; asked
+      // twice without an answer (or with nobody reading keys), the run ends.
+      if (w.sdlKeyboard && !w.sdlKeyboard->CloseUnanswered()) {
+        w.sdlKeyboard->Deliver("\x18", true);
+      } else {
+        RequestShutdown();
+      }
+    }
+  };
+  pumpWindow();
+
+  int waitMs = maxMs < 0 ? 0 : maxMs;
+  if (w.sdl && (w.exposed || display.Generation() != w.presentedGeneration)) {
+    auto now = SteadyClock::now();
+    if (now - w.lastPresent >= kFrame) {
+      w.sdl->Present(display);
+      w.presentedGeneration = display.Generation();
+      w.exposed = false;
+      w.lastPresent = now;
+    } else {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kFrame - (now - w.lastPresent));
+      waitMs = std::min<int>(waitMs, int(left.count()) + 1);
+    }
+  }
+  if (waitMs <= 0 || ShutdownRequested()) return;
+
+  // Wait for a received byte (or a signal) no longer than asked.
+  int fd = line.WaitFd();
+  if (fd >= 0) {
+    struct pollfd p = {fd, POLLIN, 0};
+    poll(&p, 1, waitMs);
+  } else {
+    poll(nullptr, 0, waitMs);
+  }
+  pumpWindow();
+}
+
+void Platform::Finish() {
+  Window& w = *window_;
+  if (w.finished) return;
+  w.finished = true;
+  if (!options.screenshot.empty()) {
+    std::string why;
+    if (!WritePng(display, display.ShownPage(), options.screenshot, &why)) {
+      std::fprintf(stderr, "qelvar: cannot write the screenshot %s: %s\n", options.screenshot.c_str(),
+                   why.c_str());
+    }
+  }
+  display.textLog = nullptr;
+  if (w.textLog) {
+    std::fclose(w.textLog);
+    w.textLog = nullptr;
+  }
+  if (w.soundLog) {
+    // The speaker writes into the log: it falls silent with it.
+    speaker = std::make_unique<SilentSpeaker>();
+    std::fclose(w.soundLog);
+    w.soundLog = nullptr;
+  }
+  if (failureStatus != 0 && exit) exit(failureStatus);
+}
+
+bool OpenPlatform(Platform& platform, const PlatformOptions& options, std::string* error) {
+  Platform::Window& w = *platform.window_;
+  platform.options = options;
+  auto fail = [&](int status, const std::string& why) {
+    platform.failureStatus = status;
+    if (error) *error = why;
+    return false;
+  };
+
+  // The key script first: a bad one is refused before a window opens.
+  std::unique_ptr<QueueKeyboard> script;
+  if (!options.keysFile.empty()) {
+    std::string text, why;
+    if (!platform.host.ReadFile(options.keysFile, &text)) {
+      return fail(2, "cannot read the key script " + options.keysFile);
+    }
+    script = std::make_unique<QueueKeyboard>();
+    if (!script->PushScript(text, &why)) return fail(2, "key script " + options.keysFile + ", " + why);
+    script->endWhenEmpty = true;
+  }
+
+  if (!options.textLog.empty()) {
+    std::string why;
+    w.textLog = OpenLog(options.textLog, &why);
+    if (!w.textLog) return fail(2, why);
+    std::FILE* file = w.textLog;
+    platform.display.textLog = [file](int x, int y, int fg, int bg, std::string_view text) {
+      std::fprintf(file, "%d %d %d %d ", x, y, fg, bg);
+      std::fwrite(text.data(), 1, text.size(), file);
+      std::fputs("\r\n", file);
+    };
+  }
+  if (!options.soundLog.empty()) {
+    std::string why;
+    w.soundLog = OpenLog(options.soundLog, &why);
+    if (!w.soundLog) return fail(2, why);
+  }
+
+  if (!options.headless) {
+    std::string why;
+    w.sdl = SdlWindow::Open(options.squarePixels, &why);
+    if (!w.sdl) {
+      return fail(1, "cannot open a window: " + why + " (--headless runs without one)");
+    }
+  }
+
+  if (script) {
+    QueueKeyboard* keys = script.get();
+    keys->shot = [&platform](const std::string& path) {
+      std::string why;
+      if (!WritePng(platform.display, platform.display.ShownPage(), path, &why)) {
+        std::fprintf(stderr, "qelvar: cannot write the screenshot %s: %s\n", path.c_str(), why.c_str());
+      }
+    };
+    keys->failed = [&platform](const std::string& message) {
+      std::fprintf(stderr, "qelvar: %s\n", message.c_str());
+      platform.failureStatus = 3;
+      platform.RequestShutdown();
+    };
+    platform.line.SetReceiveTap([keys](const uint8_t* bytes, size_t count) { keys->Received(bytes, count); });
+    platform.keyboard = std::move(script);
+  } else if (w.sdl) {
+    auto keys = std::make_unique<SdlKeyboard>();
+    w.sdlKeyboard = keys.get();
+    platform.keyboard = std::move(keys);
+  } else {
+    // Headless without a script: no key ever comes; the run lasts until a signal.
+    platform.keyboard = std::make_unique<QueueKeyboard>();
+  }
+
+  if (w.soundLog) {
+    platform.speaker = std::make_unique<LogSpeaker>(w.soundLog);
+  } else {
+    platform.speaker = std::make_unique<SilentSpeaker>();
+  }
+
+  platform.clock.fast = options.fastClock;
+  if (options.seeded) {
+    platform.clock.Seed(options.seed);
+  } else {
+    platform.clock.Seed(uint64_t(SteadyClock::now().time_since_epoch().count()) ^
+                        uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
+  }
+
+  w.watchSignals = true;
+  WatchSignals();
+  return true;
+}
+
+std::unique_ptr<Platform> MakeTestPlatform() {
+  auto platform = std::make_unique<Platform>();
+  platform->options.headless = true;
+  platform->options.fastClock = true;
+  platform->clock.fast = true;
+  return platform;
+}
+
+QueueKeyboard& TestKeys(Platform& platform) {
+  auto* keys = dynamic_cast<QueueKeyboard*>(platform.keyboard.get());
+  if (!keys) {
+    platform.keyboard = std::make_unique<QueueKeyboard>();
+    keys = static_cast<QueueKeyboard*>(platform.keyboard.get());
+  }
+  return *keys;
+}
+
+std::string LineSettingFromOptions(const PlatformOptions& options) {
+  if (!options.connect.empty()) {
+    std::string target = options.connect;
+    // HOST or HOST:PORT; telnet's own port when none is given.
+    if (target.find(':') == std::string::npos) target += ":23";
+    return "telnet:" + target;
+  }
+  if (!options.serial.empty()) return "serial:" + options.serial;
+  return "";
+}
+
+bool AttachLine(Platform& platform, const std::string& lineSetting, long baud, int handshaking,
+                std::string* error) {
+  (void)baud;
+  (void)handshaking;
+  if (lineSetting.empty()) {
+    platform.line.SetTransport(nullptr);
+    return true;
+  }
+  if (error) *error = "this build cannot open the line " + lineSetting;
+  platform.line.SetTransport(nullptr);
+  return false;
+}

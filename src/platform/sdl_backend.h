@@ -1,0 +1,63 @@
+// The SDL window and keyboard behind the platform. Declared without SDL's
+// headers so that only sdl_window.cpp and sdl_keyboard.cpp include them.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/keyboard.h"
+
+union SDL_Event;
+
+// Keys typed into the window, as BIOS codes: printable keys from SDL's text
+// input, control and extended keys from key presses.
+class SdlKeyboard : public Keyboard {
+ public:
+  std::string Read() override;
+  // Turns one SDL event into keys (none for most events).
+  void HandleEvent(const SDL_Event& event);
+  void Deliver(std::string key, bool fromClose = false);
+  // True from a window close (delivered as Ctrl-X, the exit question) until
+  // the program reads a key after it: a second close in that time means the
+  // program cannot or did not ask, and the run ends.
+  bool CloseUnanswered() const { return closeUnanswered_; }
+
+ private:
+  struct Queued {
+    std::string key;
+    bool fromClose;
+  };
+  std::deque<Queued> keys_;
+  bool closeUnanswered_ = false;
+  bool closeKeyRead_ = false;
+  // A Ctrl or Alt combination was taken from its key press; the text event
+  // some systems send for it as well is not a second key.
+  bool swallowText_ = false;
+};
+
+// The base key name (as the key script spells it) of an SDL key code, "" when
+// the key makes no BIOS key of its own (modifiers, printable keys without Ctrl/Alt).
+std::string SdlKeyName(int sdlKeycode, bool numLock);
+
+class SdlWindow {
+ public:
+  // Opens the window ("QELVAR"); nullptr with SDL's reason when there is no display.
+  static std::unique_ptr<SdlWindow> Open(bool squarePixels, std::string* error);
+  ~SdlWindow();
+
+  struct Events {
+    int closes = 0;        // window close requests
+    bool exposed = false;  // the window needs its picture again
+  };
+  // Handles every waiting event, typed keys going to keyboard (may be null).
+  Events Pump(SdlKeyboard* keyboard);
+  // Shows the shown page of the display, scaled to the window.
+  void Present(const Display& display);
+
+ private:
+  SdlWindow() = default;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
