@@ -232,7 +232,7 @@ std::string QueueKeyboard::Read() {
       case KeyStep::Until: {
         if (!stepStarted_) {
           stepStarted_ = true;
-          stepDeadline_ = NowMs() + kUntilLimitMs;
+          stepDeadline_ = NowMs() + untilLimitMs;
         }
         size_t at = received_.find(step.text);
         if (at != std::string::npos) {
@@ -243,7 +243,7 @@ std::string QueueKeyboard::Read() {
         }
         if (NowMs() < stepDeadline_) return "";
         std::string message = "key script: \"" + step.text + "\" did not arrive within " +
-                              std::to_string(kUntilLimitMs / 1000) + " seconds";
+                              std::to_string(untilLimitMs / 1000) + " seconds";
         steps_.clear();
         stepStarted_ = false;
         if (failed) failed(message);

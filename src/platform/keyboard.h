@@ -73,6 +73,7 @@ class QueueKeyboard : public Keyboard {
   void Received(const uint8_t* bytes, size_t count);
 
   bool endWhenEmpty = false;
+  int untilLimitMs = kUntilLimitMs;
   // Writes the screenshot of a <shot> (and says so itself when it cannot).
   std::function<void(const std::string& path)> shot;
   // Called once when an <until> gave up, with the message to show.

@@ -33,28 +33,6 @@ void WatchSignals() {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// No speaker device: tones and tunes make no sound.
-class SilentSpeaker : public Speaker {
- public:
-  void Tone(int, double) override {}
-  void Play(std::string_view) override {}
-};
-
-// The headless speaker of --sound-log: one line per tone or tune.
-class LogSpeaker : public Speaker {
- public:
-  explicit LogSpeaker(std::FILE* file) : file_(file) {}
-  void Tone(int hz, double ticks) override { std::fprintf(file_, "tone %d %g\r\n", hz, ticks); }
-  void Play(std::string_view music) override {
-    std::fputs("play ", file_);
-    std::fwrite(music.data(), 1, music.size(), file_);
-    std::fputs("\r\n", file_);
-  }
-
- private:
-  std::FILE* file_;
-};
-
 std::FILE* OpenLog(const std::string& path, std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file && error) *error = "cannot write " + path + ": " + std::strerror(errno);
@@ -83,7 +61,7 @@ struct Platform::Window {
 Platform::Platform() : window_(std::make_unique<Window>()) {
   exit = [](int status) { std::exit(status); };
   keyboard = std::make_unique<QueueKeyboard>();
-  speaker = std::make_unique<SilentSpeaker>();
+  speaker = std::make_unique<PcSpeaker>(clock, nullptr, nullptr);
 }
 
 Platform::~Platform() {
@@ -162,7 +140,7 @@ void Platform::Finish() {
   }
   if (w.soundLog) {
     // The speaker writes into the log: it falls silent with it.
-    speaker = std::make_unique<SilentSpeaker>();
+    speaker = std::make_unique<PcSpeaker>(clock, nullptr, nullptr);
     std::fclose(w.soundLog);
     w.soundLog = nullptr;
   }
@@ -239,11 +217,9 @@ bool OpenPlatform(Platform& platform, const PlatformOptions& options, std::strin
     platform.keyboard = std::make_unique<QueueKeyboard>();
   }
 
-  if (w.soundLog) {
-    platform.speaker = std::make_unique<LogSpeaker>(w.soundLog);
-  } else {
-    platform.speaker = std::make_unique<SilentSpeaker>();
-  }
+  // A machine without a sound device plays nothing and runs on.
+  platform.speaker =
+      std::make_unique<PcSpeaker>(platform.clock, w.sdl ? OpenSdlAudio() : nullptr, w.soundLog);
 
   platform.clock.fast = options.fastClock;
   if (options.seeded) {
@@ -288,13 +264,12 @@ std::string LineSettingFromOptions(const PlatformOptions& options) {
 
 bool AttachLine(Platform& platform, const std::string& lineSetting, long baud, int handshaking,
                 std::string* error) {
-  (void)baud;
-  (void)handshaking;
   if (lineSetting.empty()) {
     platform.line.SetTransport(nullptr);
     return true;
   }
-  if (error) *error = "this build cannot open the line " + lineSetting;
-  platform.line.SetTransport(nullptr);
-  return false;
+  std::unique_ptr<Transport> transport = MakeTransport(lineSetting, baud, handshaking, error);
+  bool made = transport != nullptr;
+  platform.line.SetTransport(std::move(transport));
+  return made;
 }

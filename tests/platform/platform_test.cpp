@@ -1,0 +1,237 @@
+// The platform put together for a run: command line, headless set-up, the
+// idle wait and the last step of a run.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/memory_line.h"
+#include "platform/options.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Parse(std::vector<std::string> args, PlatformOptions* options, std::string* message) {
+  std::vector<char*> argv;
+  args.insert(args.begin(), "qelvar");
+  for (std::string& a : args) argv.push_back(a.data());
+  return ParseCommandLine(int(argv.size()), argv.data(), options, message);
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A scratch folder per test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    path_ = fs::temp_directory_path() /
+            ("qv_platform_" + std::to_string(getpid()) + "_" + std::to_string(counter_++));
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  static inline int counter_ = 0;
+  fs::path path_;
+};
+
+TEST(CommandLine, EveryFlagLandsInItsOption) {
+  PlatformOptions o;
+  std::string message;
+  ASSERT_TRUE(Parse(
+      {"mygame", "--connect", "example.org:2002", "--headless", "--keys", "k.txt", "--screenshot", "s.png",
+       "--text-log=t.log", "--sound-log", "snd.log", "--fast-clock", "--seed", "42", "--square-pixels"},
+      &o, &message))
+      << message;
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(o.gameName, "mygame");
+  EXPECT_EQ(o.connect, "example.org:2002");
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.keysFile, "k.txt");
+  EXPECT_EQ(o.screenshot, "s.png");
+  EXPECT_EQ(o.textLog, "t.log");
+  EXPECT_EQ(o.soundLog, "snd.log");
+  EXPECT_TRUE(o.fastClock);
+  EXPECT_TRUE(o.seeded);
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_TRUE(o.squarePixels);
+  EXPECT_EQ(LineSettingFromOptions(o), "telnet:example.org:2002");
+
+  ASSERT_TRUE(Parse({"--connect", "bbs.example"}, &o, &message));
+  EXPECT_EQ(o.connect, "bbs.example");  // kept as given
+  EXPECT_EQ(LineSettingFromOptions(o), "telnet:bbs.example:23");
+  ASSERT_TRUE(Parse({"--serial", "/dev/ttyUSB0"}, &o, &message));
+  EXPECT_EQ(LineSettingFromOptions(o), "serial:/dev/ttyUSB0");
+  ASSERT_TRUE(Parse({}, &o, &message));
+  EXPECT_EQ(LineSettingFromOptions(o), "");
+  EXPECT_FALSE(o.headless);
+}
+
+TEST(CommandLine, HelpAndVersionAnswerAndBadLinesAreRefused) {
+  PlatformOptions o;
+  std::string message;
+  ASSERT_TRUE(Parse({"--help"}, &o, &message));
+  EXPECT_NE(message.find("usage: qelvar [GAME]"), std::string::npos);
+  EXPECT_NE(message.find("--text-log FILE"), std::string::npos);
+  ASSERT_TRUE(Parse({"--version"}, &o, &message));
+  EXPECT_EQ(message, "qelvar " QELVAR_VERSION "\n");
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"-h"}, "unknown option -h"},
+      {{"--keys"}, "--keys needs a value"},
+      {{"--seed", "x1"}, "--seed needs a number, not x1"},
+      {{"--connect", "host:0"}, "--connect needs HOST or HOST:PORT"},
+      {{"--connect", "host:99999"}, "--connect needs HOST or HOST:PORT"},
+      {{"--connect", ":23"}, "--connect needs HOST or HOST:PORT"},
+      {{"--connect", "h", "--serial", "/dev/x"}, "exclude each other"},
+      {{"ONE", "TWO"}, "one game name only"},
+      {{"--headless=yes"}, "--headless takes no value"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(Parse(c.args, &o, &message)) << c.says;
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    EXPECT_NE(message.find("usage: qelvar"), std::string::npos);
+  }
+}
+
+TEST(TestPlatform, QueuedKeysFastClockAndNoLine) {
+  auto platform = MakeTestPlatform();
+  EXPECT_TRUE(platform->clock.fast);
+  TestKeys(*platform).PushScript("a<F1>");
+  EXPECT_EQ(platform->keyboard->Read(), "a");
+  EXPECT_EQ(platform->keyboard->Read(), ExtendedKey(Scan::F1));
+  EXPECT_EQ(platform->keyboard->Read(), "");
+  // An empty test keyboard does not end the run; a request does.
+  EXPECT_FALSE(platform->ShutdownRequested());
+  platform->RequestShutdown();
+  EXPECT_TRUE(platform->ShutdownRequested());
+  platform->speaker->Tone(800, 4);  // silent and at once
+}
+
+TEST(TestPlatform, IdleWaitsNoLongerThanAskedAndWakesForTheLine) {
+  auto platform = MakeTestPlatform();
+  auto t0 = std::chrono::steady_clock::now();
+  platform->Idle(20);
+  auto waited = std::chrono::steady_clock::now() - t0;
+  EXPECT_GE(waited, std::chrono::milliseconds(15));
+  EXPECT_LT(waited, std::chrono::seconds(1));
+
+  MemoryLine memory = MakeMemoryLine();
+  platform->line.SetTransport(std::move(memory.transport));
+  platform->line.Open(1, 0, 0, 0, 9600, 0, false);
+  memory.peer->Push("x");
+  t0 = std::chrono::steady_clock::now();
+  platform->Idle(2000);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
+}
+
+TEST(HeadlessRun, ScriptLogsAndScreenshotAtFinish) {
+  TempDir dir;
+  std::ofstream(dir / "keys.txt", std::ios::binary) << "ab<Enter>";
+  PlatformOptions o;
+  o.headless = true;
+  o.keysFile = (dir / "keys.txt").string();
+  o.textLog = (dir / "text.log").string();
+  o.soundLog = (dir / "sound.log").string();
+  o.screenshot = (dir / "shot.png").string();
+  o.fastClock = true;
+  Platform platform;
+  std::string error;
+  ASSERT_TRUE(OpenPlatform(platform, o, &error)) << error;
+  EXPECT_TRUE(platform.clock.fast);
+  EXPECT_EQ(platform.keyboard->Read(), "a");
+  EXPECT_FALSE(platform.ShutdownRequested());
+  EXPECT_EQ(platform.keyboard->Read(), "b");
+  EXPECT_EQ(platform.keyboard->Read(), "\r");
+  EXPECT_TRUE(platform.ShutdownRequested());  // the script is used up
+
+  platform.display.DrawText("Hi", 16, 8, 14, 1);
+  platform.speaker->Tone(800, 4);
+  int exitStatus = -1;
+  platform.exit = [&](int status) { exitStatus = status; };
+  platform.Finish();
+  EXPECT_EQ(exitStatus, -1);  // a run that did not fail ends as the program says
+  EXPECT_EQ(ReadText(dir / "text.log"), "16 8 14 1 Hi\r\n");
+  EXPECT_NE(ReadText(dir / "sound.log").find("tone 800 4"), std::string::npos);
+  std::string png = ReadText(dir / "shot.png");
+  ASSERT_GE(png.size(), 8u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST(HeadlessRun, FailuresCarryTheirExitStatus) {
+  TempDir dir;
+  std::ofstream(dir / "bad.txt", std::ios::binary) << "ok\n<Enter><Bogus>";
+  PlatformOptions o;
+  o.headless = true;
+  o.keysFile = (dir / "bad.txt").string();
+  {
+    Platform platform;
+    std::string error;
+    EXPECT_FALSE(OpenPlatform(platform, o, &error));
+    EXPECT_NE(error.find("line 2: unknown key name <Bogus>"), std::string::npos) << error;
+    EXPECT_EQ(platform.failureStatus, 2);
+  }
+  {
+    o.keysFile = (dir / "missing.txt").string();
+    Platform platform;
+    std::string error;
+    EXPECT_FALSE(OpenPlatform(platform, o, &error));
+    EXPECT_EQ(platform.failureStatus, 2);
+  }
+  {
+    // An <until> that never sees its text fails the run with status 3 at Finish.
+    std::ofstream(dir / "until.txt", std::ios::binary) << "<until nothing>";
+    o.keysFile = (dir / "until.txt").string();
+    Platform platform;
+    std::string error;
+    ASSERT_TRUE(OpenPlatform(platform, o, &error)) << error;
+    static_cast<QueueKeyboard&>(*platform.keyboard).untilLimitMs = 10;
+    auto t0 = std::chrono::steady_clock::now();
+    while (!platform.ShutdownRequested() && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) {
+      platform.keyboard->Read();
+      platform.Idle(2);
+    }
+    EXPECT_TRUE(platform.ShutdownRequested());
+    int exitStatus = -1;
+    platform.exit = [&](int status) { exitStatus = status; };
+    platform.Finish();
+    EXPECT_EQ(exitStatus, 3);
+  }
+}
+
+TEST(HeadlessRun, UntilWatchesTheLine) {
+  TempDir dir;
+  std::ofstream(dir / "keys.txt", std::ios::binary) << "<until Command>M";
+  PlatformOptions o;
+  o.headless = true;
+  o.keysFile = (dir / "keys.txt").string();
+  Platform platform;
+  std::string error;
+  ASSERT_TRUE(OpenPlatform(platform, o, &error)) << error;
+  MemoryLine memory = MakeMemoryLine();
+  platform.line.SetTransport(std::move(memory.transport));
+  platform.line.Open(1, 0, 0, 0, 9600, 0, false);
+  EXPECT_EQ(platform.keyboard->Read(), "");
+  memory.peer->Push("\x1b[35mCommand [TL=00:00:00]");
+  while (platform.line.BytesWaiting()) platform.line.ReadByte();
+  EXPECT_EQ(platform.keyboard->Read(), "M");
+}
+
+}  // namespace
