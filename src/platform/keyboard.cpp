@@ -7,9 +7,10 @@
 
 namespace {
 
-int64_t NowMs() {
+// Real time in microseconds: a <wait> never ends early by a rounding.
+int64_t NowUs() {
   using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
@@ -225,14 +226,14 @@ std::string QueueKeyboard::Read() {
       case KeyStep::Wait:
         if (!stepStarted_) {
           stepStarted_ = true;
-          stepDeadline_ = NowMs() + step.ms;
+          stepDeadline_ = NowUs() + int64_t(step.ms) * 1000;
         }
-        if (NowMs() < stepDeadline_) return "";
+        if (NowUs() < stepDeadline_) return "";
         break;
       case KeyStep::Until: {
         if (!stepStarted_) {
           stepStarted_ = true;
-          stepDeadline_ = NowMs() + untilLimitMs;
+          stepDeadline_ = NowUs() + int64_t(untilLimitMs) * 1000;
         }
         size_t at = received_.find(step.text);
         if (at != std::string::npos) {
@@ -241,7 +242,7 @@ std::string QueueKeyboard::Read() {
           received_.erase(0, at + step.text.size());
           break;
         }
-        if (NowMs() < stepDeadline_) return "";
+        if (NowUs() < stepDeadline_) return "";
         std::string message = "key script: \"" + step.text + "\" did not arrive within " +
                               std::to_string(untilLimitMs / 1000) + " seconds";
         steps_.clear();

@@ -83,7 +83,7 @@ class QueueKeyboard : public Keyboard {
   bool Ready();
   std::deque<KeyStep> steps_;
   bool stepStarted_ = false;
-  int64_t stepDeadline_ = 0;  // steady-clock ms
+  int64_t stepDeadline_ = 0;  // steady-clock microseconds
   // Received text not yet consumed by an <until>, escape sequences removed.
   std::string received_;
   int escState_ = 0;
