@@ -1,0 +1,237 @@
+#include <cstdio>
+#include <random>
+
+#include "terminal/prompts.h"
+#include "terminal_fixture.h"
+
+namespace {
+
+int CountColour(const Display& d, int row, int col, int colour) {
+  int n = 0;
+  for (int y = 8 * (row - 1); y < 8 * row; ++y)
+    for (int x = 8 * (col - 1); x < 8 * col; ++x) n += d.GetPixel(x, y) == colour;
+  return n;
+}
+
+struct EscapeCase {
+  const char* name;
+  int startRow, startCol;
+  std::string bytes;
+  int row, col, fg, bg;
+  std::string line;  // LineBuffer afterwards
+};
+
+class EscapeTest : public TerminalTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(EscapeTest, MovesCursorAndSetsColours) {
+  const EscapeCase& c = GetParam();
+  platform->display.Locate(c.startRow, c.startCol);
+  Feed(c.bytes);
+  EXPECT_EQ(Row(), c.row);
+  EXPECT_EQ(Col(), c.col);
+  EXPECT_EQ(qv.term.fg, c.fg);
+  EXPECT_EQ(qv.term.bg, c.bg);
+  EXPECT_EQ(qv.term.LineBuffer, c.line);
+  EXPECT_FALSE(qv.term.escapeOpen);
+}
+
+const std::string E = "\x1b";
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, EscapeTest,
+    ::testing::Values(
+        EscapeCase{"ClearScreen", 5, 5, E + "[2J", 1, 1, 7, 0, ""},
+        EscapeCase{"ClearScreenNoParameter", 5, 5, E + "[J", 1, 1, 7, 0, ""},
+        EscapeCase{"HomeBare", 5, 5, E + "[H", 1, 1, 7, 0, ""},
+        EscapeCase{"HomeColumnOnly", 5, 9, E + "[;5H", 1, 5, 7, 0, ""},
+        EscapeCase{"Position", 1, 1, E + "[10;20f", 10, 20, 7, 0, ""},
+        EscapeCase{"PositionClamped", 1, 1, E + "[99;99H", 25, 80, 7, 0, ""},
+        EscapeCase{"DownPastWindowStopsAt25", 10, 1, E + "[99B", 25, 1, 7, 0, ""},
+        EscapeCase{"UpDefaultsToOne", 5, 5, E + "[A", 4, 5, 7, 0, ""},
+        EscapeCase{"UpStopsAtTop", 2, 5, E + "[9A", 1, 5, 7, 0, ""},
+        EscapeCase{"RightStopsAt80", 3, 70, E + "[200C", 3, 80, 7, 0, ""},
+        EscapeCase{"LeftZeroCountsAsOne", 3, 10, E + "[0D", 3, 9, 7, 0, ""},
+        EscapeCase{"SaveAndRestore", 5, 7, E + "[s" + E + "[20;30H" + E + "[u", 5, 7, 7, 0, ""},
+        EscapeCase{"RestoreWithNothingSaved", 5, 7, E + "[u", 5, 7, 7, 0, ""},
+        EscapeCase{"EraseToEndOfLine", 3, 10, E + "[K", 3, 80, 7, 0, ""},
+        EscapeCase{"ModesIgnored", 3, 10, E + "[?25l" + E + "[=7h", 3, 10, 7, 0, ""},
+        EscapeCase{"BrightRed", 1, 1, E + "[1;31m", 1, 1, 12, 0, ""},
+        EscapeCase{"BrightKeptForGreen", 1, 1, E + "[1;31m" + E + "[32m", 1, 1, 10, 0, ""},
+        EscapeCase{"Reset", 1, 1, E + "[1;31;44m" + E + "[0m", 1, 1, 7, 0, ""},
+        EscapeCase{"EmptyListChangesNothing", 1, 1, E + "[1;36;41m" + E + "[m", 1, 1, 11, 4, ""},
+        EscapeCase{"BlinkCarriedThenColour", 1, 1, E + "[5;33m", 1, 1, 22, 0, ""},
+        EscapeCase{"DimDropsBright", 1, 1, E + "[1;35m" + E + "[2m", 1, 1, 5, 0, ""},
+        EscapeCase{"Reverse", 1, 1, E + "[7m", 1, 1, 0, 7, ""},
+        EscapeCase{"Concealed", 1, 1, E + "[8m", 1, 1, 0, 0, ""},
+        EscapeCase{"UnknownIgnored", 1, 1, E + "[4;99m", 1, 1, 7, 0, ""},
+        EscapeCase{"UnknownFinalShownAsText", 1, 1, E + "[6n", 1, 3, 7, 0, "[6"},
+        EscapeCase{"BlankAbandonsAndIsDropped", 1, 1, E + " x", 1, 2, 7, 0, "x"},
+        EscapeCase{"SecondEscAbandonsFirst", 1, 1, E + E + "[1m", 1, 4, 7, 0, "[1m"},
+        EscapeCase{"RunawaySequenceAbandoned", 1, 1, E + "[" + std::string(60, '1') + "2m", 1, 2, 7, 0, "m"},
+        EscapeCase{"CarriageReturnStays", 4, 1, "abc\r", 4, 4, 7, 0, "abc"},
+        EscapeCase{"CrLfToNextRow", 4, 1, "abc\r\n", 5, 1, 7, 0, ""},
+        EscapeCase{"Backspace", 4, 1, "ab\b", 4, 2, 7, 0, "a"},
+        EscapeCase{"BackspaceAtColumnOne", 4, 1, "\b", 4, 1, 7, 0, ""},
+        EscapeCase{"WrapWithoutScroll", 5, 1, std::string(81, 'x'), 6, 2, 7, 0, std::string(81, 'x')}),
+    [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TerminalTest, SplitSequenceAcrossCallsStillActs) {
+  TerminalFeed(qv, "\x1b");
+  TerminalFeed(qv, "[1;3");
+  TerminalFeed(qv, "4mA");
+  EXPECT_EQ(qv.term.fg, 9);  // bright blue
+  EXPECT_EQ(qv.term.LineBuffer, "A");
+}
+
+TEST_F(TerminalTest, CharactersDrawnInCurrentColours) {
+  Feed("\x1b[1;31;44mX");
+  const Display& d = platform->display;
+  EXPECT_GT(CountColour(d, 1, 1, 12), 0);
+  EXPECT_EQ(CountColour(d, 1, 1, 12) + CountColour(d, 1, 1, 1), 64);  // background painted too
+  // Erase to end of line paints blanks in the current background.
+  platform->display.Locate(2, 78);
+  Feed("\x1b[K");
+  EXPECT_EQ(CountColour(d, 2, 78, 1), 64);
+  EXPECT_EQ(CountColour(d, 2, 80, 1), 64);
+  EXPECT_EQ(CountColour(d, 2, 77, 1), 0);
+}
+
+TEST_F(TerminalTest, ClearScreenBlanksTheWindowOnly) {
+  qv.screen.spaceGraphics = false;
+  Display& d = platform->display;
+  d.FillBox(0, 0, 639, 349, 5);
+  Feed("\x1b[2J");
+  EXPECT_EQ(d.GetPixel(0, 0), 0);
+  EXPECT_EQ(d.GetPixel(639, 200), 0);
+  EXPECT_EQ(d.GetPixel(639, 201), 5);  // the panel stays
+  qv.screen.TerminalBottomRow = 40;
+  Feed("\x1b[J");
+  EXPECT_EQ(d.GetPixel(100, 330), 0);
+  EXPECT_EQ(d.GetPixel(100, 331), 5);  // the message bar stays
+}
+
+TEST_F(TerminalTest, LineFeedAtBottomScrollsTheWindow) {
+  qv.screen.spaceGraphics = false;
+  const Display& d = platform->display;
+  for (int bottom : {24, 40}) {
+    qv.screen.TerminalBottomRow = bottom;
+    platform->display.Locate(bottom, 1);
+    Feed("\x1b[0m\x1b[47m ");
+    EXPECT_EQ(CountColour(d, bottom, 1, 7), 64);
+    Feed("\r\n");
+    EXPECT_EQ(Row(), bottom);
+    EXPECT_EQ(Col(), 1);
+    EXPECT_EQ(CountColour(d, bottom - 1, 1, 7), 64) << "row moved up, layout " << bottom;
+    EXPECT_EQ(CountColour(d, bottom, 1, 0), 64) << "freed row is black, layout " << bottom;
+  }
+}
+
+TEST_F(TerminalTest, LongLineWrapsAndScrollsOnlyAtLineFeed) {
+  platform->display.Locate(24, 1);
+  Feed(std::string(80, 'x'));
+  EXPECT_EQ(Row(), 25);  // below the window until the line ends
+  Feed("x");
+  EXPECT_EQ(Row(), 24);  // the 81st character stays on the last row
+  EXPECT_EQ(Col(), 2);
+  Feed("\n");
+  EXPECT_EQ(Row(), 24);
+  EXPECT_EQ(HistoryLine(qv, qv.term.historyCount), std::string(81, 'x'));
+}
+
+TEST_F(TerminalTest, HistoryKeepsTheLast100Lines) {
+  for (int i = 1; i <= 101; ++i) Feed("line " + std::to_string(i) + "\r\n");
+  EXPECT_EQ(qv.term.historyCount, 100);
+  EXPECT_EQ(HistoryLine(qv, 1), "line 2");
+  EXPECT_EQ(HistoryLine(qv, 100), "line 101");
+  EXPECT_EQ(HistoryLine(qv, 101), "");
+}
+
+TEST_F(TerminalTest, PlaybackTextDropsEverythingUpToLfCr) {
+  TerminalFeed(qv, "junk\n\rHello");
+  EXPECT_EQ(qv.term.LineBuffer, "Hello");
+  EXPECT_EQ(qv.term.historyCount, 0);
+  // Two characters are taken as they are: the LF still ends the line.
+  TerminalFeed(qv, "\n\r");
+  EXPECT_EQ(HistoryLine(qv, 1), "Hello");
+}
+
+TEST_F(TerminalTest, PromptRecognitionRunsOnceAtEightCharacters) {
+  Feed("Command");
+  EXPECT_EQ(qv.term.PromptContext, 0);
+  Feed(" ");
+  EXPECT_EQ(qv.term.PromptContext, 1);
+  qv.term.PromptContext = 0;
+  Feed("[TL=00:00:00]");
+  EXPECT_EQ(qv.term.PromptContext, 0);
+  Feed("\r\n");
+  // Shorter lines never count.
+  Feed("Comput\r\n");
+  EXPECT_EQ(qv.term.PromptContext, 0);
+}
+
+TEST_F(TerminalTest, WatchedTextIsCollectedButNotDrawn) {
+  qv.term.WatchMode = 5;
+  platform->display.Locate(10, 5);
+  Feed("Hello");
+  EXPECT_EQ(qv.term.LineBuffer, "Hello");
+  EXPECT_EQ(CountColour(platform->display, 10, 5, 0), 64);
+  Feed("\r\n");
+  EXPECT_EQ(Row(), 10);
+  EXPECT_EQ(Col(), 5);
+  EXPECT_EQ(qv.term.LineBuffer, "");
+  EXPECT_EQ(qv.term.historyCount, 0);
+  // The cursor does not move either, so a saved cursor is not taken.
+  Feed("\x1b[s");
+  EXPECT_EQ(qv.term.savedRow, 0);
+}
+
+TEST_F(TerminalTest, UniverseScanWritesEachLineToItsFile) {
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  qv.term.scanFile = f;
+  qv.term.WatchMode = 12;
+  Feed("   1    2    3\r\n   2    1\r\n");
+  std::rewind(f);
+  char buf[64] = {};
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  qv.term.scanFile = nullptr;
+  EXPECT_EQ(std::string(buf, n), "   1    2    3\r\n   2    1\r\n");
+  EXPECT_EQ(qv.term.historyCount, 0);
+  EXPECT_EQ(qv.term.animation.frame, 2);
+}
+
+TEST_F(TerminalTest, LongComputerLineIsCutIntoHistory) {
+  qv.term.PromptContext = 2;
+  platform->display.Locate(10, 1);
+  Feed(std::string(81, 'a'));
+  EXPECT_EQ(qv.term.historyCount, 0);
+  Feed("b");
+  EXPECT_EQ(HistoryLine(qv, 1), std::string(81, 'a'));
+  EXPECT_EQ(qv.term.LineBuffer, " b");
+  EXPECT_EQ(Row(), 10);  // two rows up, then 'b' drawn on the row below
+  EXPECT_TRUE(qv.term.longLine);
+  // Outside the computer prompt the flag is cleared by the next character.
+  qv.term.PromptContext = 1;
+  Feed("c");
+  EXPECT_FALSE(qv.term.longLine);
+}
+
+TEST_F(TerminalTest, RandomBytesLeaveTheTerminalUsable) {
+  std::mt19937 random(20021);
+  std::string chunk;
+  size_t fed = 0;
+  while (fed < (1u << 20)) {
+    chunk.resize(1 + random() % 16);
+    for (char& c : chunk) c = static_cast<char>(random() & 0xff);
+    TerminalFeed(qv, chunk);
+    fed += chunk.size();
+  }
+  Feed(" \x1b[0m\r\nHello\r\n");
+  EXPECT_EQ(HistoryLine(qv, qv.term.historyCount), "Hello");
+  EXPECT_EQ(qv.term.fg, 7);
+  EXPECT_EQ(qv.term.bg, 0);
+  EXPECT_LE(Row(), qv.screen.TerminalBottomRow);
+  EXPECT_LE(qv.term.escapeBuffer.size(), 61u);
+}
+
+}  // namespace
