@@ -16,6 +16,14 @@ struct CoreState {
   int statusLightX = 110;
   int statusLightY = 209;
   std::string lfcr = "\n\r";     // the two-byte text LF CR the terminal uses
+  // The line chosen on the command line (--connect / --serial) as a line=
+  // setting; it holds for the run over whatever GAME.cfg says and is written back.
+  std::string commandLineLine;
+  bool running = false;          // the main loop runs (shut-down clears it)
+  bool shuttingDown = false;     // the shut-down has begun; it runs once
+  // Stands for the video BIOS question whether the adapter can show 640x350
+  // in 16 colours. Our display always can; a test turns it off.
+  bool adapterPresent = true;
   // The shut-down sequence (close the line, close files, save busted ports,
   // write the .cfg, then exit 0). Set by start-up; every key wait calls it when
   // the platform asks to shut down (window closed, key script used up).

@@ -1,0 +1,195 @@
+#include "core/key_dispatch.h"
+
+#include <exception>
+
+#include "core/qelvar.h"
+#include "core/text.h"
+#include "database/busted_ports.h"
+#include "database/universe.h"
+#include "platform/keyboard.h"
+#include "terminal/capture.h"
+#include "ui/configuration.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace {
+
+// A feature that fails with a library exception (a bad file, no memory) says
+// so on the message bar; the program goes on.
+template <typename F>
+void RunFeature(Qelvar& qv, F&& feature) {
+  try {
+    feature();
+  } catch (const std::exception& e) {
+    ShowMessage(qv, Left(e.what(), 79), 1);
+  }
+}
+
+bool CarrierPresent(Qelvar& qv) { return qv.platform.line.CarrierLost() != 1; }
+
+// --- The features the keys start ----------------------------------------
+// Each is the seam its feature plugs into; an empty one means the feature is
+// not part of this build yet, and its key does nothing.
+
+const std::function<void(Qelvar&)> kPrinterMenu;       // Ctrl-P
+const std::function<void(Qelvar&)> kUniverseScan;      // Ctrl-C
+const std::function<void(Qelvar&)> kShipsLibrary;      // F1
+const std::function<void(Qelvar&)> kShipControl;       // F2
+const std::function<void(Qelvar&)> kDataMenu;          // F4
+const std::function<void(Qelvar&)> kSectorMap;         // F5
+const std::function<void(Qelvar&)> kLevelMapper;       // F6
+const std::function<void(Qelvar&)> kMacroMenu;         // F7
+const std::function<void(Qelvar&)> kShell;             // F9
+const std::function<bool(Qelvar&)> kUtilityMenu;       // F10
+const std::function<void(Qelvar&, const std::string&)> kMacroEngine;  // other extended keys
+
+void Start(Qelvar& qv, const std::function<void(Qelvar&)>& feature) {
+  if (feature) RunFeature(qv, [&] { feature(qv); });
+}
+
+std::string PercentText(int percent) { return PadLeft(std::to_string(percent), 4) + "%"; }
+
+}  // namespace
+
+void OrdinaryKeyDispatch(Qelvar& qv, const std::string& key) {
+  if (key.size() != 1) return;
+  switch (static_cast<unsigned char>(key[0])) {
+    case 16: Start(qv, kPrinterMenu); break;
+    case 2: RunFeature(qv, [&] { RecordToggle(qv); }); break;
+    case 3: Start(qv, kUniverseScan); break;
+    case 25: RunFeature(qv, [&] { ReloadMenu(qv); }); break;
+    case 26: ToggleLayout(qv); break;
+    case 24: break;  // the exit question belongs to the main loop
+    default:
+      // The game echoes what is typed, so an offline key shows nothing either.
+      if (CarrierPresent(qv)) qv.platform.line.SendText(key);
+      break;
+  }
+}
+
+void ExtendedKeyDispatch(Qelvar& qv, std::string& key) {
+  if (key.size() < 2) {
+    key.clear();
+    return;
+  }
+  int scan = static_cast<unsigned char>(key[1]);
+  switch (scan) {
+    case Scan::F1: Start(qv, kShipsLibrary); break;
+    case Scan::F1 + 1: Start(qv, kShipControl); break;
+    case Scan::F1 + 2: RunFeature(qv, [&] { CaptureToggle(qv); }); break;
+    case Scan::F1 + 3: Start(qv, kDataMenu); break;
+    case Scan::F1 + 4:
+      if (kSectorMap) SectorMapFramed(qv, kSectorMap);
+      break;
+    case Scan::F1 + 5: Start(qv, kLevelMapper); break;
+    case Scan::F1 + 6: Start(qv, kMacroMenu); break;
+    case Scan::F1 + 7: ConfigurationFramed(qv); break;
+    case Scan::F1 + 8:
+      if (kShell) ShellFramed(qv, kShell);
+      break;
+    case Scan::F10:
+      if (kUtilityMenu) UtilityFramed(qv, kUtilityMenu);
+      break;
+    default:
+      if (kMacroEngine) MacroKeyFramed(qv, key, kMacroEngine);
+      break;
+  }
+  key.clear();
+}
+
+void SectorMapFramed(Qelvar& qv, const std::function<void(Qelvar&)>& sectorMap) {
+  Display& d = qv.platform.display;
+  int row = d.CursorRow(), col = d.CursorCol();
+  if (!FileExists(qv, qv.core.GameName + ".SCT")) {
+    ShowMessage(qv, "Unable to map. No sector data found.", 1);
+    return;
+  }
+  bool split = qv.screen.SplitLayout();
+  bool capture = qv.term.CaptureState == "ON";
+  bool record = qv.term.RecordState != 0;
+  if (split) {
+    if (capture) PressButton(qv, 3, 15, 8);
+    if (record) PressButton(qv, 14, 15, 8);
+  } else {
+    d.CopyPage(1, 0);
+  }
+  qv.screen.ScreenSaveBuffer = d.GetImage(0, 200, 639, 349);
+  RunFeature(qv, [&] { sectorMap(qv); });
+  d.SetTextGrid(43);
+  if (split) {
+    d.SetDrawPage(1);
+    d.PutImage(0, 200, qv.screen.ScreenSaveBuffer);
+    d.SetDrawPage(0);
+    d.CopyPage(1, 0);
+    if (capture) PressButton(qv, 3, 8, 15);
+    if (record) PressButton(qv, 14, 8, 15);
+    DrawStars(qv, 640, 192, 0, 90);
+    if (qv.db.KnownPercent > 1) RedrawPercentField(qv);
+  } else {
+    DrawPanelBox(qv, 0, 331, 640, 18, 15, 8, 7, 0);
+    DrawPanelBox(qv, 2, 333, 636, 14, 8, 15, 7, 0);
+    d.FillBox(4, 335, 634, 345, 9);
+    d.SetDrawPage(1);
+    d.PutImage(0, 200, qv.screen.ScreenSaveBuffer);
+    d.SetDrawPage(0);
+    DrawStars(qv, 640, 326, 0, 160);
+  }
+  d.Locate(row, col);
+  if (CarrierPresent(qv) && qv.term.PromptContext == 1) qv.platform.line.SendText("D\r");
+}
+
+void ConfigurationFramed(Qelvar& qv) {
+  Display& d = qv.platform.display;
+  int row = d.CursorRow(), col = d.CursorCol();
+  bool split = qv.screen.SplitLayout();
+  if (split) PressButton(qv, 8, 8, 15);
+  RunFeature(qv, [&] { ConfigurationMenu(qv); });
+  if (split) PressButton(qv, 8, 15, 8);
+  d.Locate(row, col);
+}
+
+void ShellFramed(Qelvar& qv, const std::function<void(Qelvar&)>& shell) {
+  RunFeature(qv, [&] { shell(qv); });
+  if (CarrierPresent(qv)) qv.platform.line.SendText("\r");
+}
+
+void UtilityFramed(Qelvar& qv, const std::function<bool(Qelvar&)>& utilityMenu) {
+  bool refresh = false;
+  RunFeature(qv, [&] { refresh = utilityMenu(qv); });
+  if (refresh) qv.platform.line.SendText("\r");
+}
+
+void MacroKeyFramed(Qelvar& qv, const std::string& key,
+                    const std::function<void(Qelvar&, const std::string&)>& engine) {
+  bool split = qv.screen.SplitLayout();
+  if (split) PressButton(qv, 7, 8, 15);
+  RunFeature(qv, [&] { engine(qv, key); });
+  if (split) PressButton(qv, 7, 15, 8);
+}
+
+void ReloadMenu(Qelvar& qv) {
+  BarText(qv, 62, "Reload:", 14, 9);
+  BarText(qv, 132, "Configuration (.CFG)   Database (.SCT/.PRT)   All Files", 15, 9);
+  BarText(qv, 131, "C", 12, 9);
+  BarText(qv, 315, "D", 12, 9);
+  BarText(qv, 500, "A", 12, 9);
+  // There is no way out but an answer.
+  std::string answer;
+  while (answer != "C" && answer != "D" && answer != "A") {
+    std::string key = WaitKey(qv);
+    if (qv.core.shuttingDown) return;
+    answer = key.size() == 1 ? UpperCase(key) : std::string();
+  }
+  ClearMessageBar(qv);
+  SaveBustedPorts(qv, qv.core.GameName);
+  if (answer == "C" || answer == "A") ReadConfigurationFile(qv);
+  if (answer == "D" || answer == "A") LoadUniverseDatabase(qv, qv.core.GameName, qv.db.KnownPercent);
+  if (qv.screen.SplitLayout()) {
+    Display& d = qv.platform.display;
+    d.FillBox(127, 270, 167, 280, 3);
+    d.Locate(35, 16);
+    d.Print(PercentText(qv.db.KnownPercent), 141);
+    d.FillBox(231, 243, 271, 251, 3);
+    DrawText(qv, qv.term.PromptTable[16], 237, 244, 14, 3);
+  }
+}

@@ -1,0 +1,295 @@
+#include "core/startup.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+#include "core/key_dispatch.h"
+#include "core/line_setting.h"
+#include "core/qelvar.h"
+#include "core/text.h"
+#include "database/busted_ports.h"
+#include "database/universe.h"
+#include "terminal/capture.h"
+#include "terminal/terminal.h"
+#include "ui/configuration.h"
+#include "ui/keys.h"
+#include "ui/panel.h"
+#include "ui/screen.h"
+#include "ui/sound.h"
+
+namespace {
+
+constexpr const char* kNoAdapter = "Sorry, EGA graphic card required to run QELVAR.";
+constexpr const char* kNoIconSheet = "Sorry, It seems you are missing QELVAR's graphic file, QELVAR.GFX.";
+
+// A short pause of the opening curtain, so the player sees the stars rise.
+void CurtainPause(Qelvar& qv) {
+  if (qv.platform.clock.fast) return;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(12);
+  while (std::chrono::steady_clock::now() < until) qv.platform.Idle(2);
+}
+
+// Step 7: a game name is needed for every per-game file, so the prompt does
+// not take an empty answer.
+std::string AskGameName(Qelvar& qv) {
+  ClearMessageBar(qv);
+  Beep(qv);
+  BarText(qv, 77, "You forgot to enter a game name.  Please do so now:", 14, 9);
+  int bottomRow = qv.screen.TerminalBottomRow;
+  qv.screen.TerminalBottomRow = 41;
+  std::string name;
+  while (name.empty()) {
+    name = CleanGameName(EditField(qv, 8, 43, 63, 137, 490));
+    if (qv.platform.ShutdownRequested() && name.empty()) break;
+  }
+  qv.screen.TerminalBottomRow = bottomRow;
+  ClearMessageBar(qv);
+  return name;
+}
+
+// Step 9: defaults, then GAME.cfg, or the menu for a game seen the first time;
+// then the StarDock sector and the busted ports from GAME.DAT.
+void LoadGameSettings(Qelvar& qv) {
+  SetConfigurationDefaults(qv);
+  if (!qv.core.commandLineLine.empty()) SetConfigSetting(qv, "line", qv.core.commandLineLine);
+  if (qv.platform.host.FileExists(ConfigurationFileName(qv))) {
+    if (!ReadConfigurationFile(qv)) ShowMessage(qv, "Cannot read " + ConfigurationFileName(qv), 1);
+  } else {
+    ConfigurationMenu(qv);
+  }
+  ReadStartupStatistics(qv, qv.core.GameName);
+}
+
+// Step 12: the terminal rises out of the starfield.
+void OpeningCurtain(Qelvar& qv) {
+  Display& d = qv.platform.display;
+  d.FillBox(0, 199, 639, 201, 0);
+  int y = 192;
+  for (int w = 25; w >= 2; --w) {
+    ScrollTextWindow(qv, 1, 1, w, 80, 1, false);
+    CurtainPause(qv);
+    if (w != 25) DrawStars(qv, 640, 8, y, 5);
+    y -= 8;
+  }
+  d.FillBox(0, 0, 639, 9, 0);
+}
+
+// Step 13: PanelCopy on page 1, which every screen that covers the panel restores from.
+void SavePanelCopy(Qelvar& qv) {
+  Display& d = qv.platform.display;
+  Image panel = d.GetImage(0, 200, 639, 349);
+  d.SetDrawPage(1);
+  d.PutImage(0, 200, panel);
+  d.SetDrawPage(0);
+  qv.screen.ScreenSaveBuffer = std::move(panel);
+}
+
+}  // namespace
+
+std::string CleanGameName(std::string_view text) {
+  std::string name;
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u <= 32 || u == 127) continue;
+    if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) continue;
+    name += c;
+  }
+  return UpperCase(Left(name, 8));
+}
+
+void StartUpFailure(Qelvar& qv, std::string_view message) {
+  Display& d = qv.platform.display;
+  d.SetTextMode(true);
+  d.ScrollWindow(1, 1, d.TextRows(), 80, 0, 0);
+  d.Locate(1, 1);
+  PlayTone(qv, 800, 4, true);
+  d.Print(message, 7);
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  qv.platform.Finish();
+  if (qv.platform.exit) qv.platform.exit(1);
+}
+
+bool StartUp(Qelvar& qv) {
+  Platform& p = qv.platform;
+  Display& d = p.display;
+  // Step 1: the tables are the state object's; the random generator is the
+  // platform's (seeded from --seed or the clock).
+  qv.term.CaptureState = "OFF";
+  qv.screen.TerminalBottomRow = 24;
+  qv.screen.spaceGraphics = true;
+  qv.core.lfcr = "\n\r";
+  qv.core.shutdown = [](Qelvar& q) { ShutDown(q); };
+
+  // Steps 2 and 3: the start-up checks, before anything is drawn or opened.
+  if (!qv.core.adapterPresent) {
+    StartUpFailure(qv, kNoAdapter);
+    return false;
+  }
+  qv.screen.iconSheetFile = FindIconSheet(qv);
+  if (qv.screen.iconSheetFile.empty()) {
+    StartUpFailure(qv, kNoIconSheet);
+    return false;
+  }
+
+  // Step 4: "CLS" does nothing here; the text colours to restore are 7 on 0.
+  qv.core.DosColoursFg = 7;
+  qv.core.DosColoursBg = 0;
+  // Step 5.
+  qv.core.GameName = CleanGameName(p.options.gameName);
+  d.Locate(1, 1);
+
+  // Step 6: the main screen.
+  std::string error;
+  if (!DrawControlPanel(qv, qv.screen.emblem, &error)) {
+    StartUpFailure(qv, kNoIconSheet);
+    return false;
+  }
+
+  // Step 7.
+  if (qv.core.GameName.empty()) qv.core.GameName = AskGameName(qv);
+  if (qv.core.GameName.empty()) return false;  // shut down while asking
+
+  // Step 8: the name centred in its panel field.
+  int length = static_cast<int>(qv.core.GameName.size());
+  DrawText(qv, qv.core.GameName, (92 - 8 * length) / 2 + 126, 244, 1, 3);
+
+  // Steps 9 and 10.
+  LoadGameSettings(qv);
+  DrawText(qv, qv.term.PromptTable[16], 237, 244, 14, 3);
+
+  // Step 11: the start tune, in the background.
+  PlayMusic(qv, "mb l32 o0 ccccccccc");
+
+  // Steps 12 and 13.
+  OpeningCurtain(qv);
+  SavePanelCopy(qv);
+
+  // Step 14: the line setting from the command line or GAME.cfg; none: offline.
+  OpenConfiguredLine(qv);
+  p.line.Open(qv.cfg.commPort, qv.cfg.irq, 0, 0, qv.cfg.baudRate, qv.cfg.handshaking, false);
+
+  // Step 15: the macro slots are loaded here once the macro files are built.
+
+  // Step 16: a modem already online gets one carriage return, so the game
+  // shows its prompt again.
+  d.Locate(1, 1);
+  if (p.line.CarrierLost() != 1) p.line.SendText("\r");
+
+  // Step 17.
+  qv.term.fg = 7;
+  qv.core.running = true;
+  return true;
+}
+
+void NoCarrierNotice(Qelvar& qv) {
+  if (qv.core.noCarrierShown) return;
+  qv.core.noCarrierShown = true;
+  Display& d = qv.platform.display;
+  int row = std::min(d.CursorRow() + 1, d.TextRows());
+  d.Locate(row, 1);
+  d.Print("NO CARRIER", 131);
+}
+
+std::string ExitConfirmation(Qelvar& qv) {
+  Beep(qv);
+  BarText(qv, 164, "Do you really want to exit QELVAR?  Y/N", 14, 9);
+  std::string key = WaitKey(qv);
+  // Only a typed character is upper-cased: an extended key's scan code is not a letter.
+  if (key.size() == 1) key = UpperCase(key);
+  if (key == "Y") {
+    ShutDown(qv);
+    return "";
+  }
+  ClearMessageBar(qv);
+  return key;
+}
+
+bool MainLoopPass(Qelvar& qv) {
+  Platform& p = qv.platform;
+  bool busy = false;
+  // Step 1.
+  std::string key = p.keyboard ? p.keyboard->Read() : std::string();
+  qv.core.key = key;
+  // Step 2.
+  if (p.line.CarrierLost() == 1) NoCarrierNotice(qv);
+  // Step 3: the lamps, at most once per clock tick so that their pace does
+  // not depend on how fast the loop spins.
+  if (qv.screen.SplitLayout()) {
+    double tick = p.clock.Ticks();
+    if (qv.screen.lastLightTick < 0 || tick - qv.screen.lastLightTick >= 1.0) {
+      qv.screen.lastLightTick = tick;
+      StatusLights(qv);
+    }
+  }
+  // Step 4.
+  if (key == "\x18") {
+    key = ExitConfirmation(qv);
+    if (!qv.core.running) return true;
+  }
+  // Step 5.
+  if (!key.empty()) {
+    busy = true;
+    if (key.size() >= 2 && key[0] == '\0') ExtendedKeyDispatch(qv, key);
+    else OrdinaryKeyDispatch(qv, key);
+    if (!qv.core.running) return true;
+  }
+  // Step 6.
+  if (qv.term.RecordState == 1) {
+    PlaybackStep(qv);
+    busy = true;
+  }
+  // Step 7: everything waiting, before the keyboard is read again.
+  while (p.line.BytesWaiting()) {
+    uint8_t byte = static_cast<uint8_t>(p.line.ReadByte());
+    if (qv.term.RecordState == 2) RecordByte(qv, byte);
+    TerminalFeed(qv, std::string(1, static_cast<char>(byte)));
+    busy = true;
+  }
+  return busy;
+}
+
+void MainLoop(Qelvar& qv) {
+  while (qv.core.running) {
+    bool busy = false;
+    try {
+      busy = MainLoopPass(qv);
+    } catch (const std::exception& e) {
+      ShowMessage(qv, Left(e.what(), 79), 1);
+    }
+    if (!qv.core.running) break;
+    if (qv.platform.ShutdownRequested()) {
+      ShutDown(qv);
+      break;
+    }
+    if (!busy) qv.platform.Idle();
+  }
+}
+
+void RunQelvar(Qelvar& qv) {
+  if (!StartUp(qv)) {
+    if (!qv.core.shuttingDown && qv.platform.ShutdownRequested()) ShutDown(qv);
+    return;
+  }
+  MainLoop(qv);
+}
+
+void ShutDown(Qelvar& qv) {
+  if (qv.core.shuttingDown) return;
+  qv.core.shuttingDown = true;
+  qv.core.running = false;
+  Platform& p = qv.platform;
+  p.line.Close();
+  CloseCaptureAndRecording(qv);
+  if (!qv.core.GameName.empty()) {
+    SaveBustedPorts(qv, qv.core.GameName);
+    WriteConfigurationFile(qv);
+  }
+  qv.term.fg = qv.core.DosColoursFg;
+  qv.term.bg = qv.core.DosColoursBg;
+  p.display.SetTextMode(true);
+  p.display.ScrollWindow(1, 1, p.display.TextRows(), 80, 0, 0);
+  p.display.Locate(1, 1);
+  p.Finish();
+  if (p.exit) p.exit(0);
+}

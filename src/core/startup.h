@@ -1,0 +1,37 @@
+// The spine of the program: start-up, the main loop that moves keys to the
+// line and received bytes to the terminal, and the shut-down.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct Qelvar;
+
+// The game name as the program uses it: characters a DOS file name cannot
+// hold dropped (so a name never leads outside the current directory), the
+// first 8 kept, upper-cased.
+std::string CleanGameName(std::string_view text);
+
+// Start-up in its seventeen steps, up to the main loop. False when a start-up
+// check ended the run (the message is shown, platform.exit(1) was called).
+bool StartUp(Qelvar& qv);
+// One pass of the main loop; true when it found something to do (a key, a
+// received byte, a played-back line).
+bool MainLoopPass(Qelvar& qv);
+// Runs passes until the shut-down, idling when a pass found nothing.
+void MainLoop(Qelvar& qv);
+// Start-up, then the main loop; returns only when platform.exit returns (tests).
+void RunQelvar(Qelvar& qv);
+
+// Ctrl-X: the question on the message bar. "Y" shuts down; any other key
+// clears the bar and comes back to be dispatched as if typed.
+std::string ExitConfirmation(Qelvar& qv);
+// "NO CARRIER" below the cursor, the first time the carrier is lost in a run.
+void NoCarrierNotice(Qelvar& qv);
+// Closes the line and the files, saves the busted ports, writes GAME.cfg,
+// returns the screen to text, then platform.Finish() and platform.exit(0).
+// Runs once, however many waits ask for it.
+void ShutDown(Qelvar& qv);
+// A start-up check failed: the message in 80x25 text mode and on standard
+// error after a beep, then platform.exit(1).
+void StartUpFailure(Qelvar& qv, std::string_view message);

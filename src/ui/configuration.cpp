@@ -1,0 +1,377 @@
+#include "ui/configuration.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/qelvar.h"
+#include "core/text.h"
+#include "database/busted_ports.h"
+#include "database/universe.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+#include "ui/vector_font.h"
+
+namespace {
+
+constexpr const char* kAccessDefault = "237,249,226,238,247,235";
+constexpr const char* kTail0Default = "p)? :";
+constexpr const char* kTail9Default = "p)?";
+
+// --- Writing -------------------------------------------------------------
+
+// The print form of a number without its trailing blank (the sign position stays).
+std::string SignedText(long n) { return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n); }
+
+// A comma in a PRINT #: the next item starts at the next print zone (columns 1,
+// 15, 29, ...) beyond the print position, so an empty item still takes its zone.
+void ZoneStep(std::string& line) {
+  size_t printColumn = line.size() + 1;
+  size_t zone = 1;
+  while (zone <= printColumn) zone += 14;
+  line.append(zone - 1 - line.size(), ' ');
+}
+
+// --- Reading -------------------------------------------------------------
+
+// Reads the items of one line the way INPUT # reads them: numbers end at a
+// blank or a comma, texts skip leading blanks and end at a comma.
+class ItemReader {
+ public:
+  explicit ItemReader(std::string_view line) : line_(line) {}
+
+  // A whole number; false (nothing stored) when the item is missing or damaged.
+  bool Number(long& value, long lowest, long highest) {
+    SkipBlanks();
+    size_t start = pos_;
+    while (pos_ < line_.size() && line_[pos_] != ' ' && line_[pos_] != ',' && line_[pos_] != '\t') ++pos_;
+    std::string_view item = line_.substr(start, pos_ - start);
+    SkipBlanks();
+    if (pos_ < line_.size() && line_[pos_] == ',') ++pos_;
+    if (item.empty() || item.size() > 11) return false;
+    size_t i = item[0] == '-' ? 1 : 0;
+    if (i == item.size()) return false;
+    long n = 0;
+    for (; i < item.size(); ++i) {
+      if (item[i] < '0' || item[i] > '9') return false;
+      n = n * 10 + (item[i] - '0');
+    }
+    if (item[0] == '-') n = -n;
+    if (n < lowest || n > highest) return false;
+    value = n;
+    return true;
+  }
+  bool Number(int& value, long lowest, long highest) {
+    long n = 0;
+    if (!Number(n, lowest, highest)) return false;
+    value = static_cast<int>(n);
+    return true;
+  }
+
+  std::string Text() {
+    SkipBlanks();
+    size_t start = pos_;
+    while (pos_ < line_.size() && line_[pos_] != ',') ++pos_;
+    std::string item = RTrim(line_.substr(start, pos_ - start));
+    if (pos_ < line_.size()) ++pos_;
+    return item;
+  }
+
+ private:
+  void SkipBlanks() {
+    while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t')) ++pos_;
+  }
+  std::string_view line_;
+  size_t pos_ = 0;
+};
+
+// A field of line 4 that holds only blanks is an empty value written as zone padding.
+std::string FieldOrEmpty(const std::string& field) { return Trim(field).empty() ? std::string() : field; }
+
+bool IsKnownPrinterKey(std::string_view key, int& which) {
+  if (key == "printer1") which = 0;
+  else if (key == "printer2") which = 1;
+  else return false;
+  return true;
+}
+
+// The settings after line 4 that other parts of the program hold elsewhere.
+void ApplySetting(Qelvar& qv, const std::string& key, const std::string& value) {
+  int which = 0;
+  if (key == "tail0") qv.term.PromptTable[0] = value;
+  else if (key == "tail9") qv.term.PromptTable[9] = value;
+  else if (IsKnownPrinterKey(key, which)) qv.platform.host.printer[which] = value;
+}
+
+// --- The menu ------------------------------------------------------------
+
+constexpr int kRowY[5] = {43, 58, 73, 88, 103};
+
+std::string HandshakingName(int handshaking) {
+  switch (handshaking) {
+    case 0: return "NONE";
+    case 1: return "XON/XOFF";
+    case 2: return "CTS/RTS";
+    case 3: return "ALL";
+    default: return SignedText(handshaking);
+  }
+}
+
+std::string OnOff(int value) { return value ? "  ON " : "  OFF"; }
+
+void DrawValues(Qelvar& qv) {
+  const ConfigurationRecord& c = qv.cfg;
+  DrawText(qv, c.printerPort, 258, kRowY[0], 4, 7);
+  DrawText(qv, SignedText(c.commPort), 258, kRowY[1], 4, 7);
+  DrawText(qv, HandshakingName(c.handshaking), 258, kRowY[2], 4, 7);
+  DrawText(qv, SignedText(c.irq), 258, kRowY[3], 4, 7);
+  DrawText(qv, std::to_string(c.baudRate), 258, kRowY[4], 4, 7);
+  DrawText(qv, SignedText(c.UniverseSize), 488, kRowY[0], 4, 7);
+  DrawText(qv, c.portAlert1, 488, kRowY[1], 4, 7);
+  DrawText(qv, c.portAlert2, 488, kRowY[2], 4, 7);
+  DrawText(qv, OnOff(c.sound), 488, kRowY[3], 4, 7);
+  DrawText(qv, OnOff(qv.screen.spaceGraphics ? 1 : 0), 488, kRowY[4], 4, 7);
+}
+
+void DrawMenu(Qelvar& qv) {
+  DrawFrame(qv, 77, 0, 486, 139, 15, 8, 7);
+  DrawPanelBox(qv, 84, 6, 473, 127, 8, 15, 7, 0);
+  DrawPanelBox(qv, 104, 10, 193, 18, 8, 15, 7, 0);
+  DrawPanelBox(qv, 344, 10, 193, 18, 8, 15, 7, 0);
+  DrawText(qv, "Game Name :", 364, 16, 6, 7);
+  // The name stands right-justified in its 8 places; GameName itself is not padded.
+  DrawText(qv, PadLeft(qv.core.GameName, 8), 464, 16, 0, 7);
+  static const char* const kLabels[10] = {
+      ") ...Printer Port:", ") ......Comm Port:", ") ....Handshaking:", ") ............IRQ:",
+      ") ......Baud Rate:", ") ..Universe Size:", ") ...Port Alert 1:", ") ...Port Alert 2:",
+      ") ..........Sound:", ") .Space Graphics:"};
+  static const char kDigits[] = "1234567890";
+  for (int i = 0; i < 10; ++i) {
+    int x = i < 5 ? 110 : 340;
+    int y = kRowY[i % 5];
+    DrawText(qv, kLabels[i], x, y, 8, 7);
+    DrawText(qv, std::string(" ") + kDigits[i], x - 20, y, 0, 7);
+  }
+  DrawText(qv, "Choose a number or <ENTER> to Exit", 150, 121, 9, 7, 10);
+  DrawWideText(qv, 123, 22, "CONFIGURATION MENU", 9);
+  DrawWideText(qv, 124, 22, "CONFIGURATION MENU", 9);
+  DrawValues(qv);
+}
+
+}  // namespace
+
+void SetConfigurationDefaults(Qelvar& qv) {
+  ConfigurationRecord& c = qv.cfg;
+  c.sound = 1;
+  c.printerPort = "LPT1";
+  c.commPort = 2;
+  c.handshaking = 0;
+  c.portAlert1 = "Class 0";
+  c.portAlert2 = "Class 9";
+  c.irq = 3;
+  c.baudRate = 2400;
+  c.UniverseSize = 1000;
+  qv.term.PromptTable[16].clear();
+  qv.term.PromptTable[21].clear();
+  qv.term.PromptTable[22].clear();
+  RecreateBustedFlags(qv);
+}
+
+std::string ConfigurationText(const Qelvar& qv) {
+  const ConfigurationRecord& c = qv.cfg;
+  const auto& prompt = qv.term.PromptTable;
+  std::string text;
+  text += NumText(c.sound) + NumText(qv.screen.spaceGraphics ? 1 : 0) + c.printerPort + "\r\n";
+  std::string line = NumText(c.commPort) + NumText(c.handshaking) + c.portAlert1;
+  ZoneStep(line);
+  text += line + c.portAlert2 + "\r\n";
+  text += NumText(c.irq) + NumText(c.baudRate) + NumText(c.UniverseSize) + "\r\n";
+  line = prompt[22];
+  ZoneStep(line);
+  line += prompt[21];
+  ZoneStep(line);
+  text += line + prompt[20] + "\r\n";
+  for (const auto& [key, value] : c.extra) text += key + "=" + value + "\r\n";
+  return text;
+}
+
+void ReadConfigurationText(Qelvar& qv, std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(start, end - start));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A Ctrl-Z left by an old editor ends the text.
+    size_t eof = line.find('\x1a');
+    if (eof != std::string::npos) {
+      line.resize(eof);
+      if (!line.empty()) lines.push_back(line);
+      break;
+    }
+    lines.push_back(line);
+    start = end + 1;
+  }
+
+  ConfigurationRecord& c = qv.cfg;
+  if (lines.size() > 0) {
+    ItemReader r(lines[0]);
+    int sound = c.sound, graphics = qv.screen.spaceGraphics ? 1 : 0;
+    if (r.Number(sound, -32768, 32767)) c.sound = sound != 0 ? 1 : 0;
+    if (r.Number(graphics, -32768, 32767)) qv.screen.spaceGraphics = graphics != 0;
+    std::string printer = r.Text();
+    if (!printer.empty()) c.printerPort = printer;
+  }
+  if (lines.size() > 1) {
+    ItemReader r(lines[1]);
+    r.Number(c.commPort, -32768, 32767);
+    r.Number(c.handshaking, -32768, 32767);
+    std::string alerts = r.Text();
+    if (alerts.size() >= 7) {
+      c.portAlert1 = Left(alerts, 7);
+      c.portAlert2 = Right(alerts, 7);
+    }
+  }
+  if (lines.size() > 2) {
+    ItemReader r(lines[2]);
+    r.Number(c.irq, -32768, 32767);
+    r.Number(c.baudRate, -2147483647L - 1, 2147483647L);
+    // Every table of the universe is sized from this: a damaged size keeps the old one.
+    r.Number(c.UniverseSize, 1, 32767);
+  }
+  if (lines.size() > 3) {
+    const std::string& line = lines[3];
+    qv.term.PromptTable[22] = FieldOrEmpty(Cols(line, 1, 3));
+    qv.term.PromptTable[21] = FieldOrEmpty(Cols(line, 15, 17));
+    qv.term.PromptTable[20] = FieldOrEmpty(Mid(line, 29));
+  }
+  if (lines.size() > 4) {
+    c.extra.clear();
+    for (size_t i = 4; i < lines.size(); ++i) {
+      size_t eq = lines[i].find('=');
+      if (eq == std::string::npos || eq == 0) continue;
+      std::string key = Trim(lines[i].substr(0, eq));
+      if (key.empty()) continue;
+      SetConfigSetting(qv, key, lines[i].substr(eq + 1));
+    }
+  }
+  // A line chosen on the command line holds for this run, whatever the file said.
+  if (!qv.core.commandLineLine.empty()) SetConfigSetting(qv, "line", qv.core.commandLineLine);
+}
+
+std::string ConfigurationFileName(const Qelvar& qv) {
+  return qv.platform.host.Resolve(Trim(qv.core.GameName) + ".cfg");
+}
+
+bool ReadConfigurationFile(Qelvar& qv) {
+  std::string name = ConfigurationFileName(qv);
+  if (!qv.platform.host.FileExists(name)) return false;
+  std::string text;
+  if (!qv.platform.host.ReadFile(name, &text)) return false;
+  ReadConfigurationText(qv, text);
+  return true;
+}
+
+bool WriteConfigurationFile(Qelvar& qv) {
+  std::string error;
+  std::string name = ConfigurationFileName(qv);
+  bool ok = false;
+  try {
+    ok = qv.platform.host.WriteFileAtomic(name, ConfigurationText(qv), 0600, &error);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (!ok) ShowMessage(qv, Left("Cannot write " + name + ": " + error, 79), 1);
+  return ok;
+}
+
+std::string ConfigSetting(const Qelvar& qv, std::string_view key) {
+  for (const auto& [k, v] : qv.cfg.extra)
+    if (k == key) return v;
+  if (key == "access") return kAccessDefault;
+  if (key == "tail0") return kTail0Default;
+  if (key == "tail9") return kTail9Default;
+  return {};
+}
+
+void SetConfigSetting(Qelvar& qv, std::string_view key, std::string_view value) {
+  std::string k(key), v(value);
+  auto it = std::find_if(qv.cfg.extra.begin(), qv.cfg.extra.end(), [&](const auto& kv) { return kv.first == k; });
+  if (it != qv.cfg.extra.end()) it->second = v;
+  else qv.cfg.extra.emplace_back(k, v);
+  ApplySetting(qv, k, v);
+}
+
+int ConfigurationMenuChoice(std::string_view key) {
+  int n = ParseInt(key);
+  if (n >= 0 && n <= 9) return n;
+  return n == 13 ? 13 : -1;
+}
+
+void ApplyConfigurationItem(Qelvar& qv, int item, bool& bustedSaved) {
+  ConfigurationRecord& c = qv.cfg;
+  auto nextAlert = [](std::string& alert) {
+    int k = ParseInt(Right(alert, 1)) + 1;
+    if (k < 0 || k > 9) k = 0;
+    alert = "Class " + std::to_string(k);
+  };
+  switch (item) {
+    case 1: c.printerPort = c.printerPort == "LPT1" ? "LPT2" : "LPT1"; break;
+    case 2: c.commPort = c.commPort + 1 == 5 ? 0 : c.commPort + 1; break;
+    case 3: c.handshaking = c.handshaking + 1 == 4 ? 0 : c.handshaking + 1; break;
+    case 4: c.irq = c.irq + 1 == 8 ? 2 : c.irq + 1; break;
+    case 5: {
+      static const long kRates[] = {2400, 9600, 14400, 19200, 38400, 57600};
+      for (size_t i = 0; i < 6; ++i)
+        if (c.baudRate == kRates[i]) {
+          c.baudRate = kRates[(i + 1) % 6];
+          break;
+        }
+      break;
+    }
+    case 6:
+      // The busted ports are kept per sector: write them out before the
+      // universe they belong to changes size.
+      if (!bustedSaved) {
+        SaveBustedPorts(qv, Trim(qv.core.GameName));
+        bustedSaved = true;
+      }
+      c.UniverseSize += 500;
+      if (c.UniverseSize > 5000) c.UniverseSize = 1000;
+      break;
+    case 7: nextAlert(c.portAlert1); break;
+    case 8: nextAlert(c.portAlert2); break;
+    case 9: c.sound = c.sound == 1 ? 0 : 1; break;
+    case 0: qv.screen.spaceGraphics = !qv.screen.spaceGraphics; break;
+    default: break;
+  }
+}
+
+void ConfigurationMenu(Qelvar& qv) {
+  Display& d = qv.platform.display;
+  Image saved = d.GetImage(77, 0, 563, 140);
+  DrawMenu(qv);
+  bool bustedSaved = false;
+  int sizeAtStart = qv.cfg.UniverseSize;
+  for (;;) {
+    std::string key = WaitKey(qv);
+    if (qv.platform.ShutdownRequested()) break;
+    int choice = ConfigurationMenuChoice(key);
+    if (choice == 13) break;
+    if (choice < 0) continue;
+    ApplyConfigurationItem(qv, choice, bustedSaved);
+    if (choice >= 1 && choice <= 5) d.FillBox(260, 40, 321, 116, 7);
+    else d.FillBox(480, 40, 545, 116, 7);
+    DrawValues(qv);
+  }
+  d.PutImage(77, 0, saved);
+  WriteConfigurationFile(qv);
+  // The flags follow the universe size. When the size changed they were saved
+  // above, so they come back from the game-statistics file; otherwise the live
+  // flags stay, so that a bust seen since the last save is never lost.
+  if (bustedSaved && qv.cfg.UniverseSize != sizeAtStart) {
+    ReadStartupStatistics(qv, Trim(qv.core.GameName));
+  } else {
+    qv.db.BustedFlags.resize(qv.cfg.UniverseSize + 1, 0);
+  }
+}

@@ -1,0 +1,231 @@
+#include "ui/configuration.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/qelvar.h"
+#include "core/text.h"
+#include "core/core_fixture.h"
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Configuration : public CoreFixture {};
+
+TEST_F(Configuration, DefaultsAreWrittenInPrintFormAndZones) {
+  SetConfigurationDefaults(qv());
+  EXPECT_EQ(ConfigurationText(qv()),
+            " 1  1 LPT1\r\n"
+            " 2  0 Class 0 Class 9\r\n"
+            " 3  2400  1000 \r\n" +
+                std::string(28, ' ') + "\r\n");
+}
+
+TEST_F(Configuration, LineFourKeepsItsColumnsBothWays) {
+  struct Case {
+    std::string scanner, transWarp, password;
+  } cases[] = {
+      {"YES", "NO ", "swordfish"},
+      {"", "YES", "pass,word with blanks"},
+      {"NO ", "", ""},
+      {"", "", "  lead"},
+  };
+  for (const auto& c : cases) {
+    SetConfigurationDefaults(qv());
+    qv().term.PromptTable[22] = c.scanner;
+    qv().term.PromptTable[21] = c.transWarp;
+    qv().term.PromptTable[20] = c.password;
+    std::string text = ConfigurationText(qv());
+    std::string line4 = text.substr(text.rfind("\r\n", text.size() - 3) + 2);
+    line4.resize(line4.size() - 2);
+    EXPECT_EQ(Cols(line4, 1, 3), PadRight(c.scanner, 3).substr(0, 3));
+    if (!c.transWarp.empty()) EXPECT_EQ(Cols(line4, 15, 17), c.transWarp);
+    EXPECT_EQ(Mid(line4, 29), c.password);
+
+    qv().term.PromptTable[20] = qv().term.PromptTable[21] = qv().term.PromptTable[22] = "junk";
+    ReadConfigurationText(qv(), text);
+    EXPECT_EQ(qv().term.PromptTable[22], c.scanner) << line4;
+    EXPECT_EQ(qv().term.PromptTable[21], c.transWarp) << line4;
+    EXPECT_EQ(qv().term.PromptTable[20], c.password) << line4;
+  }
+}
+
+TEST_F(Configuration, ChangedRecordReadsBackTheSame) {
+  SetConfigurationDefaults(qv());
+  ConfigurationRecord& c = qv().cfg;
+  c.sound = 0;
+  qv().screen.spaceGraphics = false;
+  c.printerPort = "LPT2";
+  c.commPort = 4;
+  c.handshaking = 3;
+  c.portAlert1 = "Class 3";
+  c.portAlert2 = "Class 5";
+  c.irq = 7;
+  c.baudRate = 57600;
+  c.UniverseSize = 5000;
+  std::string text = ConfigurationText(qv());
+  SetConfigurationDefaults(qv());
+  qv().screen.spaceGraphics = true;
+  ReadConfigurationText(qv(), text);
+  EXPECT_EQ(c.sound, 0);
+  EXPECT_FALSE(qv().screen.spaceGraphics);
+  EXPECT_EQ(c.printerPort, "LPT2");
+  EXPECT_EQ(c.commPort, 4);
+  EXPECT_EQ(c.handshaking, 3);
+  EXPECT_EQ(c.portAlert1, "Class 3");
+  EXPECT_EQ(c.portAlert2, "Class 5");
+  EXPECT_EQ(c.irq, 7);
+  EXPECT_EQ(c.baudRate, 57600);
+  EXPECT_EQ(c.UniverseSize, 5000);
+}
+
+TEST_F(Configuration, DamagedFilesLeaveDefaultsForWhatTheyLack) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int commPort, irq, universe;
+    long baud;
+    std::string alert2;
+  } cases[] = {
+      {"empty", "", 2, 3, 1000, 2400, "Class 9"},
+      {"one line", " 0  0 LPT2\r\n", 2, 3, 1000, 2400, "Class 9"},
+      {"letters for numbers", " 1  1 LPT1\r\n x  y Class 4 Class 6\r\n IRQ baud size\r\n", 2, 3, 1000, 2400,
+       "Class 6"},
+      {"short alert text", " 1  1 LPT1\r\n 3  1 Cl\r\n 5  9600  2000 \r\n", 3, 5, 2000, 9600, "Class 9"},
+      {"size out of range", " 1  1 LPT1\r\n 1  0 Class 0 Class 9\r\n 4  1200 -5 \r\n", 1, 4, 1000, 1200,
+       "Class 9"},
+      {"LF line ends, no line 4", " 1  1 LPT1\n 1  2 Class 1 Class 2\n 2  14400  3500\n", 1, 2, 3500, 14400,
+       "Class 2"},
+      {"binary junk", std::string("\xff\x00\x1a\r\n\x01", 6), 2, 3, 1000, 2400, "Class 9"},
+  };
+  for (const auto& c : cases) {
+    SetConfigurationDefaults(qv());
+    ReadConfigurationText(qv(), c.text);
+    EXPECT_EQ(qv().cfg.commPort, c.commPort) << c.what;
+    EXPECT_EQ(qv().cfg.irq, c.irq) << c.what;
+    EXPECT_EQ(qv().cfg.UniverseSize, c.universe) << c.what;
+    EXPECT_EQ(qv().cfg.baudRate, c.baud) << c.what;
+    EXPECT_EQ(qv().cfg.portAlert2, c.alert2) << c.what;
+  }
+}
+
+TEST_F(Configuration, SettingsAfterLineFourAreKeptAndApplied) {
+  SetConfigurationDefaults(qv());
+  EXPECT_EQ(ConfigSetting(qv(), "access"), "237,249,226,238,247,235");
+  EXPECT_EQ(ConfigSetting(qv(), "tail0"), "p)? :");
+  std::string text =
+      " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n"
+      "future=kept as it was\r\n"
+      "tail0=Help)? :\r\n"
+      "not a setting\r\n"
+      "printer2=file:/tmp/qv-print.txt\r\n"
+      "line=telnet:127.0.0.1:2002\r\n";
+  ReadConfigurationText(qv(), text);
+  EXPECT_EQ(qv().term.PromptTable[0], "Help)? :");
+  EXPECT_EQ(qv().term.PromptTable[9], "p)?");
+  EXPECT_EQ(qv().platform.host.printer[1], "file:/tmp/qv-print.txt");
+  EXPECT_EQ(ConfigSetting(qv(), "line"), "telnet:127.0.0.1:2002");
+  std::string written = ConfigurationText(qv());
+  EXPECT_NE(written.find("\r\nfuture=kept as it was\r\ntail0=Help)? :\r\nprinter2=file:/tmp/qv-print.txt\r\n"
+                         "line=telnet:127.0.0.1:2002\r\n"),
+            std::string::npos)
+      << written;
+  EXPECT_EQ(written.find("not a setting"), std::string::npos);
+
+  // A line named on the command line wins over the file's and is remembered.
+  qv().core.commandLineLine = "serial:/dev/pts/9";
+  ReadConfigurationText(qv(), text);
+  EXPECT_EQ(ConfigSetting(qv(), "line"), "serial:/dev/pts/9");
+}
+
+TEST_F(Configuration, FileIsOwnerOnlyAndReadsBack) {
+  qv().core.GameName = "ALPHA";
+  SetConfigurationDefaults(qv());
+  qv().term.PromptTable[20] = "secret";
+  qv().cfg.UniverseSize = 2500;
+  ASSERT_TRUE(WriteConfigurationFile(qv()));
+  struct stat st {};
+  ASSERT_EQ(stat("ALPHA.cfg", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(Slurp("ALPHA.cfg").substr(0, 12), " 1  1 LPT1\r\n");
+  SetConfigurationDefaults(qv());
+  qv().term.PromptTable[20].clear();
+  // Found whatever the case of its name.
+  std::filesystem::rename("ALPHA.cfg", "alpha.CFG");
+  ASSERT_TRUE(ReadConfigurationFile(qv()));
+  EXPECT_EQ(qv().cfg.UniverseSize, 2500);
+  EXPECT_EQ(qv().term.PromptTable[20], "secret");
+}
+
+TEST_F(Configuration, MenuKeysReadAsItems) {
+  struct Case {
+    std::string key;
+    int choice;
+  } cases[] = {
+      {"1", 1},         {"0", 0},      {"9", 9},      {"a", 0},           {"Q", 0},    {"?", 0},
+      {"\r", 13},       {"\b", 8},     {"\t", 9},     {"\x1b", -1},       {" ", -1},   {std::string("\0;", 2), 0},
+      {std::string("\0H", 2), 0},      {std::string("\0\x10", 2), -1},    {"-", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ConfigurationMenuChoice(c.key), c.choice) << int(c.key.back());
+}
+
+TEST_F(Configuration, ItemsCycleAndComeBack) {
+  SetConfigurationDefaults(qv());
+  bool saved = false;
+  ConfigurationRecord& c = qv().cfg;
+  for (int i = 0; i < 10; ++i) ApplyConfigurationItem(qv(), 7, saved);
+  EXPECT_EQ(c.portAlert1, "Class 0");
+  ApplyConfigurationItem(qv(), 8, saved);
+  EXPECT_EQ(c.portAlert2, "Class 0");
+  for (int i = 0; i < 5; ++i) ApplyConfigurationItem(qv(), 2, saved);
+  EXPECT_EQ(c.commPort, 2);
+  ApplyConfigurationItem(qv(), 3, saved);
+  EXPECT_EQ(c.handshaking, 1);
+  for (int i = 0; i < 6; ++i) ApplyConfigurationItem(qv(), 4, saved);
+  EXPECT_EQ(c.irq, 3);
+  for (int i = 0; i < 6; ++i) ApplyConfigurationItem(qv(), 5, saved);
+  EXPECT_EQ(c.baudRate, 2400);
+  c.baudRate = 1200;
+  ApplyConfigurationItem(qv(), 5, saved);
+  EXPECT_EQ(c.baudRate, 1200);
+  ApplyConfigurationItem(qv(), 1, saved);
+  EXPECT_EQ(c.printerPort, "LPT2");
+  ApplyConfigurationItem(qv(), 1, saved);
+  EXPECT_EQ(c.printerPort, "LPT1");
+  ApplyConfigurationItem(qv(), 9, saved);
+  EXPECT_EQ(c.sound, 0);
+  ApplyConfigurationItem(qv(), 0, saved);
+  EXPECT_FALSE(qv().screen.spaceGraphics);
+  EXPECT_FALSE(saved);
+}
+
+TEST_F(Configuration, UniverseSizeCyclesAndSavesBustedPortsOnce) {
+  qv().core.GameName = "BETA";
+  SetConfigurationDefaults(qv());
+  qv().db.BustedFlags[5] = 1;
+  bool saved = false;
+  std::vector<int> sizes;
+  for (int i = 0; i < 9; ++i) {
+    ApplyConfigurationItem(qv(), 6, saved);
+    sizes.push_back(qv().cfg.UniverseSize);
+    if (i == 0) {
+      EXPECT_NE(Slurp("BETA.DAT").find("   5"), std::string::npos);
+      qv().db.BustedFlags[7] = 1;  // a bust after the save is not written by the next presses
+    }
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 1000}));
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(Slurp("BETA.DAT").find("   7"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// A fresh Qelvar over the test platform, working in a temporary directory of
+// its own so that per-game files never land in the source or build tree.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/qelvar.h"
+
+class CoreFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "qv-core-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+    platform_ = MakeTestPlatform();
+    qv_ = std::make_unique<Qelvar>(*platform_);
+  }
+  void TearDown() override {
+    qv_.reset();
+    platform_.reset();
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  Qelvar& qv() { return *qv_; }
+  Platform& platform() { return *platform_; }
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path previous_, dir_;
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<Qelvar> qv_;
+};
