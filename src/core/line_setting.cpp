@@ -1,5 +1,7 @@
 #include "core/line_setting.h"
 
+#include <cstdio>
+
 #include "core/qelvar.h"
 #include "ui/configuration.h"
 
@@ -21,6 +23,11 @@ void OpenConfiguredLine(Qelvar& qv) {
   if (!qv.core.commandLineLine.empty()) return;  // the platform opened it already
   std::string setting = ConfigSetting(qv, "line");
   if (setting.empty()) return;
-  // The transport for a remembered line lands with the line backends.
-  (void)setting;
+  std::string error;
+  auto transport = MakeTransport(setting, qv.cfg.baudRate, qv.cfg.handshaking, &error);
+  if (!transport) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return;
+  }
+  qv.platform.line.SetTransport(std::move(transport));
 }
