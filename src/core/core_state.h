@@ -7,20 +7,20 @@
 struct Qelvar;
 
 struct CoreState {
-  std::string GameName;          // up to 8 characters, upper case
-  int DosColoursFg = 7;          // the text colours restored at shut-down
+  std::string GameName;  // up to 8 characters, upper case
+  int DosColoursFg = 7;  // the text colours restored at shut-down
   int DosColoursBg = 0;
-  std::string key;               // the last key read: "", one char, or "\0" + scan code
-  bool noCarrierShown = false;   // NoCarrierNotice shows once per run
-  int statusLightCount = 0;      // StatusLights: 1..10
+  std::string key;              // the last key read: "", one char, or "\0" + scan code
+  bool noCarrierShown = false;  // NoCarrierNotice shows once per run
+  int statusLightCount = 0;     // StatusLights: 1..10
   int statusLightX = 110;
   int statusLightY = 209;
-  std::string lfcr = "\n\r";     // the two-byte text LF CR the terminal uses
+  std::string lfcr = "\n\r";  // the two-byte text LF CR the terminal uses
   // The line chosen on the command line (--connect / --serial) as a line=
   // setting; it holds for the run over whatever GAME.cfg says and is written back.
   std::string commandLineLine;
-  bool running = false;          // the main loop runs (shut-down clears it)
-  bool shuttingDown = false;     // the shut-down has begun; it runs once
+  bool running = false;       // the main loop runs (shut-down clears it)
+  bool shuttingDown = false;  // the shut-down has begun; it runs once
   // Stands for the video BIOS question whether the adapter can show 640x350
   // in 16 colours. Our display always can; a test turns it off.
   bool adapterPresent = true;

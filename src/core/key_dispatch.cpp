@@ -31,16 +31,16 @@ bool CarrierPresent(Qelvar& qv) { return qv.platform.line.CarrierLost() != 1; }
 // Each is the seam its feature plugs into; an empty one means the feature is
 // not part of this build yet, and its key does nothing.
 
-const std::function<void(Qelvar&)> kPrinterMenu;       // Ctrl-P
-const std::function<void(Qelvar&)> kUniverseScan;      // Ctrl-C
-const std::function<void(Qelvar&)> kShipsLibrary;      // F1
-const std::function<void(Qelvar&)> kShipControl;       // F2
-const std::function<void(Qelvar&)> kDataMenu;          // F4
-const std::function<void(Qelvar&)> kSectorMap;         // F5
-const std::function<void(Qelvar&)> kLevelMapper;       // F6
-const std::function<void(Qelvar&)> kMacroMenu;         // F7
-const std::function<void(Qelvar&)> kShell;             // F9
-const std::function<bool(Qelvar&)> kUtilityMenu;       // F10
+const std::function<void(Qelvar&)> kPrinterMenu;                      // Ctrl-P
+const std::function<void(Qelvar&)> kUniverseScan;                     // Ctrl-C
+const std::function<void(Qelvar&)> kShipsLibrary;                     // F1
+const std::function<void(Qelvar&)> kShipControl;                      // F2
+const std::function<void(Qelvar&)> kDataMenu;                         // F4
+const std::function<void(Qelvar&)> kSectorMap;                        // F5
+const std::function<void(Qelvar&)> kLevelMapper;                      // F6
+const std::function<void(Qelvar&)> kMacroMenu;                        // F7
+const std::function<void(Qelvar&)> kShell;                            // F9
+const std::function<bool(Qelvar&)> kUtilityMenu;                      // F10
 const std::function<void(Qelvar&, const std::string&)> kMacroEngine;  // other extended keys
 
 void Start(Qelvar& qv, const std::function<void(Qelvar&)>& feature) {
@@ -54,12 +54,23 @@ std::string PercentText(int percent) { return PadLeft(std::to_string(percent), 4
 void OrdinaryKeyDispatch(Qelvar& qv, const std::string& key) {
   if (key.size() != 1) return;
   switch (static_cast<unsigned char>(key[0])) {
-    case 16: Start(qv, kPrinterMenu); break;
-    case 2: RunFeature(qv, [&] { RecordToggle(qv); }); break;
-    case 3: Start(qv, kUniverseScan); break;
-    case 25: RunFeature(qv, [&] { ReloadMenu(qv); }); break;
-    case 26: ToggleLayout(qv); break;
-    case 24: break;  // the exit question belongs to the main loop
+    case 16:
+      Start(qv, kPrinterMenu);
+      break;
+    case 2:
+      RunFeature(qv, [&] { RecordToggle(qv); });
+      break;
+    case 3:
+      Start(qv, kUniverseScan);
+      break;
+    case 25:
+      RunFeature(qv, [&] { ReloadMenu(qv); });
+      break;
+    case 26:
+      ToggleLayout(qv);
+      break;
+    case 24:
+      break;  // the exit question belongs to the main loop
     default:
       // The game echoes what is typed, so an offline key shows nothing either.
       if (CarrierPresent(qv)) qv.platform.line.SendText(key);
@@ -74,16 +85,30 @@ void ExtendedKeyDispatch(Qelvar& qv, std::string& key) {
   }
   int scan = static_cast<unsigned char>(key[1]);
   switch (scan) {
-    case Scan::F1: Start(qv, kShipsLibrary); break;
-    case Scan::F1 + 1: Start(qv, kShipControl); break;
-    case Scan::F1 + 2: RunFeature(qv, [&] { CaptureToggle(qv); }); break;
-    case Scan::F1 + 3: Start(qv, kDataMenu); break;
+    case Scan::F1:
+      Start(qv, kShipsLibrary);
+      break;
+    case Scan::F1 + 1:
+      Start(qv, kShipControl);
+      break;
+    case Scan::F1 + 2:
+      RunFeature(qv, [&] { CaptureToggle(qv); });
+      break;
+    case Scan::F1 + 3:
+      Start(qv, kDataMenu);
+      break;
     case Scan::F1 + 4:
       if (kSectorMap) SectorMapFramed(qv, kSectorMap);
       break;
-    case Scan::F1 + 5: Start(qv, kLevelMapper); break;
-    case Scan::F1 + 6: Start(qv, kMacroMenu); break;
-    case Scan::F1 + 7: ConfigurationFramed(qv); break;
+    case Scan::F1 + 5:
+      Start(qv, kLevelMapper);
+      break;
+    case Scan::F1 + 6:
+      Start(qv, kMacroMenu);
+      break;
+    case Scan::F1 + 7:
+      ConfigurationFramed(qv);
+      break;
     case Scan::F1 + 8:
       if (kShell) ShellFramed(qv, kShell);
       break;

@@ -30,4 +30,5 @@ void ShellFramed(Qelvar& qv, const std::function<void(Qelvar&)>& shell);
 // F10: the utility menu; one carriage return when it says the game screen needs a refresh.
 void UtilityFramed(Qelvar& qv, const std::function<bool(Qelvar&)>& utilityMenu);
 // Other extended keys: the macro engine with panel button 7 shown pressed.
-void MacroKeyFramed(Qelvar& qv, const std::string& key, const std::function<void(Qelvar&, const std::string&)>& engine);
+void MacroKeyFramed(Qelvar& qv, const std::string& key,
+                    const std::function<void(Qelvar&, const std::string&)>& engine);

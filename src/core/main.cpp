@@ -3,24 +3,28 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/line_setting.h"
 #include "core/qelvar.h"
 #include "core/startup.h"
+#include "platform/options.h"
 
 int main(int argc, char** argv) {
   PlatformOptions options;
-  std::string error;
-  int status = 0;
-  if (!ParseCommandLine(argc, argv, &options, &status, &error)) {
-    if (!error.empty()) std::fprintf(stderr, "qelvar: %s\n", error.c_str());
-    return status;
+  std::string message;
+  if (!ParseCommandLine(argc, argv, &options, &message)) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 2;
+  }
+  if (!message.empty()) {
+    std::printf("%s\n", message.c_str());
+    return 0;
   }
   auto platform = std::make_unique<Platform>();
+  std::string error;
   if (!OpenPlatform(*platform, options, &error)) {
     std::fprintf(stderr, "qelvar: %s\n", error.c_str());
-    return 1;
+    return platform->failureStatus ? platform->failureStatus : 1;
   }
-  platform->exit = [](int code) { std::exit(code); };
+  platform->exit = [](int status) { std::exit(status); };
   auto qv = std::make_unique<Qelvar>(*platform);
   qv->core.commandLineLine = LineSettingFromOptions(options);
   RunQelvar(*qv);

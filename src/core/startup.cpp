@@ -230,8 +230,10 @@ bool MainLoopPass(Qelvar& qv) {
   // Step 5.
   if (!key.empty()) {
     busy = true;
-    if (key.size() >= 2 && key[0] == '\0') ExtendedKeyDispatch(qv, key);
-    else OrdinaryKeyDispatch(qv, key);
+    if (key.size() >= 2 && key[0] == '\0')
+      ExtendedKeyDispatch(qv, key);
+    else
+      OrdinaryKeyDispatch(qv, key);
     if (!qv.core.running) return true;
   }
   // Step 6.

@@ -76,7 +76,8 @@ std::string LowerCase(std::string_view s) {
 int16_t ParseInt(std::string_view s) {
   size_t i = 0;
   unsigned char lastSkipped = 0;
-  while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32) lastSkipped = static_cast<unsigned char>(s[i++]);
+  while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32)
+    lastSkipped = static_cast<unsigned char>(s[i++]);
   if (i == s.size()) return lastSkipped;
   bool negative = false;
   if (s[i] == '-') {

@@ -88,18 +88,24 @@ class ItemReader {
 std::string FieldOrEmpty(const std::string& field) { return Trim(field).empty() ? std::string() : field; }
 
 bool IsKnownPrinterKey(std::string_view key, int& which) {
-  if (key == "printer1") which = 0;
-  else if (key == "printer2") which = 1;
-  else return false;
+  if (key == "printer1")
+    which = 0;
+  else if (key == "printer2")
+    which = 1;
+  else
+    return false;
   return true;
 }
 
 // The settings after line 4 that other parts of the program hold elsewhere.
 void ApplySetting(Qelvar& qv, const std::string& key, const std::string& value) {
   int which = 0;
-  if (key == "tail0") qv.term.PromptTable[0] = value;
-  else if (key == "tail9") qv.term.PromptTable[9] = value;
-  else if (IsKnownPrinterKey(key, which)) qv.platform.host.printer[which] = value;
+  if (key == "tail0")
+    qv.term.PromptTable[0] = value;
+  else if (key == "tail9")
+    qv.term.PromptTable[9] = value;
+  else if (IsKnownPrinterKey(key, which))
+    qv.platform.host.printer[which] = value;
 }
 
 // --- The menu ------------------------------------------------------------
@@ -108,11 +114,16 @@ constexpr int kRowY[5] = {43, 58, 73, 88, 103};
 
 std::string HandshakingName(int handshaking) {
   switch (handshaking) {
-    case 0: return "NONE";
-    case 1: return "XON/XOFF";
-    case 2: return "CTS/RTS";
-    case 3: return "ALL";
-    default: return SignedText(handshaking);
+    case 0:
+      return "NONE";
+    case 1:
+      return "XON/XOFF";
+    case 2:
+      return "CTS/RTS";
+    case 3:
+      return "ALL";
+    default:
+      return SignedText(handshaking);
   }
 }
 
@@ -296,9 +307,12 @@ std::string ConfigSetting(const Qelvar& qv, std::string_view key) {
 
 void SetConfigSetting(Qelvar& qv, std::string_view key, std::string_view value) {
   std::string k(key), v(value);
-  auto it = std::find_if(qv.cfg.extra.begin(), qv.cfg.extra.end(), [&](const auto& kv) { return kv.first == k; });
-  if (it != qv.cfg.extra.end()) it->second = v;
-  else qv.cfg.extra.emplace_back(k, v);
+  auto it =
+      std::find_if(qv.cfg.extra.begin(), qv.cfg.extra.end(), [&](const auto& kv) { return kv.first == k; });
+  if (it != qv.cfg.extra.end())
+    it->second = v;
+  else
+    qv.cfg.extra.emplace_back(k, v);
   ApplySetting(qv, k, v);
 }
 
@@ -316,10 +330,18 @@ void ApplyConfigurationItem(Qelvar& qv, int item, bool& bustedSaved) {
     alert = "Class " + std::to_string(k);
   };
   switch (item) {
-    case 1: c.printerPort = c.printerPort == "LPT1" ? "LPT2" : "LPT1"; break;
-    case 2: c.commPort = c.commPort + 1 == 5 ? 0 : c.commPort + 1; break;
-    case 3: c.handshaking = c.handshaking + 1 == 4 ? 0 : c.handshaking + 1; break;
-    case 4: c.irq = c.irq + 1 == 8 ? 2 : c.irq + 1; break;
+    case 1:
+      c.printerPort = c.printerPort == "LPT1" ? "LPT2" : "LPT1";
+      break;
+    case 2:
+      c.commPort = c.commPort + 1 == 5 ? 0 : c.commPort + 1;
+      break;
+    case 3:
+      c.handshaking = c.handshaking + 1 == 4 ? 0 : c.handshaking + 1;
+      break;
+    case 4:
+      c.irq = c.irq + 1 == 8 ? 2 : c.irq + 1;
+      break;
     case 5: {
       static const long kRates[] = {2400, 9600, 14400, 19200, 38400, 57600};
       for (size_t i = 0; i < 6; ++i)
@@ -339,11 +361,20 @@ void ApplyConfigurationItem(Qelvar& qv, int item, bool& bustedSaved) {
       c.UniverseSize += 500;
       if (c.UniverseSize > 5000) c.UniverseSize = 1000;
       break;
-    case 7: nextAlert(c.portAlert1); break;
-    case 8: nextAlert(c.portAlert2); break;
-    case 9: c.sound = c.sound == 1 ? 0 : 1; break;
-    case 0: qv.screen.spaceGraphics = !qv.screen.spaceGraphics; break;
-    default: break;
+    case 7:
+      nextAlert(c.portAlert1);
+      break;
+    case 8:
+      nextAlert(c.portAlert2);
+      break;
+    case 9:
+      c.sound = c.sound == 1 ? 0 : 1;
+      break;
+    case 0:
+      qv.screen.spaceGraphics = !qv.screen.spaceGraphics;
+      break;
+    default:
+      break;
   }
 }
 
@@ -360,8 +391,10 @@ void ConfigurationMenu(Qelvar& qv) {
     if (choice == 13) break;
     if (choice < 0) continue;
     ApplyConfigurationItem(qv, choice, bustedSaved);
-    if (choice >= 1 && choice <= 5) d.FillBox(260, 40, 321, 116, 7);
-    else d.FillBox(480, 40, 545, 116, 7);
+    if (choice >= 1 && choice <= 5)
+      d.FillBox(260, 40, 321, 116, 7);
+    else
+      d.FillBox(480, 40, 545, 116, 7);
     DrawValues(qv);
   }
   d.PutImage(77, 0, saved);

@@ -21,6 +21,7 @@ class CoreFixture : public ::testing::Test {
     dir_ = pattern;
     std::filesystem::current_path(dir_);
     platform_ = MakeTestPlatform();
+    platform_->exit = [this](int status) { exitStatus_ = status; };
     qv_ = std::make_unique<Qelvar>(*platform_);
   }
   void TearDown() override {
@@ -33,9 +34,12 @@ class CoreFixture : public ::testing::Test {
   Qelvar& qv() { return *qv_; }
   Platform& platform() { return *platform_; }
   const std::filesystem::path& dir() const { return dir_; }
+  // The status platform.exit was called with; -1 while it was not.
+  int exitStatus() const { return exitStatus_; }
 
  private:
   std::filesystem::path previous_, dir_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<Qelvar> qv_;
+  int exitStatus_ = -1;
 };
