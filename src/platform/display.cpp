@@ -47,6 +47,45 @@ constexpr double kCircleAspect = (4.0 / 3.0) * (350.0 / 640.0);
 
 inline bool Inside(int x, int y) { return unsigned(x) < unsigned(kW) && unsigned(y) < unsigned(kH); }
 
+// One character cell: the glyph in fg over bg (opaque), or the glyph's set
+// pixels exclusive-or'ed with fg.
+[[gnu::always_inline]] inline void PaintGlyph(uint8_t* t, const uint8_t* rows, int h, int x, int y, int fg,
+                                              int bg, bool xorMode) {
+  uint64_t fgRep = uint64_t(fg) * kSpread, bgRep = uint64_t(bg) * kSpread;
+  if (x >= 0 && x <= kW - 8 && y >= 0 && y <= kH - h) {
+    uint8_t* p = t + y * kW + x;
+    if (xorMode) {
+      for (int r = 0; r < h; ++r, p += kW) {
+        uint64_t out;
+        std::memcpy(&out, p, 8);
+        out ^= kExpand[rows[r]] & fgRep;
+        std::memcpy(p, &out, 8);
+      }
+    } else {
+      for (int r = 0; r < h; ++r, p += kW) {
+        uint64_t mask = kExpand[rows[r]];
+        uint64_t out = (mask & fgRep) | (~mask & bgRep);
+        std::memcpy(p, &out, 8);
+      }
+    }
+    return;
+  }
+  for (int r = 0; r < h; ++r) {
+    int py = y + r;
+    if (unsigned(py) >= unsigned(kH)) continue;
+    for (int i = 0; i < 8; ++i) {
+      int px = x + i;
+      if (unsigned(px) >= unsigned(kW)) continue;
+      bool on = rows[r] & (0x80 >> i);
+      uint8_t& p = t[py * kW + px];
+      if (xorMode)
+        p = on ? uint8_t(p ^ fg) : p;
+      else
+        p = uint8_t(on ? fg : bg);
+    }
+  }
+}
+
 }  // namespace
 
 Display::Display() {
@@ -294,47 +333,18 @@ void Display::PutImage(int x, int y, const Image& image, PutMode mode) {
   Touch();
 }
 
-// One character cell: the glyph in fg over bg (opaque), or the glyph's set
-// pixels exclusive-or'ed with fg.
 void Display::Glyph(uint8_t* t, unsigned char ch, int x, int y, int fg, int bg, bool xorMode) {
   int h = CellHeight();
-  const uint8_t* rows = h == 8 ? kFont8x8[ch] : kFont8x14[ch];
-  uint64_t fgRep = uint64_t(fg & 15) * kSpread, bgRep = uint64_t(bg & 15) * kSpread;
-  if (x >= 0 && x <= kW - 8 && y >= 0 && y <= kH - h) {
-    uint8_t* p = t + y * kW + x;
-    for (int r = 0; r < h; ++r, p += kW) {
-      uint64_t mask = kExpand[rows[r]], out;
-      if (xorMode) {
-        std::memcpy(&out, p, 8);
-        out ^= mask & fgRep;
-      } else {
-        out = (mask & fgRep) | (~mask & bgRep);
-      }
-      std::memcpy(p, &out, 8);
-    }
-    return;
-  }
-  for (int r = 0; r < h; ++r) {
-    int py = y + r;
-    if (unsigned(py) >= unsigned(kH)) continue;
-    for (int i = 0; i < 8; ++i) {
-      int px = x + i;
-      if (unsigned(px) >= unsigned(kW)) continue;
-      bool on = rows[r] & (0x80 >> i);
-      uint8_t& p = t[py * kW + px];
-      if (xorMode)
-        p = on ? uint8_t(p ^ (fg & 15)) : p;
-      else
-        p = uint8_t(on ? fg & 15 : bg & 15);
-    }
-  }
+  PaintGlyph(t, h == 8 ? kFont8x8[ch] : kFont8x14[ch], h, x, y, fg & 15, bg & 15, xorMode);
 }
 
 int Display::DrawText(std::string_view text, int x, int y, int fg, int bg, int advance) {
   if (textLog) textLog(x, y, fg, bg, text);
   uint8_t* t = Target();
+  int h = CellHeight();
+  const uint8_t* font = h == 8 ? &kFont8x8[0][0] : &kFont8x14[0][0];
   for (unsigned char ch : text) {
-    Glyph(t, ch, x, y, fg, bg, false);
+    PaintGlyph(t, font + ch * h, h, x, y, fg & 15, bg & 15, false);
     x += advance;
   }
   Touch();
