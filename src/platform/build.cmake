@@ -1,8 +1,9 @@
 # The PC character sets are made at build time from the public-domain VGA
 # console fonts of Debian's console-setup-linux (not console-data's, which are
 # GPL-labelled).
-set(QV_FONT8 /usr/share/consolefonts/Uni2-VGA8.psf.gz)
-set(QV_FONT14 /usr/share/consolefonts/Uni2-VGA14.psf.gz)
+set(QV_FONT_DIR /usr/share/consolefonts CACHE PATH "Where console-setup-linux keeps its console fonts")
+set(QV_FONT8 ${QV_FONT_DIR}/Uni2-VGA8.psf.gz)
+set(QV_FONT14 ${QV_FONT_DIR}/Uni2-VGA14.psf.gz)
 foreach(font ${QV_FONT8} ${QV_FONT14})
   if(NOT EXISTS ${font})
     message(FATAL_ERROR "${font} is missing: install the Debian package console-setup-linux "

@@ -281,7 +281,9 @@ Image Display::GetImage(int x1, int y1, int x2, int y2) const {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   int w = x2 - x1 + 1, h = y2 - y1 + 1;
-  if (w > 32767 || h > 32767) return {};
+  // A rectangle far larger than the screen is a caller's mistake, not a
+  // reason to allocate gigabytes: it saves nothing.
+  if (w > 32767 || h > 32767 || int64_t(w) * h > 4 * int64_t(kW) * kH) return {};
   int perPlane = (w + 7) / 8;
   std::vector<uint8_t> bytes(4 + size_t(h) * 4 * perPlane + 1, 0);
   bytes[0] = uint8_t(w & 0xFF);

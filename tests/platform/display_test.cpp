@@ -339,6 +339,7 @@ TEST(DisplayImage, RoundTripClippingAndDamagedImages) {
   Image outside = d.GetImage(630, 340, 649, 359);  // pixels off the screen read as 0
   EXPECT_EQ(outside[0], 20);
   EXPECT_EQ(outside[1], 20);
+  EXPECT_TRUE(d.GetImage(0, 0, 32000, 32000).empty());
 }
 
 TEST(DisplayText, DrawTextPaintsBothColoursAtTheChosenAdvance) {
