@@ -96,3 +96,13 @@ std::string NextTextLine(TextLines& lines) {
   lines.eof = true;
   return piece;
 }
+
+bool LineSource::Next(std::string& line) {
+  if (done_) return false;
+  line = ReadNextLine(qv_, name_, reader_);
+  if (reader_.eof) {
+    done_ = true;
+    return !line.empty();
+  }
+  return true;
+}

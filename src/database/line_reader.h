@@ -43,3 +43,21 @@ struct TextLines {
   bool eof = false;
 };
 std::string NextTextLine(TextLines& lines);
+
+// Every line of a file in order, for readers that go through a file once: the
+// piece after the last CR LF is a line too when it holds something (a last
+// line whose CR LF was lost), and nothing when it is empty.
+class LineSource {
+ public:
+  LineSource(Qelvar& qv, std::string_view name) : qv_(qv), name_(name) {}
+  // The next line; false when none is left.
+  bool Next(std::string& line);
+  // The line just returned was the file's final piece.
+  bool AtLast() const { return done_; }
+
+ private:
+  Qelvar& qv_;
+  std::string name_;
+  LineReader reader_;
+  bool done_ = false;
+};

@@ -1,0 +1,118 @@
+#include "database/asset_listing.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/qelvar.h"
+#include "core/text.h"
+#include "database/db_files.h"
+#include "database/line_reader.h"
+
+namespace {
+
+struct Asset {
+  std::string sector;  // the sector field as the statistics file wrote it
+  std::string port = " ";
+  int planets = 0;
+  std::string ship = std::string(8, ' ');
+  std::string fighters = std::string(5, ' ');
+  std::string armid = std::string(3, ' ');
+  std::string limpet = std::string(3, ' ');
+};
+
+std::string Field(std::string_view text, int width) { return PadRight(Left(text, width), width); }
+
+std::string AssetLine(const Asset& a) {
+  // A count above 99 does not fit the two columns; "**" says there are more.
+  std::string planets = a.planets == 0   ? "  "
+                        : a.planets > 99 ? "**"
+                                         : (a.planets < 10 ? "0" : "") + std::to_string(a.planets);
+  return Field(a.sector, 4) + " : " + a.port + " : " + planets + " : " + a.ship + " : " + a.fighters + " : " +
+         a.armid + " : " + a.limpet + " :";
+}
+
+std::string RuleLine(char arrow) {
+  std::string rule(46, '=');
+  for (int column : {2, 8, 13, 20, 30, 37, 43}) rule[column - 1] = arrow;
+  return rule;
+}
+
+class Listing {
+ public:
+  explicit Listing(const Qelvar& qv) : qv_(qv), assets_(std::max(qv.cfg.UniverseSize, 0) + 1) {}
+  // The asset of the sector in `sectorField`, or nullptr for a line that names
+  // no sector of this universe (blank lines, totals, "No ... Found" lines).
+  Asset* At(std::string_view numberField, std::string_view sectorField) {
+    int sector = SectorField(numberField);
+    if (!InUniverse(qv_, sector)) return nullptr;
+    Asset& a = assets_[sector];
+    a.sector = std::string(sectorField);
+    return &a;
+  }
+  std::string Text() const {
+    std::string out;
+    const std::string head = "Sec  Port #Plnts  Ship    Fghtrs  AMine  LMine";
+    out.append(head).append(kCrLf).append(RuleLine(25)).append(kCrLf);
+    for (size_t s = 1; s < assets_.size(); ++s)
+      if (!assets_[s].sector.empty()) out.append(AssetLine(assets_[s])).append(kCrLf);
+    out.append(RuleLine(24)).append(kCrLf).append(head).append(kCrLf);
+    return out;
+  }
+
+ private:
+  const Qelvar& qv_;
+  std::vector<Asset> assets_;
+};
+
+}  // namespace
+
+void WriteAssetListing(Qelvar& qv, std::string_view gameName) {
+  std::string game(gameName);
+  std::string datName = game + ".DAT";
+  if (!qv.platform.host.FileExists(datName)) return;
+  Listing listing(qv);
+  LineSource dat(qv, datName);
+  std::string line;
+  while (dat.Next(line)) {
+    std::string ending = Right(line, 8);
+    if (ending == "d Ports:") {
+      if (!dat.Next(line)) break;
+      while (dat.Next(line) && Left(line, 2) != "--") {
+        int at = InStr(line, "Class ");
+        if (at == 0) continue;
+        if (Asset* a = listing.At(Left(line, 4), Left(line, 4))) a->port = Field(Mid(line, at + 6, 1), 1);
+      }
+    } else if (ending == "d Mines:") {
+      if (!dat.Next(line)) break;
+      bool limpet = false;
+      while (dat.Next(line)) {
+        std::string start = LTrim(Left(line, 4));
+        if (!limpet && start == "** Y") {
+          limpet = true;
+          continue;
+        }
+        if (limpet && start == "----") break;
+        if (Mid(line, 14, 3) == "  1") continue;  // a single mine is not worth a line
+        if (Asset* a = listing.At(Left(line, 4), Left(line, 4)))
+          (limpet ? a->limpet : a->armid) = Field(Mid(line, 14, 3), 3);
+      }
+    } else if (ending == "ighters:") {
+      if (!dat.Next(line)) break;
+      while (dat.Next(line) && LTrim(Left(line, 4)) != "----") {
+        if (Mid(line, 11, 6) == "     1") continue;
+        if (Asset* a = listing.At(Left(line, 4), Left(line, 4))) a->fighters = Field(Mid(line, 12, 5), 5);
+      }
+    } else if (ending == "ocation:") {
+      if (!dat.Next(line)) break;
+      while (dat.Next(line) && LTrim(Mid(line, 6, 4)) != "----") {
+        if (Asset* a = listing.At(Mid(line, 6, 4), Mid(line, 6, 4))) a->ship = Field(Mid(line, 37, 8), 8);
+      }
+    } else if (ending == "Planets:") {
+      while (dat.Next(line) && LTrim(Left(line, 5)) != "-----") {
+        if (Asset* a = listing.At(LTrim(Left(line, 5)), Mid(line, 2, 4))) ++a->planets;
+      }
+    }
+  }
+  ReplaceWholeFile(qv, game + ".AST", listing.Text());
+}

@@ -1,0 +1,55 @@
+#include "database/db_files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "core/qelvar.h"
+#include "core/text.h"
+#include "ui/screen.h"
+
+int SectorField(std::string_view field) {
+  std::string trimmed = LTrim(field);
+  if (trimmed.empty()) return 0;
+  char c = trimmed[0];
+  if (c == '-' && trimmed.size() > 1 && trimmed[1] >= '0' && trimmed[1] <= '9') return ParseInt(field);
+  if (c < '0' || c > '9') return 0;
+  return ParseInt(field);
+}
+
+bool InUniverse(const Qelvar& qv, int sector) { return sector >= 1 && sector <= qv.cfg.UniverseSize; }
+
+bool ReplaceWholeFile(Qelvar& qv, std::string_view name, std::string_view contents) {
+  std::string error;
+  if (qv.platform.host.WriteFileAtomic(qv.platform.host.Resolve(name), contents, 0644, &error)) return true;
+  ShowMessage(qv, "Unable to write " + std::string(name) + " - old file kept", 1);
+  return false;
+}
+
+long FileLength(Qelvar& qv, std::string_view name) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(qv.platform.host.Resolve(name), ec);
+  return ec ? 0 : static_cast<long>(size);
+}
+
+std::vector<int> WarpList(std::string_view field) {
+  std::vector<int> warps;
+  for (size_t at = 0; at < field.size() && warps.size() < 6; at += 5) {
+    int warp = SectorField(field.substr(at, 4));
+    if (warp == 0) break;
+    warps.push_back(warp);
+  }
+  return warps;
+}
+
+std::string CleanWarpField(const Qelvar& qv, std::string field) {
+  field.resize(30, ' ');
+  std::vector<int> warps = WarpList(field);
+  bool bad = std::any_of(warps.begin(), warps.end(), [&](int w) { return !InUniverse(qv, w); });
+  if (!bad) return field;
+  std::string kept;
+  for (int w : warps)
+    if (InUniverse(qv, w)) kept += PadLeft(std::to_string(w), 4) + " ";
+  kept.resize(30, ' ');
+  return kept;
+}

@@ -1,0 +1,28 @@
+// Small helpers the database files share: sector fields, whole-file writes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Qelvar;
+
+// The sector number in a field of a file line: ParseInt of the field, but 0
+// when the field holds no digit where the number should begin (blank fields,
+// text lines), so a line of blanks is never taken for a sector.
+int SectorField(std::string_view field);
+// True for 1..UniverseSize, the only numbers ever used as table indexes.
+bool InUniverse(const Qelvar& qv, int sector);
+// A 30-character warp field (six 4-character slots at 5-column steps, ending
+// at the first empty or zero slot) with every warp outside the universe
+// dropped, so that no reader of SectorTable ever indexes with one.
+std::string CleanWarpField(const Qelvar& qv, std::string field);
+// The warps of a warp field, in slot order, up to the first empty or zero slot.
+std::vector<int> WarpList(std::string_view field);
+// Replaces a whole file atomically (scratch file renamed over it); on failure
+// the old file stays and the player is told. Returns success.
+bool ReplaceWholeFile(Qelvar& qv, std::string_view name, std::string_view contents);
+// The length of a file in bytes, 0 when it cannot be read.
+long FileLength(Qelvar& qv, std::string_view name);
+
+inline constexpr std::string_view kCrLf = "\r\n";

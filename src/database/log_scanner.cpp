@@ -1,0 +1,373 @@
+#include "database/log_scanner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/qelvar.h"
+#include "core/text.h"
+#include "database/asset_listing.h"
+#include "database/busted_ports.h"
+#include "database/db_files.h"
+#include "database/line_reader.h"
+
+namespace {
+
+constexpr size_t kFoundCapacity = 50;
+constexpr size_t kPlanetCapacity = 200;
+constexpr size_t kDeployedCapacity = 300;
+constexpr size_t kInventoryCapacity = 23;
+constexpr size_t kFleetCapacity = 15;
+constexpr size_t kDisplayCapacity = 20;
+constexpr int kEntryWidth = 71;
+
+struct Scan {
+  std::vector<std::string> found, personal, corporate, fighters, armid, limpet, inventory, fleet;
+  std::string currentSector;
+  std::string header, planets, citadel, fighterText, mineText, credits;
+  bool haveHeader = false, havePlanets = false, haveFighters = false, haveMines = false, haveCredits = false;
+};
+
+void Store(std::vector<std::string>& list, size_t capacity, std::string line) {
+  if (list.size() < capacity) list.push_back(std::move(line));
+}
+
+// Found entries are keyed by their first 36 characters (sector and name).
+// A new entry replaces the old one unless it has no warps (its character in
+// the column where a warp list would begin is the "N" of "No warps found").
+void AddFound(Scan& scan, std::string entry, int noWarpColumn) {
+  entry = PadRight(Left(entry, kEntryWidth), kEntryWidth);
+  for (std::string& old : scan.found) {
+    if (old.compare(0, 36, entry, 0, 36) == 0) {
+      if (Mid(entry, noWarpColumn, 1) != "N") old = std::move(entry);
+      return;
+    }
+  }
+  Store(scan.found, kFoundCapacity, std::move(entry));
+}
+
+bool EndsWith(std::string_view s, std::string_view tail) { return Right(RTrim(s), tail.size()) == tail; }
+
+void PlanetScan(LineSource& log, std::string line, std::vector<std::string>& list, bool corporate) {
+  for (;;) {
+    if (!line.empty()) Store(list, kPlanetCapacity, line[0] == ' ' ? line.substr(1) : line);
+    if (!log.Next(line)) return;
+    if (Mid(line, 52, 5) == "Total" || (corporate && Left(line, 4) == "No P") || log.AtLast()) {
+      if (!line.empty()) Store(list, kPlanetCapacity, line);
+      return;
+    }
+  }
+}
+
+void SectorDisplay(const Qelvar& qv, LineSource& log, const std::string& first, Scan& scan) {
+  int colon = InStr(first, ":");
+  int in = InStr(first, " in ");
+  int from = colon + 2;
+  std::string sectorText = in > 0 ? Mid(first, from, std::max(0, in - from)) : Mid(first, from);
+  scan.currentSector = PadLeft(Trim(sectorText), 4);
+
+  std::vector<std::string> display{first};
+  std::string line;
+  while (display.size() < kDisplayCapacity && log.Next(line)) {
+    if (line.empty()) break;
+    display.push_back(line);
+  }
+  bool haveWarps = Left(display.back(), 7) == "Warps t";
+  std::string warpText = " No warps found ";
+  if (haveWarps) warpText = LTrim(Mid(display.back(), InStr(display.back(), ":") + 1));
+
+  // Entries only for sectors of this universe: the asset listing indexes by them.
+  if (!InUniverse(qv, SectorField(scan.currentSector)) || scan.currentSector.size() != 4) return;
+  static const char* const kPlanetMarks[] = {"<<<", "(M)", "(K)", "(L)", "(O)", "(C)", "(H)", "(U)"};
+  for (size_t i = 1; i < display.size(); ++i) {
+    const std::string& l = display[i];
+    std::string mark = Mid(l, 11, 3);
+    if (std::find(std::begin(kPlanetMarks), std::end(kPlanetMarks), mark) != std::end(kPlanetMarks)) {
+      AddFound(scan, scan.currentSector + " :" + PadRight(Mid(l, 10, 28), 29) + ": " + warpText, 39);
+    } else if (Left(l, 9) == "Ports   :" && (EndsWith(l, "(Special)") || EndsWith(l, "(StarDock)"))) {
+      std::string name =
+          EndsWith(l, "(Special)") ? PadRight(Mid(l, 10, 28), 29) + ":" : " Stardock, Class 9           :";
+      AddFound(scan, scan.currentSector + " :" + name + (haveWarps ? " " + warpText : warpText), 38);
+    }
+  }
+}
+
+enum class Deployed { Fighters, Armid, Limpet };
+
+void DeployedScan(LineSource& log, std::vector<std::string>& list, Deployed kind) {
+  std::string line;
+  while (log.Next(line)) {
+    bool deployment = kind == Deployed::Fighters ? (Mid(line, 28, 4) == "Corp" || Mid(line, 28, 4) == "rson")
+                                                 : (Mid(line, 25, 4) == "Corp" || Mid(line, 28, 4) == "rson");
+    if (deployment) {
+      // The last place is kept for the line that ends the scan.
+      if (list.size() < kDeployedCapacity - 1)
+        list.push_back(Mid(line, 3));
+      else
+        list[kDeployedCapacity - 2] = Mid(line, 3);
+    }
+    std::string_view none = kind == Deployed::Fighters ? "No f" : "No m";
+    bool noneLine = Left(line, 4) == none;
+    if (noneLine && kind != Deployed::Limpet) {
+      list.clear();
+      return;
+    }
+    if (noneLine || Mid(line, 20, 5) == "Total") {
+      list.push_back(kind == Deployed::Fighters ? Left(Mid(line, 3), 22) : Mid(line, 3));
+      return;
+    }
+  }
+}
+
+void CurrentStats(LineSource& log, const std::string& first, Scan& scan) {
+  scan.header = first;
+  scan.haveHeader = true;
+  std::string line;
+  if (!log.Next(line)) return;
+  while (log.Next(line) && !line.empty()) {
+    std::string trimmed = RTrim(line);
+    if (Mid(line, 16, 4) == "open") {
+      int at = InStr(line, "h of");
+      if (at > 0) {
+        std::string rest = Mid(line, at + 4);
+        scan.credits = Left(rest, static_cast<int>(rest.size()) - 1);
+        scan.haveCredits = true;
+      }
+    } else if (Right(trimmed, 9) == "Citadels.") {
+      int at = InStr(line, "planets");
+      if (at > 0) {
+        scan.planets = Left(line, at - 1);
+        scan.havePlanets = true;
+      }
+      int percent = InStr(line, "%");
+      if (percent > 0) {
+        scan.citadel = Mid(line, std::max(1, percent - 3), std::min(4, percent));
+        if (Left(scan.citadel, 1) == ",") scan.citadel = Mid(scan.citadel, 3);
+      }
+    } else if (Right(trimmed, 9) == "Universe.") {
+      int at = InStr(line, "Fighters");
+      if (at > 0) {
+        scan.fighterText = Left(line, at - 1);
+        scan.haveFighters = true;
+      }
+      int andAt = InStr(line, "and ");
+      int minesAt = InStr(line, "Mines");
+      if (andAt > 0 && minesAt > andAt + 3) {
+        scan.mineText = Mid(line, andAt + 3, minesAt - andAt - 3);
+        scan.haveMines = true;
+      }
+    }
+  }
+}
+
+// Stores the lines after the opening ones, the first empty line included,
+// up to the capacity; the empty line ends the screen.
+void ScreenLines(LineSource& log, std::vector<std::string>& list, size_t capacity) {
+  std::string line;
+  while (log.Next(line)) {
+    Store(list, capacity, line);
+    if (line.empty()) return;
+  }
+}
+
+void TakeOverPrevious(Qelvar& qv, const std::string& name, Scan& scan) {
+  LineSource dat(qv, name);
+  std::string line;
+  while (dat.Next(line)) {
+    if (Right(line, 8) == "d Ports:") {
+      if (!dat.Next(line)) return;
+      while (dat.Next(line) && !line.empty() && Mid(line, 4, 4) != "None") {
+        std::string old = PadRight(Left(line, kEntryWidth), kEntryWidth);
+        if (!InUniverse(qv, SectorField(Left(old, 4)))) continue;
+        // An old entry without warps (planet entries have one more blank
+        // before the words) never replaces one that has them.
+        bool noWarps = Left(LTrim(Mid(old, 37)), 14) == "No warps found";
+        auto same = std::find_if(scan.found.begin(), scan.found.end(),
+                                 [&](const std::string& e) { return e.compare(0, 36, old, 0, 36) == 0; });
+        if (same != scan.found.end()) {
+          if (!noWarps) *same = old;
+        } else {
+          Store(scan.found, kFoundCapacity, old);
+        }
+      }
+    } else if (Right(line, 8) == "e Ports:") {
+      if (!dat.Next(line)) return;
+      while (dat.Next(line) && !line.empty()) {
+        for (int column : {7, 17, 27}) {
+          int sector = SectorField(Mid(line, column, 4));
+          if (InUniverse(qv, sector) && sector < static_cast<int>(qv.db.BustedFlags.size()))
+            qv.db.BustedFlags[sector] = 1;
+        }
+      }
+    }
+  }
+}
+
+int CitadelCount(const Scan& scan) {
+  if (!scan.citadel.empty() && scan.citadel.back() == '%') {
+    int planets = ParseInt(scan.planets);
+    if (planets == 0) return 0;
+    return static_cast<int>(
+        std::lround(ParseInt(Left(scan.citadel, 3)) * static_cast<double>(planets) / 100.0));
+  }
+  return ParseInt(scan.citadel);
+}
+
+class Writer {
+ public:
+  void Line(std::string_view text) { out_.append(text).append(kCrLf); }
+  void Dashes() { Line(std::string(78, '-')); }
+  // A list up to its first empty element, then the closing empty line unless
+  // the list is full; or the text for an empty list and its closing line.
+  void List(const std::vector<std::string>& list, size_t capacity, std::string_view none,
+            std::string_view noneClose) {
+    if (list.empty() || list[0].empty()) {
+      Line(none);
+      Line(noneClose);
+      return;
+    }
+    for (const std::string& l : list) {
+      if (l.empty()) break;
+      Line(l);
+    }
+    if (list.size() < capacity) Line("");
+  }
+  const std::string& Text() const { return out_; }
+
+ private:
+  std::string out_;
+};
+
+std::string StatisticsText(const Qelvar& qv, const Scan& scan) {
+  Writer w;
+  auto orNotFound = [](bool have, const std::string& text) { return have ? text : std::string("Not Found"); };
+  w.Line(std::string(8, ' ') + (scan.haveHeader ? scan.header : ""));
+  w.Line(" ");
+  w.Dashes();
+  w.Line(" ");
+  w.Line("     Planets in the game: " + orNotFound(scan.havePlanets, scan.planets));
+  int citadels = CitadelCount(scan);
+  if (citadels != 0) w.Line("  How many with Citadels: " + NumText(citadels));
+  w.Line("    Fighters in the game: " + orNotFound(scan.haveFighters, scan.fighterText));
+  w.Line("       Mines in the game: " + orNotFound(scan.haveMines, scan.mineText));
+  w.Line("  Credits on hand to rob: " + orNotFound(scan.haveCredits, scan.credits));
+  w.Line(" ");
+  w.Dashes();
+  w.Line("** You Found These Planets And Ports:");
+  w.Line(" ");
+  // Planets of the player's own are listed under his planets, not here.
+  std::vector<std::string> shown;
+  for (const std::string& entry : scan.found) {
+    bool show = InStr(entry, "Class 0") > 0 || InStr(entry, "Class 9") > 0;
+    if (!show) {
+      std::string sector = Left(entry, 4);
+      show = std::none_of(scan.personal.begin(), scan.personal.end(),
+                          [&](const std::string& p) { return Mid(p, 2, 4) == sector; }) &&
+             std::none_of(scan.corporate.begin(), scan.corporate.end(),
+                          [&](const std::string& c) { return Left(c, 4) == sector; });
+    }
+    if (show) shown.push_back(entry);
+  }
+  if (scan.found.empty()) {
+    w.Line("   None Found");
+    w.Line(" ");
+  } else {
+    for (const std::string& entry : shown) w.Line(entry);
+    if (scan.found.size() < kFoundCapacity) w.Line("");
+  }
+  w.Dashes();
+  w.Line("** You Have These Planets:");
+  w.Line(" ");
+  w.List(scan.personal, kPlanetCapacity, "   No Personal Planets Found", "");
+  w.List(scan.corporate, kPlanetCapacity, "   No Corporate Planets Found", "");
+  w.Dashes();
+  w.Line("** Fleet Location:");
+  w.Line("");
+  if (scan.fleet.empty() || scan.fleet[0].empty()) {
+    w.Line("   No Ships Found");
+  } else {
+    for (const std::string& l : scan.fleet) {
+      if (l.empty()) break;
+      w.Line(Left(l, 74));
+    }
+  }
+  w.Line("");
+  w.Dashes();
+  w.Line("** Ship Inventory:");
+  w.Line("");
+  if (scan.inventory.empty() || scan.inventory[0].empty()) {
+    w.Line("   Ship Inventory Not Found");
+  } else {
+    for (const std::string& l : scan.inventory) {
+      if (l.empty()) break;
+      w.Line(l);
+    }
+  }
+  w.Line("");
+  w.Dashes();
+  w.Line("** You Have These Deployed Fighters:");
+  w.Line("");
+  w.List(scan.fighters, kDeployedCapacity, "   No Fighters Found", "");
+  w.Dashes();
+  w.Line("** You Have These Deployed Armid Mines:");
+  w.Line("");
+  w.List(scan.armid, kDeployedCapacity, "   No Mines Found", "");
+  w.Line("** You Have These Deployed Limpet Mines:");
+  w.Line("");
+  w.List(scan.limpet, kDeployedCapacity, "   No Mines Found", "");
+  w.Dashes();
+  if (std::any_of(qv.db.BustedFlags.begin(), qv.db.BustedFlags.end(), [](int16_t f) { return f == 1; })) {
+    w.Line("** You Have Been Busted At These Ports:");
+    w.Line("");
+    std::string text = w.Text() + BustedListText(qv);
+    text.append(kCrLf).append(kCrLf);
+    return text;
+  }
+  return w.Text() + std::string(kCrLf) + std::string(kCrLf);
+}
+
+}  // namespace
+
+void ScanCaptureLog(Qelvar& qv, std::string_view gameName) {
+  std::string game(gameName);
+  if (qv.db.BustedFlags.size() < static_cast<size_t>(std::max(qv.cfg.UniverseSize, 0) + 1)) {
+    std::vector<int16_t> flags = qv.db.BustedFlags;
+    flags.resize(std::max(qv.cfg.UniverseSize, 0) + 1, 0);
+    qv.db.BustedFlags = std::move(flags);
+  }
+  Scan scan;
+  LineSource log(qv, game + ".LOG");
+  std::string line;
+  while (log.Next(line)) {
+    if (Mid(line, 37, 11) == "Planet Scan") {
+      PlanetScan(log, line, scan.personal, false);
+    } else if (Mid(line, 38, 11) == "Planet Scan") {
+      PlanetScan(log, line, scan.corporate, true);
+    } else if (Left(line, 9) == "Sector  :") {
+      SectorDisplay(qv, log, line, scan);
+    } else if (Left(line, 10) == "The port G") {
+      int sector = SectorField(scan.currentSector);
+      if (InUniverse(qv, sector)) qv.db.BustedFlags[sector] = 1;
+    } else if (Mid(line, 10, 12) == "  Fighters  ") {
+      DeployedScan(log, scan.fighters, Deployed::Fighters);
+    } else if (Mid(line, 10, 13) == "Current Stats") {
+      CurrentStats(log, line, scan);
+    } else if (Mid(line, 18, 10) == "Mine  Scan") {
+      DeployedScan(log, scan.armid, Deployed::Armid);
+    } else if (Mid(line, 17, 12) == "Limpet  Scan") {
+      DeployedScan(log, scan.limpet, Deployed::Limpet);
+    } else if (Left(line, 6) == "<Info>") {
+      if (log.Next(line)) ScreenLines(log, scan.inventory, kInventoryCapacity);
+    } else if (Left(line, 19) == "<Transport to Ship>" || Left(line, 18) == "<Active Ship Scan>") {
+      while (Left(line, 4) != "----" && log.Next(line)) {
+      }
+      if (Left(line, 4) == "----") ScreenLines(log, scan.fleet, kFleetCapacity);
+    }
+  }
+  std::string datName = game + ".DAT";
+  if (qv.platform.host.FileExists(datName)) TakeOverPrevious(qv, datName, scan);
+  std::stable_sort(scan.found.begin(), scan.found.end(),
+                   [](const std::string& a, const std::string& b) { return a.compare(0, 4, b, 0, 4) < 0; });
+  if (ReplaceWholeFile(qv, datName, StatisticsText(qv, scan))) WriteAssetListing(qv, game);
+}

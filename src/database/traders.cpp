@@ -1,0 +1,241 @@
+#include "database/traders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "core/qelvar.h"
+#include "core/text.h"
+#include "database/db_files.h"
+#include "database/line_reader.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr size_t kEntryCapacity = 100;
+constexpr size_t kOneDayCapacity = 20;
+constexpr std::string_view kHeader = "Trader Log for past 24 hours. Ending Stardate:";
+
+std::string TwoDigits(long n) {
+  std::string s = std::to_string(n < 0 ? -n : n);
+  if (s.size() < 2) s.insert(0, 2 - s.size(), '0');
+  return (n < 0 ? "-" : "") + s;
+}
+
+// Sorts by the time text (the last 11 characters) the way the program always
+// has: a quicksort without recursion whose partition compares the two ends of
+// the range, swaps them when the left one is greater and then moves the other
+// end; the meeting place splits the range. Entries with equal times keep the
+// order this gives, which is what the report blocks have always shown.
+void SortByTime(std::vector<std::string>& entries) {
+  auto key = [](const std::string& e) { return Right(e, 11); };
+  std::vector<std::pair<int, int>> stack;
+  if (entries.size() > 1) stack.push_back({0, static_cast<int>(entries.size()) - 1});
+  while (!stack.empty()) {
+    auto [lo, hi] = stack.back();
+    stack.pop_back();
+    int i = lo, j = hi;
+    bool moveRight = true;  // the right end moves while the pivot is at the left
+    while (i < j) {
+      if (key(entries[i]) > key(entries[j])) {
+        std::swap(entries[i], entries[j]);
+        moveRight = !moveRight;
+      }
+      if (moveRight)
+        --j;
+      else
+        ++i;
+    }
+    // The smaller part is sorted first, so the stack stays shallow.
+    std::pair<int, int> left{lo, i - 1}, right{i + 1, hi};
+    if (left.second - left.first > right.second - right.first) std::swap(left, right);
+    if (right.first < right.second) stack.push_back(right);
+    if (left.first < left.second) stack.push_back(left);
+  }
+}
+
+}  // namespace
+
+std::string DockingTime(std::string_view reportTime, std::string_view traderLine) {
+  // Hours of the 12-hour clock: the game shows noon and midnight as 12 (and
+  // midnight sometimes as 0), so the hour counts modulo 12 before PM adds 720.
+  long t = (ParseInt(Mid(reportTime, 1, 2)) % 12) * 60 + ParseInt(Mid(reportTime, 4, 2));
+  if (Right(reportTime, 2) == "PM") t += 720;
+  std::string seconds = PadRight(Mid(reportTime, 7, 2), 2);
+  long elapsed = 0;
+  if (InStr(traderLine, "hours") > 0) {
+    int docked = InStr(traderLine, "docked ");
+    if (docked > 0) {
+      int at = docked + 7;
+      int digits = Mid(traderLine, at + 1, 1) != " " ? 2 : 1;
+      elapsed = ParseInt(Mid(traderLine, at, digits)) * 60L;
+    }
+  }
+  int minutes = InStr(traderLine, "minutes");
+  if (minutes >= 3) {
+    bool one = minutes < 4 || Mid(traderLine, minutes - 3, 1) == " ";
+    elapsed += one ? ParseInt(Mid(traderLine, minutes - 2, 1)) : ParseInt(Mid(traderLine, minutes - 3, 2));
+  }
+  long d = t - elapsed;
+  d %= 1440;
+  if (d < 0) d += 1440;
+  std::string half = d > 719 ? "PM" : "AM";
+  long h = d / 60;
+  long m = d - 60 * h;
+  if (h > 12) h -= 12;
+  return TwoDigits(h) + ":" + TwoDigits(m) + ":" + seconds + " " + half;
+}
+
+void ScanTraderReports(Qelvar& qv, std::string_view logFileName) {
+  std::vector<std::string> entries, oneDay;
+  std::string currentSector, stardate, commerceDate, reportTime;
+  LineSource log(qv, logFileName);
+  std::string line;
+  bool pending = false;  // `line` is already read and waits for the commerce rule
+  for (;;) {
+    if (!pending && !log.Next(line)) break;
+    pending = false;
+    if (Left(line, 9) == "Sector  :") {
+      int blank = InStr(line, " ", 11);
+      currentSector = PadLeft(blank > 0 ? Mid(line, 11, blank - 11) : Mid(line, 11), 4);
+      continue;
+    }
+    if (Left(line, 22) == "Received from Deployed") {
+      std::string time = PadRight(Mid(line, 36, 11), 11);
+      stardate = Mid(line, 52, 8) + "  " + time;
+      if (!log.Next(line)) break;
+      int apostrophe = InStr(line, "'s");
+      int colon = InStr(line, ":");
+      if (apostrophe > 0 && colon > 17) {
+        currentSector = PadLeft(Mid(line, 17, colon - 17), 4);
+        std::string name = Mid(line, colon + 2, std::max(0, apostrophe - colon - 2));
+        if (entries.size() < kEntryCapacity)
+          entries.push_back(currentSector + " " + PadRight(Left(name, 15), 15) + "  " + time);
+      }
+      if (Left(line, 8) != "Commerce") continue;
+    }
+    if (Left(line, 8) == "Commerce") {
+      std::string commerce = line;
+      if (Right(RTrim(commerce), 1) == "M") reportTime = PadRight(Right(RTrim(commerce), 11), 11);
+      if (commerceDate.empty()) commerceDate = Mid(commerce, InStr(commerce, ":") + 1, 9);
+      stardate = commerceDate + "  " + reportTime;
+      bool ended = false;
+      for (int skip = 0; skip < 4 && !ended; ++skip) ended = !log.Next(line);
+      if (ended) break;
+      std::string trimmed = RTrim(line);
+      if (Left(line, 10) == "No current" || Left(line, 9) == "C  Shield" || Right(trimmed, 5) == "left." ||
+          Left(line, 8) == " -----  ") {
+        continue;
+      }
+      int days = InStr(line, "day(s)");
+      if (days > 0) {
+        if (days > 2 && Mid(line, days - 2, 1) == "1" && oneDay.size() < kOneDayCapacity)
+          oneDay.push_back(currentSector + " " + line);
+        continue;
+      }
+      reportTime = PadRight(Right(RTrim(commerce), 11), 11);
+      int docked = InStr(line, " docked");
+      std::string name = docked > 0 && docked <= 15 ? Left(line, docked) : Left(line, 15);
+      if (entries.size() < kEntryCapacity)
+        entries.push_back(PadLeft(currentSector, 4) + " " + PadRight(name, 15) + "  " +
+                          DockingTime(reportTime, line));
+    }
+  }
+  SortByTime(entries);
+  if (stardate.empty()) {
+    ShowMessage(qv, "No Data Found", 1);
+    return;
+  }
+  std::string out(kHeader);
+  out.append(stardate).append(kCrLf);
+  for (const std::string& l : oneDay) out.append(l).append(kCrLf);
+  for (int pm = 0; pm < 2; ++pm)
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+      if ((Right(*it, 2) == "PM") == (pm == 1)) out.append(*it).append(kCrLf);
+  std::string name(logFileName);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  name += ".TRD";
+  if (!qv.platform.host.AppendFile(qv.platform.host.Resolve(name), out))
+    ShowMessage(qv, "Unable to write " + name, 1);
+}
+
+void AddTraderReminder(Qelvar& qv, std::string_view gameName) {
+  BarText(qv, 7, "Enter Reminder: ", 14, 9);
+  std::string text = EditField(qv, 60, 43, 18, 137, 132);
+  if (!text.empty()) {
+    std::string name = std::string(gameName) + ".TRD";
+    if (!qv.platform.host.AppendFile(qv.platform.host.Resolve(name), text + std::string(kCrLf)))
+      ShowMessage(qv, "Unable to write " + name, 1);
+  }
+  ClearMessageBar(qv);
+}
+
+void TrimTraderFile(Qelvar& qv, std::string_view gameName) {
+  std::string name = std::string(gameName) + ".TRD";
+  if (!qv.platform.host.FileExists(name)) {
+    ShowMessage(qv, name + " - Not found in current directory.", 1);
+    return;
+  }
+  BarText(qv, 16, "How far back do you wish to save (all previous reports will be erased):", 14, 9);
+  std::string answer = EditField(qv, 2, 43, 76, 137, 600);
+  if (answer.empty()) {
+    ClearMessageBar(qv);
+    return;
+  }
+  std::string today = qv.platform.clock.Date();
+  int n = ParseInt(answer);
+  std::string cutoffDate = n >= 0 && n <= 99 ? DaysBefore(today, n) : answer;
+  // The game's calendar runs twelve years ahead of the system date.
+  std::string gameYear = TwoDigits((ParseInt(Mid(today, 9, 2)) + 12) % 100);
+  auto gameDate = [&](const std::string& date) {
+    return Mid(date, 1, 2) + "/" + Mid(date, 4, 2) + "/" + gameYear;
+  };
+  std::string cutoff = gameDate(cutoffDate);
+  bool keepAny = false;
+  std::string out;
+  if (cutoff != gameDate(today)) {
+    LineSource trd(qv, name);
+    std::string line;
+    while (trd.Next(line)) {
+      if (!keepAny && Left(line, 4) == "Trad" && line.size() > 48 && Mid(line, 49, 8) > cutoff)
+        keepAny = true;
+      if (keepAny) out.append(line).append(kCrLf);
+    }
+  }
+  if (keepAny)
+    ReplaceWholeFile(qv, name, out);
+  else
+    qv.platform.host.Remove(qv.platform.host.Resolve(name));
+  ClearMessageBar(qv);
+}
+
+float DayNumber(std::string_view date) {
+  double m = ParseInt(Mid(date, 1, 2));
+  double d = ParseInt(Mid(date, 4, 2));
+  double y = ParseInt(Mid(date, 7, 4));
+  double t = y + (m - 2.85) / 12.0;
+  double u = std::floor(367.0 * t) - std::floor(t) - 0.75 * std::floor(t) + d;
+  return static_cast<float>(std::floor(std::floor(u) - 1.5) + 1721115.0);
+}
+
+std::string DateFromDayNumber(float dayNumber) {
+  double j = std::clamp(static_cast<double>(dayNumber), -1e8, 1e8) - 1721117.0;
+  double yr = std::floor((j - 0.2) / 365.25);
+  double r = j - std::floor(365.25 * yr);
+  double mo = std::floor((r - 0.5) / 30.6);
+  double day = std::floor(r - 30.6 * mo + 0.5);
+  long year = static_cast<long>(yr), month = static_cast<long>(mo);
+  if (mo > 9) {
+    year += 1;
+    month -= 9;
+  } else {
+    month += 3;
+  }
+  std::string y = std::to_string(year < 0 ? -year : year);
+  if (y.size() < 4) y.insert(0, 4 - y.size(), '0');
+  return TwoDigits(month) + "-" + TwoDigits(static_cast<long>(day)) + "-" + (year < 0 ? "-" : "") + y;
+}
+
+std::string DaysBefore(std::string_view date, int days) { return DateFromDayNumber(DayNumber(date) - days); }
