@@ -22,7 +22,7 @@ constexpr size_t kFleetCapacity = 15;
 constexpr size_t kDisplayCapacity = 20;
 constexpr int kEntryWidth = 71;
 
-struct Scan {
+struct LogScan {
   std::vector<std::string> found, personal, corporate, fighters, armid, limpet, inventory, fleet;
   std::string currentSector;
   std::string header, planets, citadel, fighterText, mineText, credits;
@@ -36,7 +36,7 @@ void Store(std::vector<std::string>& list, size_t capacity, std::string line) {
 // Found entries are keyed by their first 36 characters (sector and name).
 // A new entry replaces the old one unless it has no warps (its character in
 // the column where a warp list would begin is the "N" of "No warps found").
-void AddFound(Scan& scan, std::string entry, int noWarpColumn) {
+void AddFound(LogScan& scan, std::string entry, int noWarpColumn) {
   entry = PadRight(Left(entry, kEntryWidth), kEntryWidth);
   for (std::string& old : scan.found) {
     if (old.compare(0, 36, entry, 0, 36) == 0) {
@@ -60,7 +60,7 @@ void PlanetScan(LineSource& log, std::string line, std::vector<std::string>& lis
   }
 }
 
-void SectorDisplay(const Qelvar& qv, LineSource& log, const std::string& first, Scan& scan) {
+void SectorDisplay(const Qelvar& qv, LineSource& log, const std::string& first, LogScan& scan) {
   int colon = InStr(first, ":");
   int in = InStr(first, " in ");
   int from = colon + 2;
@@ -120,7 +120,7 @@ void DeployedScan(LineSource& log, std::vector<std::string>& list, Deployed kind
   }
 }
 
-void CurrentStats(LineSource& log, const std::string& first, Scan& scan) {
+void CurrentStats(LineSource& log, const std::string& first, LogScan& scan) {
   scan.header = first;
   scan.haveHeader = true;
   std::string line;
@@ -171,7 +171,7 @@ void ScreenLines(LineSource& log, std::vector<std::string>& list, size_t capacit
   }
 }
 
-void TakeOverPrevious(Qelvar& qv, const std::string& name, Scan& scan) {
+void TakeOverPrevious(Qelvar& qv, const std::string& name, LogScan& scan) {
   LineSource dat(qv, name);
   std::string line;
   while (dat.Next(line)) {
@@ -204,7 +204,7 @@ void TakeOverPrevious(Qelvar& qv, const std::string& name, Scan& scan) {
   }
 }
 
-int CitadelCount(const Scan& scan) {
+int CitadelCount(const LogScan& scan) {
   if (!scan.citadel.empty() && scan.citadel.back() == '%') {
     int planets = ParseInt(scan.planets);
     if (planets == 0) return 0;
@@ -239,7 +239,7 @@ class Writer {
   std::string out_;
 };
 
-std::string StatisticsText(const Qelvar& qv, const Scan& scan) {
+std::string StatisticsText(const Qelvar& qv, const LogScan& scan) {
   Writer w;
   auto orNotFound = [](bool have, const std::string& text) { return have ? text : std::string("Not Found"); };
   w.Line(std::string(8, ' ') + (scan.haveHeader ? scan.header : ""));
@@ -336,13 +336,13 @@ void ScanCaptureLog(Qelvar& qv, std::string_view gameName) {
     flags.resize(std::max(qv.cfg.UniverseSize, 0) + 1, 0);
     qv.db.BustedFlags = std::move(flags);
   }
-  Scan scan;
+  LogScan scan;
   LineSource log(qv, game + ".LOG");
   std::string line;
   while (log.Next(line)) {
-    if (Mid(line, 37, 11) == "Planet Scan") {
+    if (Mid(line, 37, 11) == "Planet LogScan") {
       PlanetScan(log, line, scan.personal, false);
-    } else if (Mid(line, 38, 11) == "Planet Scan") {
+    } else if (Mid(line, 38, 11) == "Planet LogScan") {
       PlanetScan(log, line, scan.corporate, true);
     } else if (Left(line, 9) == "Sector  :") {
       SectorDisplay(qv, log, line, scan);
@@ -353,13 +353,13 @@ void ScanCaptureLog(Qelvar& qv, std::string_view gameName) {
       DeployedScan(log, scan.fighters, Deployed::Fighters);
     } else if (Mid(line, 10, 13) == "Current Stats") {
       CurrentStats(log, line, scan);
-    } else if (Mid(line, 18, 10) == "Mine  Scan") {
+    } else if (Mid(line, 18, 10) == "Mine  LogScan") {
       DeployedScan(log, scan.armid, Deployed::Armid);
-    } else if (Mid(line, 17, 12) == "Limpet  Scan") {
+    } else if (Mid(line, 17, 12) == "Limpet  LogScan") {
       DeployedScan(log, scan.limpet, Deployed::Limpet);
     } else if (Left(line, 6) == "<Info>") {
       if (log.Next(line)) ScreenLines(log, scan.inventory, kInventoryCapacity);
-    } else if (Left(line, 19) == "<Transport to Ship>" || Left(line, 18) == "<Active Ship Scan>") {
+    } else if (Left(line, 19) == "<Transport to Ship>" || Left(line, 18) == "<Active Ship LogScan>") {
       while (Left(line, 4) != "----" && log.Next(line)) {
       }
       if (Left(line, 4) == "----") ScreenLines(log, scan.fleet, kFleetCapacity);

@@ -1,0 +1,73 @@
+// A fresh program state over the test platform, in a scratch directory of its
+// own, with helpers to write and read the game's files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/qelvar.h"
+#include "platform/platform.h"
+
+class DbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/qvdbXXXXXX";
+    dir_ = mkdtemp(pattern);
+    std::filesystem::current_path(dir_);
+    platform_ = MakeTestPlatform();
+    platform_->exit = [this](int status) { exitStatus = status; };
+    qv = std::make_unique<Qelvar>(*platform_);
+    qv->cfg.UniverseSize = 1000;
+    qv->screen.TerminalBottomRow = 40;  // no progress bar unless a test asks for it
+    qv->db.BustedFlags.assign(1001, 0);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  // Lines joined with CR LF, each one ended by it.
+  static std::string Crlf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\r\n";
+    return out;
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+  // A sector-file line: the sector and its warps, each in 4 columns behind a blank.
+  static std::string SectorLine(int sector, const std::vector<int>& warps) {
+    std::string line = Pad(sector);
+    for (int w : warps) line += " " + Pad(w);
+    return line;
+  }
+  static std::string Pad(int n) {
+    std::string s = std::to_string(n);
+    return std::string(s.size() < 4 ? 4 - s.size() : 0, ' ') + s;
+  }
+  // A 41-character port line with the three sign characters given.
+  static std::string PortLine(int sector, char ore, char org, char equ) {
+    std::string line = Pad(sector) + " ";
+    for (char sign : {ore, org, equ}) line += std::string(1, sign) + " 1520  50% ";
+    return line.substr(0, 41);
+  }
+
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<Qelvar> qv;
+  int exitStatus = -1;
+  std::filesystem::path old_, dir_;
+};

@@ -1,0 +1,172 @@
+#include "database/universe.h"
+
+#include "db_fixture.h"
+
+namespace {
+
+using UniverseTest = DbTest;
+
+std::string Record(const std::string& warps, const std::string& cls = "  ") {
+  std::string r = warps;
+  r.resize(30, ' ');
+  return r + cls;
+}
+
+TEST_F(UniverseTest, SectorWarpsAndPortClass) {
+  Write("G.SCT", Crlf({(SectorLine(7, {1, 8, 12}) + std::string(30, ' ')).substr(0, 35) + "P5", "",
+                       "text line", SectorLine(9, {7})}));
+  Write("G.PRT", Crlf({PortLine(7, '-', ' ', '-')}));
+  int percent = -1;
+  LoadUniverseDatabase(*qv, "G", percent);
+  EXPECT_EQ(qv->db.DatabaseLoaded, 1);
+  ASSERT_EQ(qv->db.SectorTable.size(), 1001u);
+  EXPECT_EQ(qv->db.SectorTable[7], Record("   1    8   12", "P2"));  // the class comes from the port file
+  EXPECT_EQ(qv->db.SectorTable[9], Record("   7"));
+  EXPECT_EQ(qv->db.SectorTable[2], Record("   0"));
+  EXPECT_EQ(qv->db.SectorTable[1], Record("   0", "P0"));  // sector 1 always holds a Class 0 port
+  EXPECT_EQ(percent, 0);                                   // 2 of 1000 rounds to 0
+}
+
+TEST_F(UniverseTest, ClassFromSigns) {
+  struct Case {
+    char ore, org, equ;
+    const char* cls;
+  } cases[] = {{'-', '-', '-', "P8"}, {'-', '-', ' ', "P1"}, {'-', ' ', '-', "P2"}, {'-', ' ', ' ', "P6"},
+               {' ', '-', '-', "P3"}, {' ', '-', ' ', "P5"}, {' ', ' ', '-', "P4"}, {' ', ' ', ' ', "P7"},
+               {'x', '-', '-', "  "}, {' ', 'x', '?', "P7"}};
+  std::vector<std::string> sectors, ports;
+  int sector = 10;
+  for (const auto& c : cases) {
+    sectors.push_back(SectorLine(sector, {1}));
+    ports.push_back(PortLine(sector++, c.ore, c.org, c.equ));
+  }
+  Write("G.SCT", Crlf(sectors));
+  Write("G.PRT", Crlf(ports));
+  int percent = 0;
+  LoadUniverseDatabase(*qv, "G", percent);
+  sector = 10;
+  for (const auto& c : cases)
+    EXPECT_EQ(qv->db.SectorTable[sector++].substr(30), c.cls) << c.ore << c.org << c.equ;
+}
+
+TEST_F(UniverseTest, KnownPercentCountsEveryAcceptedLine) {
+  std::vector<std::string> lines;
+  for (int s = 1; s <= 499; ++s) lines.push_back(SectorLine(s, {s + 1}));
+  lines.push_back(SectorLine(5, {99}));  // a second line for sector 5: counted, and it wins
+  Write("G.SCT", Crlf(lines));
+  int percent = 0;
+  LoadUniverseDatabase(*qv, "G", percent);
+  EXPECT_EQ(percent, 50);
+  EXPECT_EQ(qv->db.KnownPercent, 50);
+  EXPECT_EQ(qv->db.SectorTable[5], Record("  99"));
+}
+
+TEST_F(UniverseTest, EmptySectorFileAndMissingSectorFile) {
+  Write("G.SCT", "");
+  int percent = 7;
+  LoadUniverseDatabase(*qv, "G", percent);
+  EXPECT_EQ(qv->db.DatabaseLoaded, 1);
+  EXPECT_EQ(percent, 0);
+  EXPECT_EQ(qv->db.SectorTable[1], Record("   0", "P0"));
+  EXPECT_EQ(qv->db.SectorTable[1000], Record("   0"));
+
+  percent = 7;
+  LoadUniverseDatabase(*qv, "NONE", percent);
+  EXPECT_EQ(qv->db.DatabaseLoaded, 0);
+  EXPECT_EQ(percent, 0);
+  EXPECT_EQ(qv->db.SectorTable.size(), 2u);  // the placeholder
+}
+
+TEST_F(UniverseTest, SectorBeyondTheUniverseEndsTheProgram) {
+  std::vector<std::string> printed;
+  qv->platform.display.textLog = [&](int, int, int, int, std::string_view text) {
+    printed.emplace_back(text);
+  };
+  Write("G.SCT", Crlf({SectorLine(2, {3}), SectorLine(1001, {3})}));
+  int percent = 0;
+  LoadUniverseDatabase(*qv, "G", percent);
+  EXPECT_EQ(exitStatus, 1);
+  EXPECT_TRUE(qv->platform.display.TextMode());
+  ASSERT_GE(printed.size(), 3u);
+  EXPECT_EQ(printed[printed.size() - 3], "Program aborted! You have specified an incorrect number");
+  EXPECT_EQ(printed[printed.size() - 2], "of sectors for this universe. Use Configuration Menu to");
+  EXPECT_EQ(printed[printed.size() - 1], "specify the correct amount.");
+  EXPECT_EQ(qv->db.DatabaseLoaded, 0);
+}
+
+TEST_F(UniverseTest, DamagedLinesAreAbsentNotIndexes) {
+  // A line of blanks, a negative sector, warps beyond the universe or
+  // negative, a number cut by text: none may reach the table as an index.
+  Write("G.SCT",
+        Crlf({"    ", "  -4    5", "  12 9999    4 -300   13", " 3x7    9", "\x01\xff\x80 garbage"}) +
+            "  20    1");  // the last line has lost its CR LF and is not loaded
+  Write("G.PRT", Crlf({PortLine(4000, '-', '-', '-'), PortLine(-2, '-', '-', '-'), "    -  ", "junk"}));
+  int percent = 0;
+  LoadUniverseDatabase(*qv, "G", percent);
+  EXPECT_EQ(exitStatus, -1);
+  EXPECT_EQ(qv->db.SectorTable[32], Record("   0"));  // "    " is not sector 32
+  EXPECT_EQ(qv->db.SectorTable[12], Record("   4   13"));
+  EXPECT_EQ(qv->db.SectorTable[3], Record("   9"));  // " 3x7" reads as sector 3
+  EXPECT_EQ(qv->db.SectorTable[20], Record("   0"));
+}
+
+TEST_F(UniverseTest, StatisticsFileGivesStardockClassZeroAndBusts) {
+  Write("G.SCT", Crlf({SectorLine(23, {1}), SectorLine(488, {1}), SectorLine(600, {1})}));
+  Write("G.PRT", Crlf({PortLine(23, ' ', ' ', '-')}));
+  Write("G.DAT",
+        Crlf({"        header", "** You Found These Planets And Ports:", " ",
+              "   1 : Sol, Class 0 (Special)          :  No warps found",
+              " 512 : Stardock, Class 9           :  No warps found",
+              "  23 : Alpha, Class 0 (Special)        : 1 - 2", " 488 : Beta, Class 0 (Special)         : 3",
+              " 600 : Gamma, Class 0 (Special)        : 4", "", std::string(78, '-'),
+              "** You Have Been Busted At These Ports:", "", "        12        45       789",
+              "      9999    33"}));
+  int percent = 0;
+  LoadUniverseDatabase(*qv, "G", percent);
+  EXPECT_EQ(qv->term.PromptTable[16], " 512");
+  EXPECT_EQ(qv->db.ClassZeroSectors[1], 1);
+  EXPECT_EQ(qv->db.ClassZeroSectors[2], 23);
+  EXPECT_EQ(qv->db.ClassZeroSectors[3], 488);
+  EXPECT_EQ(qv->db.SectorTable[488].substr(30), "P0");
+  EXPECT_EQ(qv->db.SectorTable[600].substr(30), "  ");  // the fourth is not marked
+  EXPECT_EQ(qv->db.SectorTable[23].substr(30), "P4");   // the port file is read after the marking
+  for (int s : {12, 45, 789, 33}) EXPECT_EQ(qv->db.BustedFlags[s], 1) << s;
+  EXPECT_EQ(std::count(qv->db.BustedFlags.begin(), qv->db.BustedFlags.end(), 1), 4);
+}
+
+TEST_F(UniverseTest, StartupReadSkipsTheLineAfterTheBustHeader) {
+  Write("G.DAT", Crlf({"** You Found These Planets And Ports:", " ",
+                       " 512 : Stardock, Class 9           :  No warps found", "---",
+                       "** You Have Been Busted At These Ports:", "      7", "      12        45"}));
+  qv->db.SectorTable.assign(2, "x");
+  ReadStartupStatistics(*qv, "g");
+  EXPECT_EQ(qv->term.PromptTable[16], " 512");
+  EXPECT_EQ(qv->db.BustedFlags[7], 0);
+  EXPECT_EQ(qv->db.BustedFlags[12], 1);
+  EXPECT_EQ(qv->db.BustedFlags[45], 1);
+  EXPECT_EQ(qv->db.SectorTable[0], "x");  // the sector table is not touched
+}
+
+TEST_F(UniverseTest, ProgressBarOnlyInTheSplitLayout) {
+  std::vector<std::string> lines;
+  for (int s = 1; s <= 300; ++s) lines.push_back(SectorLine(s, {s % 999 + 1, 5, 6}));
+  Write("G.SCT", Crlf(lines));
+  Display& d = qv->platform.display;
+  d.FillBox(185, 212, 267, 222, 0);
+  int percent = 0;
+  LoadUniverseDatabase(*qv, "G", percent);  // full layout
+  EXPECT_EQ(d.GetPixel(200, 215), 0);
+
+  // In the split layout the bar runs and is wiped with the panel colour at the end.
+  qv->screen.TerminalBottomRow = 24;
+  ProgressBar bar;
+  StartLoadProgressBar(*qv, bar, 81 * 10);
+  for (int i = 0; i < 100; ++i) AdvanceLoadProgressBar(*qv, bar, std::string(25, 'x'));
+  EXPECT_GT(bar.counter, 60);
+  EXPECT_EQ(d.GetPixel(185, 215), 12);
+  FinishLoadProgressBar(*qv, bar);
+  EXPECT_EQ(d.GetPixel(185, 215), 3);
+  EXPECT_EQ(d.GetPixel(267, 222), 3);
+}
+
+}  // namespace
