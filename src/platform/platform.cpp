@@ -87,11 +87,7 @@ void Platform::Idle(int maxMs) {
     for (int i = 0; i < events.closes; ++i) {
       // Closing the window is the exit question, as Ctrl-X asks it; asked
       // twice without an answer (or with nobody reading keys), the run ends.
-      if (w.sdlKeyboard && !w.sdlKeyboard->CloseUnanswered()) {
-        w.sdlKeyboard->Deliver("\x18", true);
-      } else {
-        RequestShutdown();
-      }
+      if (!w.sdlKeyboard || w.sdlKeyboard->Close()) RequestShutdown();
     }
   };
   pumpWindow();

@@ -18,11 +18,12 @@ class SdlKeyboard : public Keyboard {
   std::string Read() override;
   // Turns one SDL event into keys (none for most events).
   void HandleEvent(const SDL_Event& event);
-  void Deliver(std::string key, bool fromClose = false);
-  // True from a window close (delivered as Ctrl-X, the exit question) until
-  // the program reads a key after it: a second close in that time means the
-  // program cannot or did not ask, and the run ends.
-  bool CloseUnanswered() const { return closeUnanswered_; }
+  void Deliver(std::string key);
+  // The window was closed: that asks the exit question, as Ctrl-X does, so
+  // Ctrl-X is typed. A second close before the program has read a key after
+  // that Ctrl-X (the question is unanswered, or nobody reads keys) answers
+  // true: the run must end.
+  bool Close();
 
  private:
   struct Queued {

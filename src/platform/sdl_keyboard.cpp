@@ -84,9 +84,14 @@ std::string SdlKeyboard::Read() {
   return next.key;
 }
 
-void SdlKeyboard::Deliver(std::string key, bool fromClose) {
-  if (fromClose) closeUnanswered_ = true;
-  keys_.push_back({std::move(key), fromClose});
+void SdlKeyboard::Deliver(std::string key) { keys_.push_back({std::move(key), false}); }
+
+bool SdlKeyboard::Close() {
+  if (closeUnanswered_) return true;
+  closeUnanswered_ = true;
+  closeKeyRead_ = false;
+  keys_.push_back({"\x18", true});
+  return false;
 }
 
 void SdlKeyboard::HandleEvent(const SDL_Event& event) {

@@ -35,6 +35,14 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(bool squarePixels, std::string* error
   Impl& d = *self->impl_;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display");
   d.videoStarted = true;
+  // Without a desktop SDL falls back to drawing nowhere; that is no window,
+  // unless the player chose such a driver on purpose.
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(chosen && driver == chosen)) {
+    if (error) *error = "no display (is DISPLAY or WAYLAND_DISPLAY set?)";
+    return nullptr;
+  }
 
   const int logicalWidth = Display::kWidth;
   const int logicalHeight = squarePixels ? Display::kHeight : Display::kWidth * 3 / 4;

@@ -1,0 +1,190 @@
+// The real window under a virtual X server: keys typed with xdotool arrive as
+// BIOS codes, and what the window shows is what the display holds, at 4:3.
+// Runs only from the xvfb-run entry (QV_WINDOW_TEST=1): typing keys on a
+// developer's own desktop would go to whatever window has the focus there.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl_backend.h"
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (std::FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t At(int x, int y) const {
+    const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+  }
+};
+
+// A binary PPM (P6, maxval 255) as ImageMagick writes it.
+bool ReadPpm(const std::string& path, Picture* picture) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> picture->width >> picture->height >> maxval;
+  in.get();
+  if (!in || magic != "P6" || maxval != 255 || picture->width <= 0 || picture->height <= 0) return false;
+  picture->rgb.resize(size_t(picture->width) * picture->height * 3);
+  in.read(reinterpret_cast<char*>(picture->rgb.data()), std::streamsize(picture->rgb.size()));
+  return bool(in);
+}
+
+bool Near(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16}) {
+    int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+    if (d > 8 || d < -8) return false;
+  }
+  return true;
+}
+
+void IdleFor(Platform& platform, int ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) platform.Idle(5);
+}
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* wanted = std::getenv("QV_WINDOW_TEST");
+    if (!wanted || std::string(wanted) != "1") GTEST_SKIP() << "runs under xvfb-run only";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+  }
+};
+
+TEST_F(Window, TypedKeysArriveAsBiosCodesAndTheWindowShowsThePage) {
+  Platform platform;
+  PlatformOptions options;
+  std::string error;
+  ASSERT_TRUE(OpenPlatform(platform, options, &error)) << error;
+  // A frame of colour round the whole page shows where the screen lies in the window.
+  Display& d = platform.display;
+  d.FillBox(0, 0, 639, 349, 1);
+  d.FillBox(40, 30, 299, 169, 4);
+  d.FillBox(340, 30, 599, 169, 14);
+  d.DrawText("QELVAR in a window", 40, 200, 15, 0);
+  IdleFor(platform, 300);
+
+  std::string id = Shell("xdotool search --sync --name '^QELVAR$' | head -n 1");
+  while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+  ASSERT_FALSE(id.empty());
+  Shell("xdotool windowfocus --sync " + id);
+  Shell(
+      "xdotool type --delay 30 'Hi' && xdotool key --delay 30 Return F1 shift+F2 ctrl+a alt+q alt+1 Up "
+      "KP_Home");
+
+  std::vector<std::string> expected = {"H",
+                                       "i",
+                                       "\r",
+                                       ExtendedKey(Scan::F1),
+                                       ExtendedKey(Scan::ShiftF1 + 1),
+                                       "\x01",
+                                       ExtendedKey(16),
+                                       ExtendedKey(Scan::Alt1),
+                                       ExtendedKey(Scan::Up),
+                                       ExtendedKey(Scan::Home)};
+  std::vector<std::string> keys;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (keys.size() < expected.size() && std::chrono::steady_clock::now() < end) {
+    std::string key = platform.keyboard->Read();
+    if (key.empty()) {
+      platform.Idle(5);
+      continue;
+    }
+    keys.push_back(key);
+    // Echo each key as a terminal would, so the picture shows what was typed.
+    d.DrawText(key[0] == 0 ? "*" : key.substr(0, 1), 40 + 8 * int(keys.size()), 250, 10, 0);
+  }
+  EXPECT_EQ(keys, expected);
+  IdleFor(platform, 200);
+
+  std::string shot = std::string(QV_BINARY_DIR) + "/window_test_" + id + ".ppm";
+  std::string said = Shell("import -window " + id + " -depth 8 ppm:" + shot + " 2>&1");
+  Picture picture;
+  ASSERT_TRUE(ReadPpm(shot, &picture)) << "no screenshot from import of " << shot << ": " << said;
+  if (!::testing::Test::HasFailure()) std::remove(shot.c_str());
+
+  // Where the screen lies: the bounding box of everything not black.
+  int left = picture.width, right = -1, top = picture.height, bottom = -1;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (picture.At(x, y) == 0) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_GT(right, left);
+  int shownWidth = right - left + 1, shownHeight = bottom - top + 1;
+  // 640x350 shown at the 4:3 shape of the monitors of the time.
+  EXPECT_NEAR(double(shownWidth) / shownHeight, 4.0 / 3.0, 0.02) << shownWidth << "x" << shownHeight;
+
+  // Every page pixel, sampled at its centre in the window, has its colour.
+  const uint8_t* page = d.Pixels(d.ShownPage());
+  int wrong = 0;
+  for (int y = 0; y < Display::kHeight; ++y) {
+    for (int x = 0; x < Display::kWidth; ++x) {
+      int wx = left + int((x + 0.5) * shownWidth / Display::kWidth);
+      int wy = top + int((y + 0.5) * shownHeight / Display::kHeight);
+      if (!Near(picture.At(wx, wy), kEgaPalette[page[y * Display::kWidth + x] & 15])) ++wrong;
+    }
+  }
+  EXPECT_LT(wrong, Display::kWidth * Display::kHeight / 100) << wrong << " pixels differ";
+  // The echoed keys are on the page, so they were drawn in the window too.
+  EXPECT_EQ(d.GetPixel(0, 0), 1);
+}
+
+TEST(WindowClose, FirstCloseAsksTheExitQuestionASecondUnansweredOneEnds) {
+  SdlKeyboard keys;
+  EXPECT_FALSE(keys.Close());
+  EXPECT_TRUE(keys.Close());  // nobody read the Ctrl-X: the program is not listening
+
+  SdlKeyboard answered;
+  answered.Deliver("a");  // typed before the close: not an answer to it
+  EXPECT_FALSE(answered.Close());
+  EXPECT_EQ(answered.Read(), "a");
+  EXPECT_EQ(answered.Read(), "\x18");
+  EXPECT_TRUE(answered.Close());  // the question is showing, unanswered
+  EXPECT_EQ(answered.Read(), "");
+
+  SdlKeyboard declined;
+  EXPECT_FALSE(declined.Close());
+  EXPECT_EQ(declined.Read(), "\x18");
+  declined.Deliver("N");
+  EXPECT_EQ(declined.Read(), "N");  // "N": keep playing
+  EXPECT_FALSE(declined.Close());   // so a later close asks again
+}
+
+TEST(WindowClose, NoDisplayIsAClearFailure) {
+  const char* display = std::getenv("DISPLAY");
+  std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  Platform platform;
+  PlatformOptions options;
+  std::string error;
+  EXPECT_FALSE(OpenPlatform(platform, options, &error));
+  EXPECT_EQ(platform.failureStatus, 1);
+  EXPECT_NE(error.find("cannot open a window"), std::string::npos) << error;
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
+}
+
+}  // namespace
