@@ -1,10 +1,69 @@
-// Key waits (first cut).
+// The key waits. Every loop that waits for the player goes through PollKey, so
+// idling, the panel lamps and a shut-down request are handled in one place.
 #include "ui/keys.h"
 
 #include "core/qelvar.h"
+#include "ui/screen.h"
 
-std::string PollKey(Qelvar&) { return ""; }
-std::string WaitKey(Qelvar&) { return "\r"; }
-bool TimedWait(Qelvar&, double) { return false; }
-void CheckShutdown(Qelvar&) {}
-void StatusLights(Qelvar&) {}
+void CheckShutdown(Qelvar& qv) {
+  Platform& p = qv.platform;
+  if (!p.ShutdownRequested() || qv.screen.inShutdown) return;
+  // The shut-down itself may wait for keys (a message on the bar); those
+  // waits must not start it a second time.
+  qv.screen.inShutdown = true;
+  if (qv.core.shutdown)
+    qv.core.shutdown(qv);
+  else if (p.exit)
+    p.exit(0);
+}
+
+std::string PollKey(Qelvar& qv) {
+  CheckShutdown(qv);
+  Platform& p = qv.platform;
+  std::string key = p.keyboard ? p.keyboard->Read() : std::string();
+  if (!key.empty()) return key;
+  if (qv.screen.SplitLayout()) {
+    const double tick = p.clock.Ticks();
+    if (qv.screen.lastLightTick < 0 || tick - qv.screen.lastLightTick >= 1.0) {
+      qv.screen.lastLightTick = tick;
+      StatusLights(qv);
+    }
+  }
+  p.Idle();
+  return key;
+}
+
+std::string WaitKey(Qelvar& qv) {
+  for (;;) {
+    std::string key = PollKey(qv);
+    if (!key.empty()) return key;
+    // A shut-down that returned (a test's stand-in) leaves nothing to wait for.
+    if (qv.platform.ShutdownRequested()) return key;
+  }
+}
+
+bool TimedWait(Qelvar& qv, double seconds) {
+  Platform& p = qv.platform;
+  if (p.clock.fast) return false;
+  const double end = p.clock.Ticks() + seconds * 18.2;
+  while (p.clock.Ticks() < end) {
+    std::string key = PollKey(qv);
+    if (!key.empty()) {
+      qv.core.key = key;
+      return true;
+    }
+    if (p.ShutdownRequested()) return false;
+  }
+  return false;
+}
+
+void StatusLights(Qelvar& qv) {
+  CoreState& c = qv.core;
+  c.statusLightCount = c.statusLightCount % 10 + 1;
+  if (c.statusLightCount == 1) c.statusLightX = 110, c.statusLightY = 209;
+  if (c.statusLightCount == 6) c.statusLightX = 110, c.statusLightY = 220;
+  c.statusLightX += 11;
+  int colour = 7;
+  while (colour == 7) colour = static_cast<int>(qv.platform.clock.Random() * 16 + 1);
+  DrawPanelBox(qv, c.statusLightX, c.statusLightY, 10, 10, 15, 8, colour, 0);
+}

@@ -1,8 +1,16 @@
-// Tones and tunes (first cut).
+// Tones and tunes through the platform's speaker, governed by the sound switch.
 #include "ui/sound.h"
 
 #include "core/qelvar.h"
 
-void Beep(Qelvar&) {}
-void PlayTone(Qelvar&, int, double, bool) {}
-void PlayMusic(Qelvar&, std::string_view, bool) {}
+void Beep(Qelvar& qv) { PlayTone(qv, 800, 4); }
+
+void PlayTone(Qelvar& qv, int hz, double ticks, bool force) {
+  if (!qv.cfg.sound && !force) return;
+  if (qv.platform.speaker) qv.platform.speaker->Tone(hz, ticks);
+}
+
+void PlayMusic(Qelvar& qv, std::string_view music, bool force) {
+  if (!qv.cfg.sound && !force) return;
+  if (qv.platform.speaker) qv.platform.speaker->Play(music);
+}

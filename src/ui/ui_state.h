@@ -55,6 +55,7 @@ struct ScreenState {
   int penX = 0;
   int penY = 0;
   int penColour = 15;
+  bool inShutdown = false;    // the shut-down sequence is running
   double lastLightTick = -1;  // clock tick of the last StatusLights step a key wait made
   bool SplitLayout() const { return TerminalBottomRow < 40; }
 };
