@@ -1,0 +1,18 @@
+# The icon sheet qelvar.gfx is drawn by our own generator at build time and
+# placed in the build's data folder, beside the program, where it is looked
+# up after the current directory.
+add_executable(qv_iconsheet ${CMAKE_SOURCE_DIR}/tools/iconsheet/iconsheet.cpp)
+target_compile_options(qv_iconsheet PRIVATE ${QV_WARNINGS})
+target_link_libraries(qv_iconsheet PRIVATE qv_platform)
+
+set(QV_ICON_SHEET ${CMAKE_BINARY_DIR}/data/qelvar.gfx)
+add_custom_command(
+  OUTPUT ${QV_ICON_SHEET}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/data
+  COMMAND qv_iconsheet ${QV_ICON_SHEET}
+  DEPENDS qv_iconsheet
+  COMMENT "Drawing the icon sheet qelvar.gfx"
+  VERBATIM)
+add_custom_target(iconsheet ALL DEPENDS ${QV_ICON_SHEET})
+add_dependencies(qelvar iconsheet)
+install(FILES ${QV_ICON_SHEET} DESTINATION share/qelvar)
