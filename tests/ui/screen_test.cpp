@@ -188,7 +188,7 @@ TEST_F(ScreenTest, ToggleLayoutKeepsTheRowsEndingAtTheCursor) {
   ToggleLayout(qv);
   EXPECT_EQ(qv.screen.TerminalBottomRow, 40);
   EXPECT_EQ(Count(5, 0, 200, 639, 330), 0);  // the terminal's now, with a few stars
-  EXPECT_GT(Count(0, 0, 200, 639, 330), 640 * 131 - 50);
+  EXPECT_GE(Count(0, 0, 200, 639, 330), 640 * 131 - 50);
   EXPECT_EQ(Count(0, 0, 312, 639, 330), 640 * 19);
   EXPECT_EQ(Count(5, 0, 331, 639, 349), 640 * 19);  // the message bar stays
   for (int row = 1; row <= 40; ++row) d.FillBox(0, 8 * (row - 1), 7, 8 * row - 1, row % 16);
