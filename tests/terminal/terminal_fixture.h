@@ -3,8 +3,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,4 +70,26 @@ class TerminalTest : public ::testing::Test {
   Qelvar qv;
   TypedKeys* keys = nullptr;
   ListeningSpeaker* speaker = nullptr;
+};
+
+// Runs the test in a fresh empty directory (the program's files live in the
+// current directory) and goes back afterwards.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    char pattern[] = "/tmp/qv-terminal-XXXXXX";
+    path = mkdtemp(pattern);
+    old = std::filesystem::current_path();
+    std::filesystem::current_path(path);
+  }
+  ~ScratchDirectory() {
+    std::filesystem::current_path(old);
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::path path, old;
 };

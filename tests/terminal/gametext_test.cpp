@@ -1,0 +1,158 @@
+// Real game sessions captured by other players, fed to the terminal exactly as
+// the network handed them over (one read at a time, lines and escape
+// sequences cut anywhere).
+#include <filesystem>
+#include <fstream>
+
+#include "core/text.h"
+#include "terminal/capture.h"
+#include "terminal_fixture.h"
+
+namespace {
+
+// The captures spell control bytes as \x1b, \r, \n, \xb3 ...
+std::string Unescape(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      const char e = s[i + 1];
+      if (e == 'x' && i + 3 < s.size()) {
+        out += static_cast<char>(std::stoi(std::string(s.substr(i + 2, 2)), nullptr, 16));
+        i += 3;
+        continue;
+      }
+      if (e == 'r' || e == 'n' || e == 't' || e == '\\') {
+        out += e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : '\\';
+        ++i;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+// The network reads of a capture: "OnData chunk (N bytes):" and the next
+// line, or in a script every "<< " line.
+std::vector<std::string> Chunks(const std::string& file) {
+  std::ifstream in(std::string(QV_GAMETEXT_DIR) + "/" + file, std::ios::binary);
+  std::vector<std::string> chunks;
+  std::string line;
+  const bool script = file.ends_with(".script");
+  while (std::getline(in, line)) {
+    if (script) {
+      if (line.starts_with("<< ")) chunks.push_back(Unescape(line.substr(3)));
+    } else if (line.starts_with("OnData chunk (")) {
+      std::string data;
+      if (std::getline(in, data)) chunks.push_back(Unescape(data));
+    }
+  }
+  return chunks;
+}
+
+// The text lines of a stream, the plain way: escape sequences and CRs out,
+// backspaces applied, split at LF; the unfinished last line left out.
+std::vector<std::string> PlainLines(const std::string& stream) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < stream.size(); ++i) {
+    const char c = stream[i];
+    if (c == '\x1b') {
+      while (++i < stream.size() && !std::isalpha(static_cast<unsigned char>(stream[i]))) {
+      }
+    } else if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c == '\b') {
+      if (!line.empty()) line.pop_back();
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  return lines;
+}
+
+struct Session {
+  const char* file;
+  std::vector<std::string> sectors;  // entry 18 as it changes, trimmed
+  const char* lastMove;              // entry 15 at the end
+  const char* portClass;
+  std::string startSector;
+};
+
+class GameTextTest : public TerminalTest, public ::testing::WithParamInterface<Session> {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::is_directory(QV_GAMETEXT_DIR)) GTEST_SKIP() << "no real game text here";
+  }
+};
+
+TEST_P(GameTextTest, FollowsTheShipAndThePrompts) {
+  const Session& s = GetParam();
+  const std::vector<std::string> chunks = Chunks(s.file);
+  ASSERT_FALSE(chunks.empty()) << s.file;
+  ScratchDirectory dir;
+  qv.cfg.UniverseSize = 5000;
+  qv.db.BustedFlags.assign(5001, 0);
+  qv.term.PromptTable[18] = s.startSector;
+  // The log of the session, opened the way the F3 key leaves it.
+  qv.term.captureFile.reset(std::fopen("SESSION.LOG", "wb"));
+  qv.term.CaptureState = "ON";
+
+  std::vector<std::string> sectors;
+  std::vector<int> contexts;
+  std::string stream;
+  for (const std::string& chunk : chunks) {
+    if (chunk.find("\n\r") == std::string::npos) {
+      TerminalFeed(qv, chunk);
+    } else {
+      // A text holding LF CR is taken for a played-back line and cut there;
+      // the main loop hands received bytes over one at a time.
+      for (char c : chunk) TerminalFeed(qv, std::string_view(&c, 1));
+    }
+    stream += chunk;
+    const std::string sector = Trim(Entry(18));
+    if (!sector.empty() && (sectors.empty() || sectors.back() != sector)) sectors.push_back(sector);
+    if (contexts.empty() || contexts.back() != qv.term.PromptContext)
+      contexts.push_back(qv.term.PromptContext);
+  }
+  EXPECT_EQ(sectors, s.sectors);
+  EXPECT_EQ(Entry(15), s.lastMove);
+  EXPECT_EQ(Entry(19), s.portClass);
+  // The logins reach the main prompt once; the scripts start and stay there
+  // (port menus, probes and the quick-stats bar are no menus of their own).
+  const std::vector<int> expected =
+      std::string_view(s.file).ends_with(".script") ? std::vector<int>{1} : std::vector<int>{0, 1};
+  EXPECT_EQ(contexts, expected);
+
+  CloseCaptureAndRecording(qv);
+  const std::vector<std::string> logged = PlainLines(ScratchDirectory::Read("SESSION.LOG"));
+  ASSERT_FALSE(logged.empty());
+  EXPECT_EQ(logged, PlainLines(stream));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captures, GameTextTest,
+    ::testing::Values(
+        Session{"mrdon-twist_integration-parsing_multiple_sectors_data@ff2ed7f.txt",
+                {"2142", "18964", "2142"},
+                "18964 > 2142",
+                "Class 1",
+                ""},
+        Session{"mrdon-twist_integration-parsing_new_sector_data@ff2ed7f.txt",
+                {"2142", "8247", "13975"},
+                "8247 > 13975",
+                "Class 1",
+                ""},
+        Session{"mrdon-twist_integration-parsing_sector_and_port_data@ff2ed7f.txt",
+                {"2142"},
+                " > 2142",
+                "Class 1",
+                ""},
+        Session{"mrdon-twist_integration-parsing_sector_move.script", {"705", "279"}, " 705 >  279", "", ""},
+        Session{"mrdon-twist_integration-parsing_port-buy.script", {"286"}, " >  286", "Class 7", ""},
+        // The probe looks into eight sectors; the ship stays in 190.
+        Session{"mrdon-twist_integration-parsing_probe_test.script", {"190"}, "", "Class 2", " 190"}),
+    [](const ::testing::TestParamInfo<Session>& info) { return "Session" + std::to_string(info.index); });
+
+}  // namespace
