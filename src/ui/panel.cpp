@@ -115,6 +115,8 @@ std::string IconSheetBytes(const Image& sheet) {
 bool DrawControlPanel(Qelvar& qv, Image& emblem, std::string* error) {
   Display& d = qv.platform.display;
   d.SetTextMode(false);
+  d.SetDrawPage(0);
+  d.SetShownPage(0);
   d.SetTextGrid(43);
   d.FillBox(0, 0, Display::kWidth - 1, Display::kHeight - 1, 0);
   d.Locate(1, 1);

@@ -210,14 +210,13 @@ void ToggleLayout(Qelvar& qv) {
   qv.screen.TerminalBottomRow = 24;
   const int r = d.CursorRow();
   const int k = d.CursorCol();
-  // The 24 rows ending at the cursor row are what the split window shows.
-  if (r > 24)
-    qv.screen.ScreenSaveBuffer = d.GetImage(0, 8 * r - 192, 639, 8 * r);
-  else
-    qv.screen.ScreenSaveBuffer = d.GetImage(0, 0, 639, 200);
+  // The 24 rows ending at the cursor row are what the split window shows. The
+  // band is this routine's own saved image, so nothing another screen saved
+  // is overwritten.
+  const Image band = r > 24 ? d.GetImage(0, 8 * r - 192, 639, 8 * r) : d.GetImage(0, 0, 639, 200);
   d.CopyPage(1, 0);
   RedrawStatus(qv);
-  d.PutImage(0, 0, qv.screen.ScreenSaveBuffer);
+  d.PutImage(0, 0, band);
   d.Locate(std::max(1, std::min(r, 24)), k);
 }
 
