@@ -239,6 +239,9 @@ void RedrawStatus(Qelvar& qv) {
   d.DrawText(name, (92 - 8 * static_cast<int>(name.size())) / 2 + 126, 244, 1, 3);
   d.FillBox(231, 243, 271, 251, 3);
   d.DrawText(qv.term.PromptTable[16], 237, 244, 14, 3);
+  // The last-path field is cleared first: a shorter path must not leave
+  // digits of the one before.
+  d.FillBox(180, 270, 272, 280, 3);
   d.DrawText(qv.term.PromptTable[15], 183, 272, 14, 3);
   RedrawPercentField(qv);
   if (qv.term.CaptureState == "ON") PressButton(qv, 3, 8, 15);

@@ -140,10 +140,6 @@ bool DrawGlyph(Qelvar& qv, const Glyph* table, size_t count, char ch) {
   return true;
 }
 
-// The numeric text form used when a command string is built: a leading blank
-// for values of 0 and above, the minus sign otherwise.
-std::string NumberText(int n) { return (n >= 0 ? " " : "") + std::to_string(n); }
-
 }  // namespace
 
 void TurtleDraw(Qelvar& qv, std::string_view s) {
@@ -232,6 +228,11 @@ void DrawWideText(Qelvar& qv, int x, int y, std::string_view text, int colour) {
 
 void DrawNarrowText(Qelvar& qv, int x, int y, std::string_view text, int colour) {
   qv.platform.display.LogText(x, y, colour, -1, text);
-  TurtleDraw(qv, "BM" + NumberText(x) + "," + NumberText(y) + " C" + NumberText(colour));
+  // The pen goes straight to (x, y). Spelt as a move command, a negative x
+  // would carry its sign and turn into a move relative to wherever the pen
+  // happened to be; a caption must never depend on that.
+  qv.screen.penX = x;
+  qv.screen.penY = y;
+  TurtleDraw(qv, "C" + std::to_string(colour));
   for (char ch : text) DrawGlyph(qv, kNarrowGlyphs, std::size(kNarrowGlyphs), ch);
 }

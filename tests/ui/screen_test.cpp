@@ -222,6 +222,14 @@ TEST_F(ScreenTest, RedrawStatusOnlyInTheSplitLayout) {
   EXPECT_EQ(find("   7%"), std::make_pair(120, 272));
   EXPECT_EQ(display().GetPixel(114, 302), 8);  // button 3 pressed
 
+  // A shorter last path leaves nothing of the longer one.
+  qv.term.PromptTable[15] = "12345";
+  RedrawStatus(qv);
+  qv.term.PromptTable[15] = "6";
+  RedrawStatus(qv);
+  EXPECT_EQ(Count(14, 191, 270, 272, 280), 0);
+  EXPECT_GT(Count(14, 183, 272, 190, 279), 0);
+
   texts.clear();
   qv.screen.TerminalBottomRow = 40;
   RedrawStatus(qv);

@@ -112,6 +112,13 @@ TEST_F(VectorFontTest, NarrowTextStartsWithAnAbsoluteMove) {
   EXPECT_EQ(display().GetPixel(4, 5), 9);
   EXPECT_EQ(qv.screen.penX, 7);
   EXPECT_EQ(qv.screen.penY, 6);
+  // A caption starting left of the screen is still placed where asked, not
+  // relative to the pen.
+  display().FillBox(0, 0, 639, 349, 0);
+  qv.screen.penX = 300;
+  DrawNarrowText(qv, -3, 20, "L", 9);
+  EXPECT_EQ(display().GetPixel(1, 20), 9);
+  EXPECT_EQ(qv.screen.penX, 4);
 }
 
 // B's "NL4" strokes draw the bar and leave the pen where the stroke started:
