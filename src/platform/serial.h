@@ -22,3 +22,5 @@ std::unique_ptr<Transport> OpenSerial(const std::string& device, bool local, lon
 // Sets any rate, including ones without a termios constant (14400), through
 // the kernel's arbitrary-rate call. False when the device refuses it.
 bool SetArbitraryRate(int fd, long baud);
+// The output rate the device is set to, in bits per second; -1 on failure.
+long CurrentRate(int fd);

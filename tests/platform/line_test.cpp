@@ -183,3 +183,350 @@ TEST(SerialLink, CarrierLostOnlyAfterTheLastByteIsRead) {
 }
 
 }  // namespace
+
+// ---- telnet ----
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/serial.h"
+#include "platform/telnet.h"
+#include "support/telnet_peer.h"
+
+namespace {
+
+constexpr char IAC = '\xff', SB = '\xfa', SE = '\xf0', WILL = '\xfb', WONT = '\xfc', DO = '\xfd',
+               DONT = '\xfe';
+const std::string kTtypeIsAnsi = std::string{IAC, SB, 24, 0} + "ANSI" + std::string{IAC, SE};
+const std::string kNaws80x24 = std::string{IAC, SB, 31, 0, 80, 0, 24, IAC, SE};
+
+// Reads the link until `done` says so, the carrier goes, or the time is up.
+template <typename Done>
+std::string ReadLink(SerialLink& link, int timeoutMs, Done done) {
+  std::string got;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline && !done(got)) {
+    if (link.CarrierLost() == 1) break;
+    if (link.BytesWaiting() == 0) {
+      pollfd p{link.WaitFd(), POLLIN, 0};
+      poll(&p, p.fd >= 0 ? 1 : 0, 10);
+      link.Pump();
+      continue;
+    }
+    while (link.BytesWaiting()) got.push_back(static_cast<char>(link.ReadByte()));
+  }
+  return got;
+}
+
+std::string ReadUntilCarrierLost(SerialLink& link, int timeoutMs) {
+  return ReadLink(link, timeoutMs, [](const std::string&) { return false; });
+}
+
+struct TelnetRun {
+  SerialLink link;
+  TelnetTransport* telnet = nullptr;
+  std::string error;
+  bool Connect(int port) {
+    auto t = MakeTransport("telnet:127.0.0.1:" + std::to_string(port), 0, 3, &error);
+    if (!t) return false;
+    telnet = dynamic_cast<TelnetTransport*>(t.get());
+    link.SetTransport(std::move(t));
+    link.Open(1, 0, 0, 0, 0, 3, false);  // handshaking asked for, but it does not apply to telnet
+    return telnet != nullptr;
+  }
+};
+
+TEST(TelnetDaemon, NegotiatesTerminalTypeWindowSizeAndOptions) {
+  struct Case {
+    std::vector<std::string> program;
+    std::string expected;  // what the daemon's program prints about our side
+  } cases[] = {
+      {{"/usr/bin/env"}, "TERM=ansi\r\n"},
+      {{"/bin/stty", "size"}, "24 80\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program[0]);
+    TelnetPeer peer;
+    if (!peer.Start(c.program)) GTEST_SKIP() << peer.Error();
+    TelnetRun run;
+    ASSERT_TRUE(run.Connect(peer.Port())) << run.error;
+    EXPECT_EQ(run.link.CarrierLost(), 0);
+    std::string got = ReadUntilCarrierLost(run.link, 5000);
+    EXPECT_NE(got.find(c.expected), std::string::npos) << got;
+    // The program printed and exited: the carrier goes only after its last words.
+    EXPECT_EQ(run.link.CarrierLost(), 1);
+    EXPECT_EQ(run.link.BytesWaiting(), 0);
+    TelnetState s = run.telnet->State();
+    EXPECT_GE(s.terminalTypeSent, 1);
+    EXPECT_GE(s.windowSizeSent, 1);
+    EXPECT_TRUE(s.serverEchoes);
+    EXPECT_TRUE(s.serverSga);
+    EXPECT_TRUE(s.binaryOut);
+  }
+}
+
+TEST(TelnetDaemon, EightBitBytesRoundTripThroughCat) {
+  TelnetPeer peer;
+  if (!peer.Start()) GTEST_SKIP() << peer.Error();
+  TelnetRun run;
+  ASSERT_TRUE(run.Connect(peer.Port())) << run.error;
+  std::string line = "8bit:";
+  for (int b = 0x80; b <= 0xFF; ++b) line.push_back(static_cast<char>(b));
+  line += ":end";
+  // Let the daemon finish negotiating and start cat before typing.
+  ReadLink(run.link, 300, [](const std::string&) { return false; });
+  run.link.SendText(line + "\r");
+  std::string got = ReadLink(run.link, 5000, [&](const std::string& g) {
+    size_t first = g.find(line);
+    return first != std::string::npos && g.find(line, first + 1) != std::string::npos;
+  });
+  // Once echoed by the daemon's terminal, once from cat.
+  size_t first = got.find(line + "\r\n");
+  ASSERT_NE(first, std::string::npos) << got;
+  EXPECT_NE(got.find(line + "\r\n", first + 1), std::string::npos) << got;
+  EXPECT_EQ(run.link.CarrierLost(), 0);
+}
+
+// A scripted telnet server on loopback: the test writes what the server sends
+// and reads what QELVAR answered.
+struct ScriptedServer {
+  LoopbackServer server;
+  int fd = -1;
+  SerialLink link;
+  TelnetTransport* telnet = nullptr;
+  std::string received;  // from QELVAR
+
+  explicit ScriptedServer(TelnetOptions options = {}) {
+    std::string error;
+    std::unique_ptr<TelnetTransport> t = ConnectTelnet("127.0.0.1", server.Port(), options, &error);
+    EXPECT_TRUE(t) << error;
+    fd = server.Accept();
+    EXPECT_GE(fd, 0);
+    telnet = t.get();
+    link.SetTransport(std::move(t));
+    link.Open(1, 0, 0, 0, 0, 0, false);
+  }
+  ~ScriptedServer() {
+    if (fd >= 0) close(fd);
+  }
+  // Sends the script in pieces of `chunk` bytes, each one read by the link
+  // before the next goes, so telnet commands arrive split across reads.
+  std::string Play(const std::string& script, size_t chunk) {
+    std::string got;
+    for (size_t at = 0; at < script.size(); at += chunk) {
+      WriteAll(fd, script.substr(at, chunk));
+      pollfd p{link.WaitFd(), POLLIN, 0};
+      poll(&p, 1, 1000);
+      link.Pump();
+      while (link.BytesWaiting()) got.push_back(static_cast<char>(link.ReadByte()));
+    }
+    got += ReadLink(link, 100, [](const std::string&) { return false; });
+    return got;
+  }
+  std::string Answers(int ms = 100) {
+    received += ReadFor(fd, ms);
+    return received;
+  }
+};
+
+bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+TEST(TelnetScripted, CommandsSplitAcrossReadsAndDoubledFF) {
+  const std::string script = std::string("A") + IAC + WILL + '\x01' + "B" + IAC + IAC + "C" + IAC + SB +
+                             '\x18' + '\x01' + IAC + SE + "D" + IAC + DO + '\x1f' + IAC + WILL + '\x00' +
+                             IAC + DO + '\x63' + IAC + WILL + '\x62' + "E\x80\xfe" + IAC + IAC;
+  for (size_t chunk : {script.size(), size_t{1}, size_t{2}, size_t{3}}) {
+    SCOPED_TRACE(chunk);
+    ScriptedServer s;
+    EXPECT_EQ(s.Play(script, chunk),
+              "AB\xff"
+              "CDE\x80\xfe\xff");
+    std::string answers = s.Answers();
+    EXPECT_TRUE(Contains(answers, std::string{IAC, DO, 1})) << "ECHO accepted";
+    EXPECT_TRUE(Contains(answers, kTtypeIsAnsi));
+    EXPECT_TRUE(Contains(answers, kNaws80x24));
+    EXPECT_TRUE(Contains(answers, std::string{IAC, WONT, 0x63})) << "unknown option refused";
+    EXPECT_TRUE(Contains(answers, std::string{IAC, DONT, 0x62})) << "unknown option refused";
+    TelnetState st = s.telnet->State();
+    EXPECT_TRUE(st.serverEchoes);
+    EXPECT_TRUE(st.binaryIn);
+    // 0xFF typed by the player goes out doubled.
+    s.link.SendText("x\xffy");
+    EXPECT_TRUE(Contains(s.Answers(), std::string("x") + IAC + IAC + "y"));
+  }
+}
+
+TEST(TelnetScripted, OverlongSubnegotiationIsDroppedAndTheTextGoesOn) {
+  const std::string open = std::string{IAC, SB, 24};
+  const std::string overflowOnPair = std::string(512, 'x') + IAC + IAC + "HI";
+  struct Case {
+    std::string script;
+    size_t chunk;
+    std::string expected;
+  } cases[] = {
+      {open + std::string(2000, 'x') + "HELLO", 4096, std::string(2000 - 512, 'x') + "HELLO"},
+      {open + std::string(2000, 'x') + "HELLO", 700, std::string(2000 - 512, 'x') + "HELLO"},
+      {open + overflowOnPair, 4096, "\xffHI"},
+      {open + overflowOnPair, 515, "\xffHI"},                        // the pair split across two reads
+      {open + std::string(500, 'x') + IAC + SE + "ok", 4096, "ok"},  // a long one that ends is fine
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chunk);
+    ScriptedServer s;
+    EXPECT_EQ(s.Play(c.script + IAC + WILL + '\x01' + "after", c.chunk), c.expected + "after");
+    EXPECT_TRUE(s.telnet->State().serverEchoes) << "commands still understood afterwards";
+    EXPECT_EQ(s.telnet->State().terminalTypeSent, 0) << "the dropped request is not answered";
+  }
+}
+
+TEST(TelnetScripted, WindowSizeWithFFIsDoubled) {
+  TelnetOptions options;
+  options.width = 255;
+  ScriptedServer s(options);
+  s.Play(std::string{IAC, DO, 31}, 3);
+  EXPECT_TRUE(Contains(s.Answers(), std::string{IAC, SB, 31, 0, IAC, IAC, 0, 24, IAC, SE}));
+}
+
+TEST(TelnetScripted, PeerClosingRightAfterSendingLeavesItsLastWords) {
+  ScriptedServer s;
+  std::string words = Pattern(20000) + "Goodbye";
+  WriteAll(s.fd, words);
+  close(s.fd);
+  s.fd = -1;
+  std::string got = ReadUntilCarrierLost(s.link, 5000);
+  EXPECT_EQ(got, words);
+  EXPECT_EQ(s.link.CarrierLost(), 1);
+  EXPECT_EQ(s.link.WaitFd(), -1) << "nothing left to wait for";
+}
+
+TEST(TelnetScripted, FullRingHoldsTheSender) {
+  ScriptedServer s;
+  // Far more than the ring, the socket buffers and our read-ahead together.
+  std::string flood = Pattern(8 << 20);
+  int flags = fcntl(s.fd, F_GETFL, 0);
+  fcntl(s.fd, F_SETFL, flags | O_NONBLOCK);
+  size_t written = 0;
+  for (int i = 0; i < 200; ++i) {
+    ssize_t n = send(s.fd, flood.data() + written, flood.size() - written, MSG_NOSIGNAL);
+    if (n > 0) written += static_cast<size_t>(n);
+    s.link.BytesWaiting();  // the program looks at the line but reads nothing
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(s.link.BytesWaiting(), 2048);
+  EXPECT_LT(written, flood.size()) << "the sender was never held";
+  EXPECT_EQ(s.link.WaitFd(), -1);
+}
+
+TEST(Telnet, BadSettingsAndRefusedConnections) {
+  int port = FreeLoopbackPort();
+  struct Case {
+    std::string setting;
+    std::string error;
+  } cases[] = {
+      {"telnet:127.0.0.1:" + std::to_string(port),
+       "cannot connect to 127.0.0.1:" + std::to_string(port) + ": Connection refused"},
+      {"telnet:127.0.0.1:99999", "bad port in line setting: telnet:127.0.0.1:99999"},
+      {"telnet:", "no host in line setting: telnet:"},
+      {"modem:COM1", "unknown line setting: modem:COM1"},
+      {"serial:/nonexistent/tty", "cannot open /nonexistent/tty: No such file or directory"},
+      {"serial:/dev/null", "cannot open /dev/null: not a serial device"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(MakeTransport(c.setting, 9600, 0, &error), nullptr) << c.setting;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+// ---- serial, on a pty pair ----
+
+struct Pty {
+  int master = -1;
+  std::string slave;
+  Pty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) slave = ptsname(master);
+  }
+  ~Pty() { Hang(); }
+  void Hang() {
+    if (master >= 0) close(master);
+    master = -1;
+  }
+  std::string Read(int ms) { return ReadFor(master, ms); }
+};
+
+TEST(Serial, ConfiguresTheDeviceAsAsked) {
+  struct Case {
+    long baud;
+    int handshaking;
+    tcflag_t iflag;  // of IXON | IXOFF
+    tcflag_t cflag;  // of CRTSCTS
+  } cases[] = {
+      {2400, 0, 0, 0},
+      {9600, 1, IXON | IXOFF, 0},
+      {14400, 2, 0, CRTSCTS},  // no termios constant for 14400
+      {38400, 3, IXON | IXOFF, CRTSCTS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.baud);
+    Pty pty;
+    ASSERT_FALSE(pty.slave.empty());
+    std::string error;
+    auto t = MakeTransport("serial:" + pty.slave, c.baud, c.handshaking, &error);
+    ASSERT_TRUE(t) << error;
+    int probe = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
+    termios tio{};
+    ASSERT_EQ(tcgetattr(probe, &tio), 0);
+    EXPECT_EQ(tio.c_cflag & CSIZE, tcflag_t{CS8});
+    EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB), 0u);
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), c.iflag);
+    EXPECT_EQ(tio.c_cflag & CRTSCTS, c.cflag);
+    EXPECT_EQ(CurrentRate(probe), c.baud);
+    close(probe);
+    EXPECT_TRUE(t->HandlesFlowControl()) << "the kernel does the handshaking";
+  }
+}
+
+TEST(Serial, BytesBothWaysAndCarrierUntilHangUp) {
+  Pty pty;
+  ASSERT_FALSE(pty.slave.empty());
+  std::string error;
+  SerialLink link;
+  link.SetTransport(MakeTransport("serial:" + pty.slave, 9600, 0, &error));
+  ASSERT_TRUE(link.HasTransport()) << error;
+  link.Open(1, 0, 0, 0, 9600, 0, false);
+  EXPECT_EQ(link.CarrierLost(), 0);
+  std::string eightBit = "Command\r\n\x11\x13\x80\xfe\xff";
+  ASSERT_EQ(write(pty.master, eightBit.data(), eightBit.size()), static_cast<ssize_t>(eightBit.size()));
+  EXPECT_EQ(ReadLink(link, 2000, [&](const std::string& g) { return g.size() >= eightBit.size(); }),
+            eightBit);
+  link.SendText("M\r\xff");
+  EXPECT_EQ(pty.Read(200), "M\r\xff");
+  pty.Hang();
+  EXPECT_EQ(ReadUntilCarrierLost(link, 2000), "");
+  EXPECT_EQ(link.CarrierLost(), 1);
+  EXPECT_EQ(link.WaitFd(), -1);
+}
+
+TEST(Serial, CarrierFollowsDcdUnlessLocal) {
+  Pty pty;
+  ASSERT_FALSE(pty.slave.empty());
+  bool dcd = true;
+  ModemStatus fake = [&](int) { return std::optional<bool>(dcd); };
+  std::string error;
+  auto modem = OpenSerial(pty.slave, false, 2400, 0, &error, fake);
+  auto local = OpenSerial(pty.slave, true, 2400, 0, &error, fake);
+  ASSERT_TRUE(modem && local) << error;
+  EXPECT_TRUE(modem->Carrier());
+  dcd = false;
+  EXPECT_FALSE(modem->Carrier());
+  EXPECT_TRUE(local->Carrier());
+  EXPECT_EQ(DriverModemStatus(pty.master), std::nullopt) << "a pty has no modem lines";
+}
+
+}  // namespace
