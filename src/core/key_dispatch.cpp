@@ -125,7 +125,7 @@ void ExtendedKeyDispatch(Qelvar& qv, std::string& key) {
 void SectorMapFramed(Qelvar& qv, const std::function<void(Qelvar&)>& sectorMap) {
   Display& d = qv.platform.display;
   int row = d.CursorRow(), col = d.CursorCol();
-  if (!FileExists(qv, qv.core.GameName + ".SCT")) {
+  if (!qv.platform.host.FileExists(qv.core.GameName + ".SCT")) {
     ShowMessage(qv, "Unable to map. No sector data found.", 1);
     return;
   }

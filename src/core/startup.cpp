@@ -127,6 +127,8 @@ bool StartUp(Qelvar& qv) {
     return false;
   }
   qv.screen.iconSheetFile = FindIconSheet(qv);
+  if (qv.screen.iconSheetFile.empty() && p.host.FileExists("qelvar.gfx"))
+    qv.screen.iconSheetFile = p.host.Resolve("qelvar.gfx");
   if (qv.screen.iconSheetFile.empty()) {
     StartUpFailure(qv, kNoIconSheet);
     return false;
@@ -140,11 +142,11 @@ bool StartUp(Qelvar& qv) {
   d.Locate(1, 1);
 
   // Step 6: the main screen.
+  // A damaged sheet still gives a working panel, only without its pictures.
   std::string error;
-  if (!DrawControlPanel(qv, qv.screen.emblem, &error)) {
-    StartUpFailure(qv, kNoIconSheet);
-    return false;
-  }
+  bool pictures = DrawControlPanel(qv, qv.screen.emblem, &error);
+
+  if (!pictures) ShowMessage(qv, Left("Icon sheet: " + error, 79), 1);
 
   // Step 7.
   if (qv.core.GameName.empty()) qv.core.GameName = AskGameName(qv);
