@@ -41,13 +41,14 @@ std::string RuleLine(char arrow) {
 class Listing {
  public:
   explicit Listing(const Qelvar& qv) : qv_(qv), assets_(std::max(qv.cfg.UniverseSize, 0) + 1) {}
-  // The asset of the sector in `sectorField`, or nullptr for a line that names
+  // The asset of the sector in `numberField`, or nullptr for a line that names
   // no sector of this universe (blank lines, totals, "No ... Found" lines).
-  Asset* At(std::string_view numberField, std::string_view sectorField) {
+  // The line shows the sector right-justified whatever the section's columns.
+  Asset* At(std::string_view numberField) {
     int sector = SectorField(numberField);
     if (!InUniverse(qv_, sector)) return nullptr;
     Asset& a = assets_[sector];
-    a.sector = std::string(sectorField);
+    a.sector = PadLeft(std::to_string(sector), 4);
     return &a;
   }
   std::string Text() const {
@@ -81,7 +82,7 @@ void WriteAssetListing(Qelvar& qv, std::string_view gameName) {
       while (dat.Next(line) && Left(line, 2) != "--") {
         int at = InStr(line, "Class ");
         if (at == 0) continue;
-        if (Asset* a = listing.At(Left(line, 4), Left(line, 4))) a->port = Field(Mid(line, at + 6, 1), 1);
+        if (Asset* a = listing.At(Left(line, 4))) a->port = Field(Mid(line, at + 6, 1), 1);
       }
     } else if (ending == "d Mines:") {
       if (!dat.Next(line)) break;
@@ -94,23 +95,23 @@ void WriteAssetListing(Qelvar& qv, std::string_view gameName) {
         }
         if (limpet && start == "----") break;
         if (Mid(line, 14, 3) == "  1") continue;  // a single mine is not worth a line
-        if (Asset* a = listing.At(Left(line, 4), Left(line, 4)))
+        if (Asset* a = listing.At(Left(line, 4)))
           (limpet ? a->limpet : a->armid) = Field(Mid(line, 14, 3), 3);
       }
     } else if (ending == "ighters:") {
       if (!dat.Next(line)) break;
       while (dat.Next(line) && LTrim(Left(line, 4)) != "----") {
         if (Mid(line, 11, 6) == "     1") continue;
-        if (Asset* a = listing.At(Left(line, 4), Left(line, 4))) a->fighters = Field(Mid(line, 12, 5), 5);
+        if (Asset* a = listing.At(Left(line, 4))) a->fighters = Field(Mid(line, 12, 5), 5);
       }
     } else if (ending == "ocation:") {
       if (!dat.Next(line)) break;
       while (dat.Next(line) && LTrim(Mid(line, 6, 4)) != "----") {
-        if (Asset* a = listing.At(Mid(line, 6, 4), Mid(line, 6, 4))) a->ship = Field(Mid(line, 37, 8), 8);
+        if (Asset* a = listing.At(Mid(line, 6, 4))) a->ship = Field(Mid(line, 37, 8), 8);
       }
     } else if (ending == "Planets:") {
       while (dat.Next(line) && LTrim(Left(line, 5)) != "-----") {
-        if (Asset* a = listing.At(LTrim(Left(line, 5)), Mid(line, 2, 4))) ++a->planets;
+        if (Asset* a = listing.At(Left(line, 5))) ++a->planets;
       }
     }
   }

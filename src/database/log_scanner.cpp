@@ -340,9 +340,9 @@ void ScanCaptureLog(Qelvar& qv, std::string_view gameName) {
   LineSource log(qv, game + ".LOG");
   std::string line;
   while (log.Next(line)) {
-    if (Mid(line, 37, 11) == "Planet LogScan") {
+    if (Mid(line, 37, 11) == "Planet Scan") {
       PlanetScan(log, line, scan.personal, false);
-    } else if (Mid(line, 38, 11) == "Planet LogScan") {
+    } else if (Mid(line, 38, 11) == "Planet Scan") {
       PlanetScan(log, line, scan.corporate, true);
     } else if (Left(line, 9) == "Sector  :") {
       SectorDisplay(qv, log, line, scan);
@@ -353,13 +353,13 @@ void ScanCaptureLog(Qelvar& qv, std::string_view gameName) {
       DeployedScan(log, scan.fighters, Deployed::Fighters);
     } else if (Mid(line, 10, 13) == "Current Stats") {
       CurrentStats(log, line, scan);
-    } else if (Mid(line, 18, 10) == "Mine  LogScan") {
+    } else if (Mid(line, 18, 10) == "Mine  Scan") {
       DeployedScan(log, scan.armid, Deployed::Armid);
-    } else if (Mid(line, 17, 12) == "Limpet  LogScan") {
+    } else if (Mid(line, 17, 12) == "Limpet  Scan") {
       DeployedScan(log, scan.limpet, Deployed::Limpet);
     } else if (Left(line, 6) == "<Info>") {
       if (log.Next(line)) ScreenLines(log, scan.inventory, kInventoryCapacity);
-    } else if (Left(line, 19) == "<Transport to Ship>" || Left(line, 18) == "<Active Ship LogScan>") {
+    } else if (Left(line, 19) == "<Transport to Ship>" || Left(line, 18) == "<Active Ship Scan>") {
       while (Left(line, 4) != "----" && log.Next(line)) {
       }
       if (Left(line, 4) == "----") ScreenLines(log, scan.fleet, kFleetCapacity);

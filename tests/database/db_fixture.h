@@ -35,6 +35,7 @@ class DbTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
+ public:
   static void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
@@ -66,6 +67,7 @@ class DbTest : public ::testing::Test {
     return line.substr(0, 41);
   }
 
+ protected:
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<Qelvar> qv;
   int exitStatus = -1;

@@ -1,0 +1,115 @@
+#include "database/log_scanner.h"
+
+#include "database/universe.h"
+#include "db_fixture.h"
+
+namespace {
+
+using ScannerTest = DbTest;
+
+std::string Fixture(const std::string& name) {
+  return DbTest::Read(QV_TEST_DATA_DIR "/database/fixtures/" + name);
+}
+
+TEST_F(ScannerTest, StatisticsAndAssetListingOfAWholeLog) {
+  Write("SCAN.LOG", Fixture("SCAN.LOG"));
+  Write("SCAN.DAT", Fixture("SCAN.DAT"));  // the previous statistics file
+  ScanCaptureLog(*qv, "SCAN");
+  if (getenv("QV_WRITE_GOLDEN")) {
+    std::ofstream(QV_TEST_DATA_DIR "/database/fixtures/SCAN.DAT.golden", std::ios::binary)
+        << Read("SCAN.DAT");
+    std::ofstream(QV_TEST_DATA_DIR "/database/fixtures/SCAN.AST.golden", std::ios::binary)
+        << Read("SCAN.AST");
+  }
+  EXPECT_EQ(Read("SCAN.DAT"), Fixture("SCAN.DAT.golden"));
+  EXPECT_EQ(Read("SCAN.AST"), Fixture("SCAN.AST.golden"));
+  for (int s : {12, 45, 600, 789}) EXPECT_EQ(qv->db.BustedFlags[s], 1) << s;
+  EXPECT_EQ(std::count(qv->db.BustedFlags.begin(), qv->db.BustedFlags.end(), 1), 4);
+}
+
+// The whole layout for a log that holds nothing the scanner knows.
+TEST_F(ScannerTest, EmptyLogWritesEveryEmptySection) {
+  Write("E.LOG", Crlf({"nothing here", "The port Guards have no sector to bust"}));
+  ScanCaptureLog(*qv, "E");
+  std::string dashes(78, '-');
+  EXPECT_EQ(Read("E.DAT"), Crlf({"        ",
+                                 " ",
+                                 dashes,
+                                 " ",
+                                 "     Planets in the game: Not Found",
+                                 "    Fighters in the game: Not Found",
+                                 "       Mines in the game: Not Found",
+                                 "  Credits on hand to rob: Not Found",
+                                 " ",
+                                 dashes,
+                                 "** You Found These Planets And Ports:",
+                                 " ",
+                                 "   None Found",
+                                 " ",
+                                 dashes,
+                                 "** You Have These Planets:",
+                                 " ",
+                                 "   No Personal Planets Found",
+                                 "",
+                                 "   No Corporate Planets Found",
+                                 "",
+                                 dashes,
+                                 "** Fleet Location:",
+                                 "",
+                                 "   No Ships Found",
+                                 "",
+                                 dashes,
+                                 "** Ship Inventory:",
+                                 "",
+                                 "   Ship Inventory Not Found",
+                                 "",
+                                 dashes,
+                                 "** You Have These Deployed Fighters:",
+                                 "",
+                                 "   No Fighters Found",
+                                 "",
+                                 dashes,
+                                 "** You Have These Deployed Armid Mines:",
+                                 "",
+                                 "   No Mines Found",
+                                 "",
+                                 "** You Have These Deployed Limpet Mines:",
+                                 "",
+                                 "   No Mines Found",
+                                 "",
+                                 dashes,
+                                 "",
+                                 ""}));
+  EXPECT_EQ(std::count(qv->db.BustedFlags.begin(), qv->db.BustedFlags.end(), 1), 0);
+  // The asset listing then holds only its head and tail.
+  std::string down(46, '='), up(46, '=');
+  for (int c : {2, 8, 13, 20, 30, 37, 43}) down[c - 1] = 25, up[c - 1] = 24;
+  std::string head = "Sec  Port #Plnts  Ship    Fghtrs  AMine  LMine";
+  EXPECT_EQ(Read("E.AST"), Crlf({head, down, up, head}));
+}
+
+TEST_F(ScannerTest, ScanEndingsAndFoundEntryRules) {
+  std::string fighterLine = "    77           5" + std::string(10, ' ') + "rson";  // "rson" at 28-31
+  Write("F.LOG",
+        Crlf({std::string(9, ' ') + "  Fighters  ", fighterLine, "No fighters deployed",
+              // A planet seen first with warps keeps them when seen again without.
+              "Sector  : 40", "Planets : (H) Keep", "Warps to Sector(s) :  41", "", "Sector  : 40 in space",
+              "Planets : (H) Keep", "", "Sector  : 41", "Planets : (U) Open"}) +
+            "Ports   : Odd, Class 0 (Special)");  // the last line has no CR LF
+  ScanCaptureLog(*qv, "F");
+  std::string dat = Read("F.DAT");
+  // sector, " :", the 29-character name, ":", then the warps, in 71 columns.
+  auto entry = [](std::string sector, std::string name, std::string warps) {
+    name.resize(29, ' ');
+    std::string e = sector + " :" + name + ":" + warps;
+    e.resize(71, ' ');
+    return "\r\n" + e + "\r\n";
+  };
+  EXPECT_NE(dat.find("\r\n   No Fighters Found\r\n"), std::string::npos);
+  EXPECT_NE(dat.find(entry("  40", " (H) Keep", " 41")), std::string::npos);
+  // Planets put two blanks before "No warps found", ports one.
+  EXPECT_NE(dat.find(entry("  41", " (U) Open", "  No warps found")), std::string::npos);
+  EXPECT_NE(dat.find(entry("  41", " Odd, Class 0 (Special)", " No warps found")), std::string::npos);
+}
+
+}  // namespace

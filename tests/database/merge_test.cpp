@@ -1,0 +1,85 @@
+#include "database/merge.h"
+
+#include "database/universe.h"
+#include "db_fixture.h"
+
+namespace {
+
+using MergeTest = DbTest;
+
+TEST_F(MergeTest, WarpsAppendedInOrderAndSectorFileRewritten) {
+  Write("G.SCT", Crlf({SectorLine(10, {11, 15}), SectorLine(12, {1, 15}), SectorLine(20, {21})}));
+  Write("G.PRT", Crlf({PortLine(10, '-', '-', ' ')}));
+  Write("MAP.WRP", Crlf({"mapper output", SectorLine(10, {11, 12}),
+                         // Warp 1 is new even though " 15" holds its digit; 9999 is not a sector.
+                         SectorLine(12, {15, 1, 9999}), SectorLine(30, {31, 32}), SectorLine(4000, {1})}));
+  MergeDatabase(*qv, "map.wrp", "G");
+  EXPECT_EQ(qv->db.DatabaseLoaded, 1);
+  EXPECT_EQ(Read("G.SCT"), Crlf({"  10   11   15   12", "  12    1   15", "  20   21", "  30   31   32"}));
+  // The table holds the merge; the sector's class is gone until the next load.
+  EXPECT_EQ(qv->db.SectorTable[10], "  11   15   12" + std::string(18, ' '));
+}
+
+TEST_F(MergeTest, IntoAGameWithoutSectorFile) {
+  Write("OTHER.SCT", Crlf({SectorLine(3, {4, 5}) + "  ", SectorLine(8, {9})}) + SectorLine(9, {8}));
+  MergeDatabase(*qv, "OTHER.SCT", "NEW");
+  EXPECT_EQ(Read("NEW.SCT"), Crlf({"   3    4    5", "   8    9", "   9    8"}));
+}
+
+TEST_F(MergeTest, SectorFileForAnotherUniverseSizeIsNotOverwritten) {
+  std::string old = Crlf({SectorLine(10, {11}), SectorLine(1500, {2})});
+  Write("G.SCT", old);
+  Write("M.SCT", Crlf({SectorLine(10, {12})}));
+  MergeDatabase(*qv, "M.SCT", "G");
+  EXPECT_EQ(Read("G.SCT"), old);
+}
+
+TEST_F(MergeTest, PortsMergedBySectorKeepingTheGamesLine) {
+  std::string game40 = PortLine(40, '-', '-', '-');
+  std::string their40 = PortLine(40, ' ', ' ', ' ');
+  Write("G.PRT",
+        Crlf({PortLine(5, '-', ' ', ' '), PortLine(20, ' ', '-', ' '), game40, PortLine(90, '-', '-', ' ')}));
+  Write("THEIRS.PRT",
+        Crlf({PortLine(3, ' ', ' ', '-'), PortLine(20, '-', '-', '-'), their40, PortLine(60, '-', ' ', '-'),
+              PortLine(95, ' ', '-', '-'), PortLine(99, '-', ' ', '-')}));
+  MergeDatabase(*qv, "theirs.prt", "G");
+  EXPECT_EQ(Read("G.PRT"),
+            Crlf({PortLine(3, ' ', ' ', '-'), PortLine(5, '-', ' ', ' '), PortLine(20, ' ', '-', ' '), game40,
+                  PortLine(60, '-', ' ', '-'), PortLine(90, '-', '-', ' '), PortLine(95, ' ', '-', '-'),
+                  PortLine(99, '-', ' ', '-')}));
+}
+
+TEST_F(MergeTest, PortMergeCases) {
+  // Without a game port file the merge file becomes it, line for line.
+  Write("A.PRT", Crlf({PortLine(7, '-', '-', '-')}));
+  MergeDatabase(*qv, "A.PRT", "G");
+  EXPECT_EQ(Read("G.PRT"), Crlf({PortLine(7, '-', '-', '-')}));
+
+  // A merge file without a single port line changes nothing.
+  Write("EMPTY.PRT", Crlf({"", "no ports here"}));
+  MergeDatabase(*qv, "EMPTY.PRT", "G");
+  EXPECT_EQ(Read("G.PRT"), Crlf({PortLine(7, '-', '-', '-')}));
+
+  // Lines without a sector go out where they stand; nothing is lost.
+  Write("B.PRT", Crlf({"header", PortLine(2, ' ', ' ', ' '), PortLine(9, ' ', ' ', ' ')}) +
+                     PortLine(12, '-', ' ', ' '));
+  MergeDatabase(*qv, "B.PRT", "G");
+  EXPECT_EQ(Read("G.PRT"), Crlf({"header", PortLine(2, ' ', ' ', ' '), PortLine(7, '-', '-', '-'),
+                                 PortLine(9, ' ', ' ', ' '), PortLine(12, '-', ' ', ' ')}));
+}
+
+TEST_F(MergeTest, FileNamesAndKinds) {
+  Write("G.PRT", Crlf({PortLine(7, '-', '-', '-')}));
+  std::string before = Read("G.PRT");
+  for (const char* name : {"NODOT", "X.TXT", "X.PR"}) {
+    Write(name, Crlf({PortLine(3, '-', '-', '-')}));
+    MergeDatabase(*qv, name, "G");
+    EXPECT_EQ(Read("G.PRT"), before) << name;
+  }
+  Write("low.Prt", Crlf({PortLine(3, '-', '-', '-')}));
+  MergeDatabase(*qv, "low.Prt", "G");
+  EXPECT_NE(Read("G.PRT"), before);
+  EXPECT_FALSE(Exists("G.SCT"));
+}
+
+}  // namespace
