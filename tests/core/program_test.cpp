@@ -1,0 +1,214 @@
+// Whole runs of build/qelvar --headless with a key script, in a directory of
+// their own, against a game peer on the loopback interface.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/image_compare.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path &path, const std::string &text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// What a telnet client sent, with the telnet commands taken out.
+std::string WithoutTelnet(const std::string &raw) {
+  std::string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(raw[i]);
+    if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\0') {  // CR NUL is a plain CR
+      out += '\r';
+      ++i;
+      continue;
+    }
+    if (c != 255) {
+      out += raw[i];
+      continue;
+    }
+    if (i + 1 >= raw.size()) break;
+    unsigned char cmd = static_cast<unsigned char>(raw[i + 1]);
+    if (cmd == 255) {
+      out += raw[++i];
+    } else if (cmd >= 251 && cmd <= 254) {
+      i += 2;
+    } else if (cmd == 250) {
+      size_t end = raw.find("\xff\xf0", i + 2);
+      i = end == std::string::npos ? raw.size() : end + 1;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+// A game on 127.0.0.1: greets the first connection with a command prompt and
+// keeps every byte it receives until the client hangs up (at most 20 s).
+class LoopbackGame {
+ public:
+  explicit LoopbackGame(std::string greeting) : greeting_(std::move(greeting)) {
+    listen_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    bind(listen_, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    listen(listen_, 1);
+    socklen_t len = sizeof addr;
+    getsockname(listen_, reinterpret_cast<sockaddr *>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~LoopbackGame() {
+    stop_ = true;
+    thread_.join();
+    close(listen_);
+  }
+  int port() const { return port_; }
+  // Everything received, once the client has hung up (or 5 s have passed).
+  std::string Received() {
+    for (int i = 0; i < 100 && !done_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::lock_guard<std::mutex> lock(mutex_);
+    return WithoutTelnet(received_);
+  }
+
+ private:
+  void Serve() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    pollfd p{listen_, POLLIN, 0};
+    while (!stop_ && std::chrono::steady_clock::now() < until && poll(&p, 1, 50) <= 0) {
+    }
+    if (stop_ || !(p.revents & POLLIN)) return;
+    int fd = accept(listen_, nullptr, nullptr);
+    if (fd < 0) return;
+    if (write(fd, greeting_.data(), greeting_.size()) < 0) {
+      close(fd);
+      return;
+    }
+    char buf[4096];
+    pollfd c{fd, POLLIN, 0};
+    while (!stop_ && std::chrono::steady_clock::now() < until) {
+      if (poll(&c, 1, 50) <= 0) continue;
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n <= 0) break;
+      std::lock_guard<std::mutex> lock(mutex_);
+      received_.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    done_ = true;
+  }
+  std::string greeting_;
+  int listen_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> done_{false};
+  std::mutex mutex_;
+  std::string received_;
+};
+
+class ProgramRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qv-run-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    // The icon sheet the build made, else an empty one (the panel then has no
+    // pictures).
+    fs::path sheet = fs::path(QV_BINARY_DIR) / "data" / "qelvar.gfx";
+    if (!fs::exists(sheet)) WriteFile(dir_ / "qelvar.gfx", "");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  // A game seen before, so that start-up goes straight to the terminal.
+  void KnownGame(const std::string &name) {
+    WriteFile(dir_ / (name + ".cfg"), " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n");
+  }
+  // Runs qelvar in the test directory; returns its exit status.
+  int Run(const std::string &args, const std::string &keys) {
+    WriteFile(dir_ / "keys.txt", keys);
+    std::string command = "cd '" + dir_.string() + "' && timeout 60 '" QV_BINARY_DIR "/qelvar' " + args +
+                          " --headless --fast-clock --seed 1 --keys keys.txt --text-log text.log"
+                          " --screenshot shot.png > out.txt 2> err.txt";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  fs::path dir_;
+};
+
+const char *kPrompt = "\r\nCommand [TL=00:00:00]:[1] (?=Help)? : ";
+
+TEST_F(ProgramRun, TypingReachesTheGameAndCtrlXNIsSentNotObeyed) {
+  LoopbackGame game(kPrompt);
+  KnownGame("ALPHA");
+  std::string connect = "--connect 127.0.0.1:" + std::to_string(game.port());
+  int status = Run("alpha " + connect, "<until (?=Help)? :>d<Ctrl-X>n<wait 300>");
+  EXPECT_EQ(status, 0) << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(game.Received(), "\rdN");
+  std::string log = Slurp(dir_ / "text.log");
+  EXPECT_NE(log.find("164 337 14 9 Do you really want to exit QELVAR?  Y/N"), std::string::npos);
+  // The game's prompt reached the terminal: the H of "(?=Help)" in column 30 of row 2.
+  EXPECT_NE(log.find("\n232 8 7 0 H\r\n"), std::string::npos);
+  EXPECT_NE(
+      Slurp(dir_ / "ALPHA.cfg").find("\r\nline=telnet:127.0.0.1:" + std::to_string(game.port()) + "\r\n"),
+      std::string::npos);
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  ASSERT_TRUE(ReadPngRgb((dir_ / "shot.png").string(), pixels, width, height));
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 350);
+  // The message bar (colour 9, light blue) is there at the bottom of the
+  // screenshot.
+  EXPECT_EQ(pixels[340 * 640 + 20], 0x5555FFu);
+}
+
+TEST_F(ProgramRun, CtrlXYWritesTheConfigurationAndExitsZero) {
+  KnownGame("BETA");
+  int status = Run("BETA", "<F8>6<Enter><Ctrl-X>y<wait 2000>x");
+  EXPECT_EQ(status, 0) << Slurp(dir_ / "err.txt");
+  std::string cfg = Slurp(dir_ / "BETA.cfg");
+  EXPECT_EQ(cfg.substr(0, 52), " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1500 \r\n") << cfg;
+}
+
+TEST_F(ProgramRun, NoGameNameAsksForOneAndRefusesAnEmptyAnswer) {
+  int status = Run("", "<Enter>zeta<Enter><Enter>");
+  EXPECT_EQ(status, 0) << Slurp(dir_ / "err.txt");
+  EXPECT_NE(Slurp(dir_ / "text.log")
+                .find("77 337 14 9 You forgot to enter a game name.  Please do "
+                      "so now:"),
+            std::string::npos);
+  // The new game's first run went through the configuration menu, which wrote
+  // its file.
+  ASSERT_TRUE(fs::exists(dir_ / "ZETA.cfg"));
+  EXPECT_FALSE(fs::exists(dir_ / ".cfg")) << "the empty answer was taken";
+  // It holds the ship password: readable by its owner only.
+  EXPECT_EQ((fs::status(dir_ / "ZETA.cfg").permissions() & fs::perms::all),
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+}  // namespace
