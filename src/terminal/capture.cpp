@@ -139,11 +139,16 @@ void RecordToggle(Qelvar& qv) {
 void RecordByte(Qelvar& qv, uint8_t byte) {
   TerminalState& t = qv.term;
   if (t.RecordState != 2 || !t.recordFile) return;
+  std::FILE* f = t.recordFile.get();
   if (byte != '\n') {
     t.recordLine += static_cast<char>(byte);
+    // An endless line is written in pieces; played back they make the same line.
+    if (t.recordLine.size() >= 32767) {
+      WriteLine(f, t.recordLine);
+      t.recordLine.clear();
+    }
     return;
   }
-  std::FILE* f = t.recordFile.get();
   if (!t.recordLine.empty()) WriteLine(f, t.recordLine);
   WriteLine(f, "\n");
   std::fflush(f);

@@ -19,6 +19,9 @@ constexpr char kEsc = 27;
 constexpr char kLf = 10;
 constexpr char kCr = 13;
 constexpr char kBackspace = 8;
+// The longest line kept; a line-noise stream that never sends a LF must not
+// grow the buffer without end. The game's own lines are far shorter.
+constexpr size_t kMaxLine = 32767;
 
 // ANSI colour numbers 0..7 in EGA colours.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -238,7 +241,7 @@ void PlainCharacter(Qelvar& qv, char c) {
     if (!t.LineBuffer.empty()) t.LineBuffer.pop_back();
     return;
   }
-  t.LineBuffer += c;
+  if (t.LineBuffer.size() < kMaxLine) t.LineBuffer += c;
   int r = d.CursorRow();
   int k = d.CursorCol();
   if (t.WatchMode == 0) {
