@@ -1,0 +1,687 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "practice_client.h"
+
+using practice_test::Client;
+using practice_test::PracticeServer;
+
+namespace {
+
+const std::string kMainTail = "] (?=Help)? : ";
+const std::string kComputerTail = "] (?=Help)? ";
+const std::string kAccess = "\xED\xF9\xE2\xEE\xF7\xEB";
+
+std::string MainPrompt(int sector) { return "Command [TL=00:00:00]:[" + std::to_string(sector) + kMainTail; }
+std::string ComputerPrompt(int sector) {
+  return "Computer command [TL=00:00:00]:[" + std::to_string(sector) + kComputerTail;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Lines of a CR LF file; false when a line ends without CR LF.
+bool CrLfLines(const std::string& text, std::vector<std::string>& lines) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t cr = text.find("\r\n", start);
+    if (cr == std::string::npos) return false;
+    lines.push_back(text.substr(start, cr - start));
+    start = cr + 2;
+  }
+  return true;
+}
+
+std::string Col(const std::string& s, size_t first, size_t last) {  // 1-based, inclusive
+  if (first > s.size()) return "";
+  return s.substr(first - 1, last - first + 1);
+}
+
+std::string RTrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The universe as the truth files tell it.
+struct Truth {
+  std::vector<std::string> sct, prt;
+  std::map<int, std::vector<int>> warps;
+  std::map<int, int> cls;  // from the sector file's class column
+  std::map<int, std::string> portLine;
+};
+
+class PracticeGame : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char dir[] = "/tmp/qv-practice-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    server_ = new PracticeServer({"--sectors", "1000", "--seed", "7", "--truth", dir_ + "/GAME"});
+    ASSERT_GT(server_->port(), 0) << server_->firstLine();
+    truth_ = new Truth;
+    ASSERT_TRUE(CrLfLines(ReadFile(dir_ + "/GAME.SCT"), truth_->sct));
+    ASSERT_TRUE(CrLfLines(ReadFile(dir_ + "/GAME.PRT"), truth_->prt));
+    for (const auto& line : truth_->sct) {
+      int sector = std::atoi(Col(line, 1, 4).c_str());
+      for (size_t slot = 0; slot < 6; ++slot) {
+        int w = std::atoi(Col(line, 6 + slot * 5, 9 + slot * 5).c_str());
+        if (w > 0) truth_->warps[sector].push_back(w);
+      }
+      if (line.size() >= 37 && line[35] == 'P') truth_->cls[sector] = line[36] - '0';
+    }
+    for (const auto& line : truth_->prt) truth_->portLine[std::atoi(Col(line, 1, 4).c_str())] = line;
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete truth_;
+    std::system(("rm -rf " + dir_).c_str());
+  }
+
+  // A new player at the main prompt in sector 1.
+  static void Start(Client& c) {
+    ASSERT_TRUE(c.connected());
+    c.Send("\r");
+    ASSERT_TRUE(c.WaitFor(MainPrompt(1))) << c.text();
+  }
+  static std::vector<int> Path(int from, int to) {
+    std::map<int, int> prev{{from, from}};
+    std::deque<int> queue{from};
+    while (!queue.empty()) {
+      int s = queue.front();
+      queue.pop_front();
+      if (s == to) break;
+      for (int w : truth_->warps[s])
+        if (!prev.count(w)) {
+          prev[w] = s;
+          queue.push_back(w);
+        }
+    }
+    std::vector<int> path;
+    if (!prev.count(to)) return path;
+    for (int s = to; s != from; s = prev[s]) path.insert(path.begin(), s);
+    path.insert(path.begin(), from);
+    return path;
+  }
+  // Types a sector number at the main prompt as the routines do: the game
+  // takes it without Enter once no further digit could follow.
+  static std::string SectorKeys(int sector) {
+    return std::to_string(sector) + (sector * 10 > 1000 ? "" : "\r");
+  }
+  // Flies the express autopilot from `from` to `sector`, ending at its main prompt.
+  static void FlyTo(Client& c, int from, int sector) {
+    c.Take();
+    c.Send(SectorKeys(sector));
+    if (Path(from, sector).size() == 2) {
+      ASSERT_TRUE(c.WaitFor(MainPrompt(sector))) << c.text();
+      return;
+    }
+    ASSERT_TRUE(c.WaitFor("(Y/N/Single step/Express) [Y] ")) << c.text();
+    c.Send("E");
+    ASSERT_TRUE(c.WaitFor(MainPrompt(sector))) << c.text();
+  }
+
+  static inline std::string dir_;
+  static inline PracticeServer* server_ = nullptr;
+  static inline Truth* truth_ = nullptr;
+};
+
+TEST_F(PracticeGame, TruthFilesHaveTheSectorAndPortFileLayouts) {
+  ASSERT_EQ(truth_->sct.size(), 1000u);
+  std::set<std::pair<int, int>> edges;
+  int deadEnds = 0;
+  for (size_t i = 0; i < truth_->sct.size(); ++i) {
+    const std::string& line = truth_->sct[i];
+    ASSERT_EQ(std::atoi(Col(line, 1, 4).c_str()), static_cast<int>(i + 1)) << line;
+    EXPECT_EQ(line[4], ' ') << line;
+    EXPECT_EQ(line, RTrim(line)) << "trailing blanks";
+    // Warp slots: a number right-justified in 4 columns and a blank, up to six.
+    const auto& w = truth_->warps[static_cast<int>(i + 1)];
+    ASSERT_GE(w.size(), 1u) << line;
+    ASSERT_LE(w.size(), 6u) << line;
+    for (int target : w) {
+      EXPECT_GE(target, 1);
+      EXPECT_LE(target, 1000);
+      edges.insert({static_cast<int>(i + 1), target});
+    }
+    if (w.size() == 1) ++deadEnds;
+    if (line.size() > 35) {
+      EXPECT_EQ(line.size(), 37u) << line;
+      EXPECT_EQ(line[35], 'P');
+      EXPECT_TRUE(line[36] >= '0' && line[36] <= '8') << line;
+    }
+  }
+  int oneWay = 0;
+  for (auto [a, b] : edges) oneWay += !edges.count({b, a});
+  EXPECT_GT(oneWay, 0);
+  EXPECT_GT(deadEnds, 0);
+  EXPECT_EQ(truth_->cls[1], 0) << "sector 1 holds a Class 0 port";
+  int classZero = 0;
+  for (auto [sector, c] : truth_->cls) classZero += c == 0;
+  EXPECT_EQ(classZero, 3);
+  // Every sector is reachable from sector 1.
+  std::set<int> seen{1};
+  std::deque<int> queue{1};
+  while (!queue.empty()) {
+    int s = queue.front();
+    queue.pop_front();
+    for (int t : truth_->warps[s])
+      if (seen.insert(t).second) queue.push_back(t);
+  }
+  EXPECT_EQ(seen.size(), 1000u);
+
+  // Port lines: 41 characters, in sector order, a sign per product ("-" buys),
+  // percentages right-justified in columns 13-15, 25-27 and 37-39.
+  ASSERT_GT(truth_->prt.size(), 100u);
+  std::set<int> classes;
+  int last = 0;
+  for (const auto& line : truth_->prt) {
+    ASSERT_EQ(line.size(), 41u) << line;
+    int sector = std::atoi(Col(line, 1, 4).c_str());
+    EXPECT_GT(sector, last);
+    last = sector;
+    std::string signs;
+    for (size_t col : {6u, 18u, 30u}) {
+      ASSERT_TRUE(line[col - 1] == '-' || line[col - 1] == ' ') << line;
+      signs += line[col - 1] == '-' ? 'B' : 'S';
+    }
+    for (size_t col : {13u, 25u, 37u}) {
+      int pct = std::atoi(Col(line, col, col + 2).c_str());
+      EXPECT_TRUE(pct >= 0 && pct <= 100) << line;
+      EXPECT_EQ(line[col + 2], '%') << line;
+    }
+    static const std::map<std::string, int> kClass = {{"BBS", 1}, {"BSB", 2}, {"SBB", 3}, {"SSB", 4},
+                                                      {"SBS", 5}, {"BSS", 6}, {"SSS", 7}, {"BBB", 8}};
+    int c = kClass.at(signs);
+    classes.insert(c);
+    EXPECT_EQ(truth_->cls[sector], c) << "the port file and the sector file agree on " << sector;
+  }
+  EXPECT_EQ(classes.size(), 8u);
+}
+
+TEST_F(PracticeGame, SameSeedBuildsTheSameUniverseAndBadOptionsAreRefused) {
+  PracticeServer again({"--sectors", "1000", "--seed", "7", "--truth", dir_ + "/AGAIN"});
+  ASSERT_GT(again.port(), 0);
+  EXPECT_EQ(ReadFile(dir_ + "/AGAIN.SCT"), ReadFile(dir_ + "/GAME.SCT"));
+  EXPECT_EQ(ReadFile(dir_ + "/AGAIN.PRT"), ReadFile(dir_ + "/GAME.PRT"));
+  PracticeServer other({"--sectors", "5000", "--seed", "8", "--truth", dir_ + "/BIG"});
+  ASSERT_GT(other.port(), 0);
+  std::vector<std::string> big;
+  ASSERT_TRUE(CrLfLines(ReadFile(dir_ + "/BIG.SCT"), big));
+  EXPECT_EQ(big.size(), 5000u);
+  for (const char* bad : {"999", "5001", "x"}) {
+    PracticeServer refused({"--sectors", bad});
+    EXPECT_EQ(refused.port(), 0) << bad;
+  }
+}
+
+TEST_F(PracticeGame, NegotiatesLikeAGameServerAndWaitsForTheFirstEnter) {
+  Client c(server_->port());
+  ASSERT_TRUE(c.connected());
+  c.WaitFor("never", 300);
+  const std::string& raw = c.raw();
+  for (std::string option :
+       {"\xFF\xFB\x01", "\xFF\xFB\x03", "\xFF\xFB\x00", "\xFF\xFD\x00", "\xFF\xFD\x18", "\xFF\xFD\x1F"})
+    EXPECT_NE(raw.find(option), std::string::npos) << "missing negotiation";
+  EXPECT_EQ(c.text(), "") << "nothing shown before the first Enter";
+  c.Send("\r");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(1)));
+  auto lines = c.Lines();
+  bool sector = false, port = false, warps = false;
+  for (const auto& l : lines) {
+    sector |= l == "Sector  : 1 in The Federation.";
+    port |= l == "Ports   : Sol, Class 0 (Special)";
+    warps |= l.rfind("Warps to Sector(s) :  (", 0) == 0;
+  }
+  EXPECT_TRUE(sector && port && warps) << c.text();
+  // The prompt is shown with the game's colours between its parts.
+  EXPECT_NE(c.raw().find("\x1b[35mCommand [\x1b[1;33mTL\x1b[0;33m=\x1b[1m00:00:00\x1b[0;35m]"),
+            std::string::npos);
+}
+
+TEST_F(PracticeGame, InterrogationModeReportsTheUniverseInTheFileLayouts) {
+  Client c(server_->port());
+  Start(c);
+  c.Send("C");
+  ASSERT_TRUE(c.WaitFor(ComputerPrompt(1)));
+  c.Send(kAccess);
+  ASSERT_TRUE(c.WaitFor("\r\n: "));
+  c.Take();
+  c.Send("I");
+  ASSERT_TRUE(c.WaitFor("\r\n: ", 10000));
+  std::vector<std::string> got;
+  for (const auto& l : c.Lines())
+    if (!l.empty() && l != ": ") got.push_back(l);
+  ASSERT_EQ(got.size(), truth_->sct.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], RTrim(Col(truth_->sct[i], 1, 35)));
+  c.Take();
+  c.Send("R");
+  ASSERT_TRUE(c.WaitFor("\r\n: ", 10000));
+  got.clear();
+  for (const auto& l : c.Lines())
+    if (!l.empty() && l != ": ") got.push_back(l);
+  EXPECT_EQ(got, truth_->prt);
+
+  // The plotter: its own prompts, then the route with unexplored sectors in
+  // parentheses; an impossible route is reported on a line beginning "*".
+  c.Take();
+  c.Send("F");
+  ASSERT_TRUE(c.WaitFor("FM > "));
+  c.Send("1\r");
+  ASSERT_TRUE(c.WaitFor("  TO > "));
+  c.Send("999\r");
+  ASSERT_TRUE(c.WaitFor("\r\n: "));
+  std::vector<int> path = Path(1, 999);
+  std::string expected = "1";
+  for (size_t i = 1; i < path.size(); ++i) expected += " > (" + std::to_string(path[i]) + ")";
+  std::string route;
+  for (const auto& l : c.Lines())
+    if (l.find('>') != std::string::npos && l.rfind("FM", 0) != 0 && Col(l, 3, 4) != "TO") {
+      route += route.empty() ? l : " " + l;
+    }
+  EXPECT_EQ(route, expected);
+  for (const auto& l : c.Lines()) EXPECT_LE(l.size(), 80u);
+  c.Take();
+  c.Send("F1\r4000\r");
+  ASSERT_TRUE(c.WaitFor("\r\n: "));
+  bool error = false;
+  for (const auto& l : c.Lines()) error |= !l.empty() && l[0] == '*';
+  EXPECT_TRUE(error) << c.text();
+  c.Send("Q");
+  ASSERT_TRUE(c.WaitFor(ComputerPrompt(1)));
+  c.Send("Q");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(1)));
+}
+
+TEST_F(PracticeGame, MovesShowSectorDisplaysStopInQuestionsAndProbeReports) {
+  Client c(server_->port());
+  Start(c);
+  int next = truth_->warps[1][0];
+  c.Take();
+  c.Send(std::to_string(next) + "\r");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(next))) << c.text();
+  EXPECT_TRUE(c.WaitForAnywhere("\nSector  : " + std::to_string(next) + " in ", 0)) << c.text();
+  // D shows the same sector again; sector 1 is now explored, so no parentheses.
+  c.Take();
+  c.Send("D");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(next)));
+  EXPECT_NE(c.text().find("<Re-Display>"), std::string::npos);
+  EXPECT_NE(c.text().find(" 1"), std::string::npos);
+  EXPECT_EQ(c.text().find("(1)"), std::string::npos) << c.text();
+
+  // A long move asks "Stop in" in every sector on the way.
+  std::vector<int> path = Path(next, 900);
+  ASSERT_GT(path.size(), 3u);
+  c.Take();
+  c.Send("M");
+  c.Send("900\r");
+  ASSERT_TRUE(c.WaitFor("(Y/N/Single step/Express) [Y] ")) << c.text();
+  c.Send("Y");
+  for (size_t i = 1; i + 1 < path.size(); ++i) {
+    ASSERT_TRUE(c.WaitFor("[N] ? ")) << c.text();
+    EXPECT_NE(c.text().find("Sector  : " + std::to_string(path[i]) + " in "), std::string::npos);
+    auto lines = c.Lines();
+    EXPECT_EQ(lines.back().rfind("Stop in", 0), 0u) << lines.back();
+    c.Take();
+    c.Send("\r");
+  }
+  ASSERT_TRUE(c.WaitFor(MainPrompt(900))) << c.text();
+
+  // An ether probe: a line beginning "Probe" two lines above each sector line.
+  c.Take();
+  c.Send("E");
+  ASSERT_TRUE(c.WaitFor("probe : "));
+  c.Send("1\r");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(900)));
+  auto lines = c.Lines();
+  int shown = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("Sector  :", 0) != 0) continue;
+    ++shown;
+    ASSERT_GE(i, 2u);
+    EXPECT_EQ(lines[i - 2].rfind("Probe", 0), 0u) << lines[i - 2];
+  }
+  EXPECT_EQ(shown, static_cast<int>(Path(900, 1).size()) - 1);
+}
+
+// Finds a trading port near sector 1 that sells a product (class letter S).
+int SellingPortNear(const Truth& t, int& product) {
+  for (int s = 2; s <= 1000; ++s) {
+    auto it = t.portLine.find(s);
+    if (it == t.portLine.end()) continue;
+    for (int k = 0; k < 3; ++k)
+      if (it->second[5 + 12 * k] == ' ' && std::atoi(Col(it->second, 7, 11).c_str()) > 0) {
+        product = k;
+        return s;
+      }
+  }
+  return 0;
+}
+
+TEST_F(PracticeGame, PortTradingHagglesWithOffersInBrackets) {
+  Client c(server_->port());
+  Start(c);
+  int product = 0;
+  int port = SellingPortNear(*truth_, product);
+  ASSERT_GT(port, 0);
+  FlyTo(c, 1, port);
+  c.Take();
+  c.Send("P");
+  ASSERT_TRUE(c.WaitFor("Enter your choice [T] ? "));
+  c.Send("T");
+  ASSERT_TRUE(c.WaitFor("]? ")) << c.text();
+  EXPECT_NE(c.text().find("Commerce report for "), std::string::npos);
+  EXPECT_NE(c.text().find(" Items     Status  Trading % of max OnBoard"), std::string::npos);
+  auto lines = c.Lines();
+  EXPECT_EQ(lines.back().rfind("How many holds of ", 0), 0u) << lines.back();
+  EXPECT_NE(lines.back().find(" do you want to buy ["), std::string::npos) << lines.back();
+  c.Take();
+  c.Send("\r");
+  ASSERT_TRUE(c.WaitFor("] ? "));
+  // "Your offer [2,765] ? ": the port's figure, thousands with a comma.
+  std::string prompt = c.Lines().back();
+  ASSERT_EQ(prompt.rfind("Your offer [", 0), 0u) << prompt;
+  std::string figure = prompt.substr(12, prompt.find(']') - 12);
+  std::string digits;
+  for (char ch : figure)
+    if (ch != ',') digits += ch;
+  long price = std::atol(digits.c_str());
+  ASSERT_GT(price, 0);
+  if (price >= 1000) {
+    EXPECT_NE(figure.find(','), std::string::npos);
+  }
+  // A low offer draws a counter-offer in the same form; a fair one is accepted.
+  c.Take();
+  c.Send(std::to_string(price * 80 / 100) + "\r");
+  ASSERT_TRUE(c.WaitFor("] ? ")) << c.text();
+  EXPECT_NE(c.text().find("We'll sell them for "), std::string::npos);
+  c.Take();
+  c.Send(std::to_string(price) + "\r");
+  ASSERT_TRUE(c.WaitForAnywhere("SOLD!  Come back anytime!")) << c.text();
+  c.Send("\r");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(port)));
+}
+
+TEST_F(PracticeGame, RobbingShowsTheTradeJournalsAndABustIsAnnounced) {
+  Client c(server_->port());
+  Start(c);
+  int product = 0;
+  int port = SellingPortNear(*truth_, product);
+  FlyTo(c, 1, port);
+  // The routines' own waits: "T] ?", "use]", "lp)", "uit)".
+  c.Send("P");
+  ASSERT_TRUE(c.WaitFor("T] ? "));
+  c.Send("r");
+  ASSERT_TRUE(c.WaitFor("[Pause]"));
+  c.Send("\r");
+  ASSERT_TRUE(c.WaitFor("(?=Help) "));
+  c.Take();
+  c.Send("r");
+  ASSERT_TRUE(c.WaitFor("(Q=Quit) "));
+  std::string journal;
+  for (const auto& l : c.Lines())
+    if (l.find("Trade Journals") != std::string::npos) journal = l;
+  ASSERT_FALSE(journal.empty()) << c.text();
+  size_t creds = journal.find(" creds");
+  ASSERT_NE(creds, std::string::npos);
+  EXPECT_TRUE(isdigit(static_cast<unsigned char>(journal[55])))
+      << "the figure starts in column 56: " << journal;
+  EXPECT_EQ(journal[54], ' ');
+  // Asking for far more than the port holds gets the player caught.
+  c.Take();
+  c.Send("99999999\r");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(port)));
+  bool bust = false;
+  for (const auto& l : c.Lines()) bust |= l.rfind("The port G", 0) == 0;
+  EXPECT_TRUE(bust) << c.text();
+  // A busted player is not let near the port again.
+  c.Take();
+  c.Send("Pr");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(port)));
+  EXPECT_EQ(c.text().find("[Pause]"), std::string::npos);
+}
+
+TEST_F(PracticeGame, StatisticsAndScansStandInTheColumnsTheScannerReads) {
+  Client c(server_->port());
+  Start(c);
+  c.Take();
+  c.Send("V");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(1)));
+  auto lines = c.Lines();
+  size_t stats = 0;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (Col(lines[i], 10, 22) == "Current Stats") stats = i;
+  ASSERT_GT(stats, 0u) << c.text();
+  EXPECT_EQ(lines[stats + 1], "");
+  EXPECT_EQ(Col(lines[stats + 2], 16, 19), "open") << lines[stats + 2];
+  EXPECT_NE(lines[stats + 2].find("worth of "), std::string::npos);
+  EXPECT_NE(lines[stats + 3].find("planets exist"), std::string::npos);
+  EXPECT_EQ(lines[stats + 3].substr(lines[stats + 3].size() - 9), "Citadels.");
+  EXPECT_EQ(lines[stats + 5].substr(lines[stats + 5].size() - 9), "Universe.") << lines[stats + 5];
+
+  // Fighters and mines left in sector 1, then the scans that list them.
+  c.Take();
+  c.Send("F100\r");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(1)));
+  c.Send("H1");
+  ASSERT_TRUE(c.WaitFor("deploy? "));
+  c.Send("3\r");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(1)));
+  c.Take();
+  c.Send("G");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(1)));
+  lines = c.Lines();
+  bool heading = false, deployed = false, total = false;
+  for (const auto& l : lines) {
+    heading |= Col(l, 10, 21) == "  Fighters  ";
+    deployed |= Col(l, 28, 31) == "rson" && std::atoi(Col(l, 1, 6).c_str()) == 1;
+    total |= Col(l, 20, 24) == "Total";
+  }
+  EXPECT_TRUE(heading && deployed && total) << c.text();
+  c.Take();
+  c.Send("K");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(1)));
+  bool armid = false, limpet = false, mine = false, none = false;
+  for (const auto& l : c.Lines()) {
+    armid |= Col(l, 18, 27) == "Mine  Scan";
+    limpet |= Col(l, 17, 28) == "Limpet  Scan";
+    mine |= Col(l, 28, 31) == "rson";
+    none |= l.rfind("No m", 0) == 0;
+  }
+  EXPECT_TRUE(armid && limpet && mine && none) << c.text();
+
+  // Ship information, the personal planet scan and the active ship scan.
+  c.Take();
+  c.Send("I");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(1)));
+  lines = c.Lines();
+  auto info = std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.rfind("<Info>", 0) == 0; });
+  ASSERT_NE(info, lines.end());
+  EXPECT_EQ(*(info + 1), "");
+  EXPECT_EQ((info + 2)->rfind("Trader Name    : ", 0), 0u);
+  c.Take();
+  c.Send("CY");
+  ASSERT_TRUE(c.WaitFor(ComputerPrompt(1)));
+  bool planetScan = false, planetTotal = false;
+  for (const auto& l : c.Lines()) {
+    planetScan |= Col(l, 37, 47) == "Planet Scan";
+    planetTotal |= Col(l, 52, 56) == "Total";
+  }
+  EXPECT_TRUE(planetScan && planetTotal) << c.text();
+  c.Take();
+  c.Send("Z");
+  ASSERT_TRUE(c.WaitFor(ComputerPrompt(1)));
+  lines = c.Lines();
+  auto scan = std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.rfind("<Active Ship Scan>", 0) == 0; });
+  ASSERT_NE(scan, lines.end());
+  auto dashes = std::find_if(scan, lines.end(), [](const std::string& l) { return l.rfind("----", 0) == 0; });
+  ASSERT_NE(dashes, lines.end());
+  EXPECT_NE((dashes + 1)->find("Merchant Cruiser"), std::string::npos);
+  c.Take();
+  c.Send("QT");
+  ASSERT_TRUE(c.WaitFor("] (?=Help)? "));
+  EXPECT_EQ(c.Lines().back().rfind("Corporate command", 0), 0u);
+  c.Take();
+  c.Send("L");
+  ASSERT_TRUE(c.WaitFor("] (?=Help)? "));
+  bool corp = false, noPlanets = false;
+  for (const auto& l : c.Lines()) {
+    corp |= Col(l, 38, 48) == "Planet Scan";
+    noPlanets |= l.rfind("No P", 0) == 0;
+  }
+  EXPECT_TRUE(corp && noPlanets) << c.text();
+}
+
+TEST_F(PracticeGame, OtherShipsAreSeenAndDeployedFightersReport) {
+  Client owner(server_->port()), visitor(server_->port());
+  Start(owner);
+  int target = truth_->warps[1][1];
+  owner.Send(std::to_string(target) + "\r");
+  ASSERT_TRUE(owner.WaitFor(MainPrompt(target)));
+  owner.Send("F50\r");
+  ASSERT_TRUE(owner.WaitFor(MainPrompt(target)));
+  owner.Take();
+  Start(visitor);
+  visitor.Take();
+  visitor.Send(std::to_string(target) + "\r");
+  ASSERT_TRUE(visitor.WaitFor(MainPrompt(target)));
+  bool traders = false;
+  for (const auto& l : visitor.Lines()) traders |= l.rfind("Traders : ", 0) == 0;
+  EXPECT_TRUE(traders) << visitor.text();
+  ASSERT_TRUE(owner.WaitForAnywhere(" entered the sector.")) << owner.text();
+  auto lines = owner.Lines();
+  auto head = std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.rfind("Received from Deployed", 0) == 0; });
+  ASSERT_NE(head, lines.end()) << owner.text();
+  // Time in columns 36-46, the stardate in 52-59; the sector and the
+  // trader's name on the next line, around its first ":".
+  EXPECT_EQ(Col(*head, 38, 38), ":");
+  EXPECT_TRUE(Col(*head, 45, 46) == "AM" || Col(*head, 45, 46) == "PM") << *head;
+  EXPECT_EQ(Col(*head, 54, 54), "/");
+  const std::string& body = *(head + 1);
+  size_t colon = body.find(':');
+  ASSERT_NE(colon, std::string::npos);
+  EXPECT_EQ(std::atoi(body.substr(16, colon - 16).c_str()), target) << body;
+  EXPECT_NE(body.find("'s "), std::string::npos);
+}
+
+TEST_F(PracticeGame, PlanetCitadelAndStarDockPromptsBeginAsPromptRecognitionExpects) {
+  Client c(server_->port());
+  c.Send("\r");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(1)));
+  std::string welcome = c.text();
+  size_t at = welcome.find("The StarDock is in sector ");
+  ASSERT_NE(at, std::string::npos);
+  int dock = std::atoi(welcome.c_str() + at + 26);
+  // Homestead in sector 2 has a citadel.
+  c.Send("2\r");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(2)));
+  c.Take();
+  c.Send("L");
+  ASSERT_TRUE(c.WaitFor("[D] "));
+  auto lines = c.Lines();
+  bool numbered = false, stock = false;
+  for (const auto& l : lines) {
+    numbered |= l.rfind("Planet #", 0) == 0;
+    if (l.rfind("Fuel Ore", 0) == 0) {
+      stock = Col(l, 38, 38) != " ";
+    }
+  }
+  EXPECT_TRUE(numbered && stock) << c.text();
+  EXPECT_EQ(lines.back().rfind("Planet command", 0), 0u);
+  // Take a product: the prompt tails the planet routines wait for.
+  c.Send("t");
+  ASSERT_TRUE(c.WaitFor("planet? "));
+  c.Send("n");
+  ASSERT_TRUE(c.WaitFor("[T] "));
+  c.Send("t");
+  ASSERT_TRUE(c.WaitFor("nt ? "));
+  c.Send("1");
+  ASSERT_TRUE(c.WaitFor("ds) ? "));
+  EXPECT_NE(c.Lines().back().find("(["), std::string::npos);
+  c.Send("\r");
+  ASSERT_TRUE(c.WaitFor("[D] "));
+  c.Take();
+  c.Send("C");
+  ASSERT_TRUE(c.WaitFor("(?=help) "));
+  lines = c.Lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("<Enter C", 0) == 0; }));
+  EXPECT_EQ(lines.back().rfind("Citadel ", 0), 0u);
+  c.Send("Q");
+  ASSERT_TRUE(c.WaitFor("[D] "));
+  c.Send("Q");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(2)));
+
+  FlyTo(c, 2, dock);
+  EXPECT_NE(c.text().find("(StarDock)"), std::string::npos);
+  c.Take();
+  c.Send("P");
+  ASSERT_TRUE(c.WaitFor("(?=Help)? "));
+  EXPECT_EQ(c.Lines().back().rfind("<StarDock>", 0), 0u);
+  c.Take();
+  c.Send("H");
+  ASSERT_TRUE(c.WaitFor("(?) ? "));
+  EXPECT_EQ(c.Lines().back().rfind("<Hardware", 0), 0u);
+  c.Take();
+  c.Send("E2\r");
+  ASSERT_TRUE(c.WaitFor("(?) ? "));
+  EXPECT_NE(c.text().find("You now have 12 Ether Probes"), std::string::npos) << c.text();
+  c.Send("Q");
+  ASSERT_TRUE(c.WaitFor("(?=Help)? "));
+  c.Take();
+  c.Send("T");
+  ASSERT_TRUE(c.WaitFor("(?) ? "));
+  EXPECT_EQ(c.Lines().back().rfind("<Tavern>", 0), 0u);
+  c.Send("t");
+  ASSERT_TRUE(c.WaitFor("> "));
+  c.Send("hello\r");
+  ASSERT_TRUE(c.WaitFor("> "));
+  c.Send("\r");
+  ASSERT_TRUE(c.WaitFor(") ? "));
+  c.Send("qQ");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(dock)));
+}
+
+TEST_F(PracticeGame, GarbageFloodsAndDroppedLinesNeverStopTheServer) {
+  std::mt19937 rng(42);
+  for (int round = 0; round < 100; ++round) {
+    Client bad(server_->port());
+    ASSERT_TRUE(bad.connected()) << "round " << round;
+    std::string junk;
+    int length = static_cast<int>(rng() % 2000);
+    for (int i = 0; i < length; ++i) junk += static_cast<char>(rng() % 256);
+    if (round % 3 == 0) junk = "\r" + junk;                             // in the game, then junk
+    if (round % 5 == 0) junk += "\xFF\xFA\x18";                         // a subnegotiation never ended
+    if (round % 7 == 0) junk = "\rP" + std::string("T") + "\r" + junk;  // closed in mid-trade
+    bad.Send(junk);
+    bad.Close();
+  }
+  // One client floods without reading while another plays normally.
+  Client flood(server_->port());
+  flood.Send("\r" + std::string(2'000'000, 'D'));
+  Client good(server_->port());
+  Start(good);
+  good.Send("C");
+  EXPECT_TRUE(good.WaitFor(ComputerPrompt(1), 3000)) << good.text();
+  flood.Close();
+  good.Send("Q");
+  EXPECT_TRUE(good.WaitFor(MainPrompt(1)));
+  EXPECT_TRUE(server_->Alive());
+  Client next(server_->port());
+  Start(next);
+}
+
+}  // namespace

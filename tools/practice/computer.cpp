@@ -1,0 +1,175 @@
+// The ship's computer: the course plotter, the scans it offers, and the
+// interrogation mode that answers programs with bare reports.
+#include <algorithm>
+
+#include "session.h"
+#include "text.h"
+
+namespace practice {
+
+namespace {
+// The byte sequence that switches the computer into interrogation mode.
+const uint8_t kAccess[] = {237, 249, 226, 238, 247, 235};
+}  // namespace
+
+void Session::ComputerPrompt() {
+  out_ += kEol;
+  accessMatched_ = 0;
+  AskKey(Prompt("Computer command", '?'), [this](char key) { ComputerKey(key); });
+}
+
+void Session::ComputerKey(char key) {
+  uint8_t byte = static_cast<uint8_t>(key);
+  if (byte == kAccess[accessMatched_]) {
+    if (++accessMatched_ == sizeof kAccess) {
+      accessMatched_ = 0;
+      InterrogationPrompt();
+    }
+    return;
+  }
+  accessMatched_ = byte == kAccess[0] ? 1 : 0;
+  if (byte >= 128) return;
+  char k = static_cast<char>(std::toupper(byte));
+  switch (k) {
+    case 'Q':
+      Line("Q");
+      Line();
+      Line("\x1b[1;44m<Computer deactivated>");
+      MainPrompt();
+      return;
+    case 'F':
+      Line("F");
+      Line();
+      Line("\x1b[1;44m<Find Route>");
+      AskLine(
+          "\x1b[35mWhat is the starting sector? \x1b[1;33m",
+          [this](const std::string& from) {
+            int origin = from.empty() ? me_.sector : std::atoi(from.c_str());
+            Line();
+            AskLine(
+                "\x1b[35mWhat is the destination sector? \x1b[1;33m",
+                [this, origin](const std::string& to) {
+                  int target = std::atoi(to.c_str());
+                  Line();
+                  std::vector<int> path = PlotCourse(u_, origin, target);
+                  if (path.empty()) {
+                    Line("\x1b[1;31m*** Error - No route within 45 warps from sector " +
+                         std::to_string(origin) + " to sector " + std::to_string(target));
+                  } else {
+                    Line();
+                    Line("\x1b[1;32mThe shortest path (\x1b[1;33m" + std::to_string(path.size() - 1) +
+                         "\x1b[32m hops) from sector \x1b[1;33m" + std::to_string(origin) +
+                         "\x1b[32m to sector \x1b[1;33m" + std::to_string(target) + "\x1b[32m is:");
+                    Line("\x1b[1;33m" + RouteText(path));
+                  }
+                  ComputerPrompt();
+                },
+                5);
+          },
+          5);
+      return;
+    case 'Y':
+      Line("Y");
+      PlanetScan(false);
+      ComputerPrompt();
+      return;
+    case 'Z':
+      Line("Z");
+      ActiveShipScan();
+      ComputerPrompt();
+      return;
+    case 'W':
+      Line("W");
+      Disruptor();
+      return;
+    case 'P':
+      Line("P");
+      Photon();
+      return;
+    case '\r':
+      Line();
+      ComputerPrompt();
+      return;
+    case '?':
+      Line("?");
+      Line();
+      Line("\x1b[1;33m<F> Plot Course  <Y> Personal Planets  <Z> Active Ship Scan  <W> Use Disruptor");
+      Line("\x1b[1;33m<P> Fire Photon  <Q> Exit");
+      ComputerPrompt();
+      return;
+    default:
+      return;
+  }
+}
+
+// Interrogation mode answers one-letter commands with bare reports and a
+// lone ":" prompt, so that programs can read the universe line by line.
+void Session::InterrogationPrompt() {
+  out_ += "\r\n: ";
+  AskKey("", [this](char key) { InterrogationKey(key); });
+}
+
+void Session::InterrogationKey(char key) {
+  char k = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+  switch (k) {
+    case 'I':
+      out_ += "\r\n";
+      for (int s = 1; s <= u_.size; ++s) out_ += SectorReportLine(u_, s) + "\r\n";
+      InterrogationPrompt();
+      return;
+    case 'R': {
+      out_ += "\r\n";
+      std::vector<const Port*> sorted;
+      for (const auto& p : u_.ports)
+        if (InPortReport(p)) sorted.push_back(&p);
+      std::sort(sorted.begin(), sorted.end(),
+                [](const Port* a, const Port* b) { return a->sector < b->sector; });
+      for (const Port* p : sorted) out_ += PortReportLine(*p) + "\r\n";
+      InterrogationPrompt();
+      return;
+    }
+    case 'F':
+      AskLine(
+          "\r\nFM > ",
+          [this](const std::string& from) {
+            int origin = std::atoi(from.c_str());
+            AskLine(
+                "\r\n  TO > ",
+                [this, origin](const std::string& to) {
+                  int target = std::atoi(to.c_str());
+                  std::vector<int> path = PlotCourse(u_, origin, target);
+                  out_ += "\r\n";
+                  if (path.empty()) {
+                    out_ += "*** Error - No route within 45 warps from sector " + std::to_string(origin) +
+                            " to sector " + std::to_string(target) + "\r\n";
+                  } else {
+                    // Long routes wrap after a " >", the way the game fills its 80 columns.
+                    std::string text = RouteText(path), row;
+                    size_t start = 0;
+                    while (text.size() - start > 78) {
+                      size_t cut = text.rfind(" > ", start + 76);
+                      if (cut == std::string::npos || cut <= start) break;
+                      out_ += text.substr(start, cut + 2 - start) + "\r\n";
+                      start = cut + 3;
+                    }
+                    out_ += text.substr(start) + "\r\n";
+                  }
+                  InterrogationPrompt();
+                },
+                5);
+          },
+          5);
+      return;
+    case 'Q':
+      out_ += "Q\r\n";
+      ComputerPrompt();
+      return;
+    case '\r':
+      InterrogationPrompt();
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace practice

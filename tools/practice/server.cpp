@@ -1,0 +1,191 @@
+#include "server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstring>
+// libtelnet needs size_t declared before it.
+#include <libtelnet.h>
+
+namespace practice {
+
+namespace {
+
+// What we negotiate, the way the game servers do: we echo and suppress
+// go-ahead, ask for the terminal type and window size, and talk binary both ways.
+const telnet_telopt_t kTelopts[] = {
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT}, {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO}, {TELNET_TELOPT_TTYPE, TELNET_WONT, TELNET_DO},
+    {TELNET_TELOPT_NAWS, TELNET_WONT, TELNET_DO},   {-1, 0, 0}};
+
+// A client that stops reading gets no more game text than this queued; its
+// input is then left unread until the queue drains.
+constexpr size_t kMaxQueued = 256 * 1024;
+// Input is handled in slices so that one flooding client cannot starve the others.
+constexpr size_t kReadSlice = 4096;
+
+}  // namespace
+
+struct Server::Client {
+  int fd = -1;
+  telnet_t* telnet = nullptr;
+  std::unique_ptr<Session> session;
+  Player* player = nullptr;
+  std::string outgoing;  // telnet-encoded bytes waiting for the socket
+  bool dead = false;
+};
+
+Server::Server(World& world) : world_(world) {}
+
+Server::~Server() {
+  for (size_t i = clients_.size(); i-- > 0;) Drop(i);
+  if (listenFd_ >= 0) close(listenFd_);
+}
+
+int Server::Listen(int port, std::string& error) {
+  listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
+  if (listenFd_ < 0) {
+    error = std::strerror(errno);
+    return -1;
+  }
+  int one = 1;
+  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0 || listen(listenFd_, 64) < 0) {
+    error = std::strerror(errno);
+    return -1;
+  }
+  fcntl(listenFd_, F_SETFL, fcntl(listenFd_, F_GETFL) | O_NONBLOCK);
+  socklen_t len = sizeof addr;
+  getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  return ntohs(addr.sin_port);
+}
+
+static void TelnetEvent(telnet_t*, telnet_event_t* ev, void* data) {
+  auto* c = static_cast<Server::Client*>(data);
+  switch (ev->type) {
+    case TELNET_EV_DATA:
+      for (size_t i = 0; i < ev->data.size && !c->session->Closing(); ++i)
+        c->session->Input(static_cast<uint8_t>(ev->data.buffer[i]));
+      break;
+    case TELNET_EV_SEND:
+      c->outgoing.append(ev->data.buffer, ev->data.size);
+      break;
+    case TELNET_EV_ERROR:
+      c->dead = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void Server::Accept() {
+  for (;;) {
+    int fd = accept(listenFd_, nullptr, nullptr);
+    if (fd < 0) return;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    auto c = std::make_unique<Client>();
+    c->fd = fd;
+    c->player = &world_.NewPlayer();
+    c->session = std::make_unique<Session>(world_, *c->player);
+    c->telnet = telnet_init(kTelopts, TelnetEvent, 0, c.get());
+    if (!c->telnet) {
+      close(fd);
+      continue;
+    }
+    telnet_negotiate(c->telnet, TELNET_WILL, TELNET_TELOPT_ECHO);
+    telnet_negotiate(c->telnet, TELNET_WILL, TELNET_TELOPT_SGA);
+    telnet_negotiate(c->telnet, TELNET_WILL, TELNET_TELOPT_BINARY);
+    telnet_negotiate(c->telnet, TELNET_DO, TELNET_TELOPT_BINARY);
+    telnet_negotiate(c->telnet, TELNET_DO, TELNET_TELOPT_TTYPE);
+    telnet_negotiate(c->telnet, TELNET_DO, TELNET_TELOPT_NAWS);
+    clients_.push_back(std::move(c));
+  }
+}
+
+void Server::Pump(Client& c) {
+  c.session->Deliver();
+  std::string& text = c.session->Output();
+  if (!text.empty()) {
+    telnet_send(c.telnet, text.data(), text.size());
+    text.clear();
+  }
+  while (!c.outgoing.empty()) {
+    ssize_t n = send(c.fd, c.outgoing.data(), c.outgoing.size(), MSG_NOSIGNAL);
+    if (n > 0) {
+      c.outgoing.erase(0, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
+    c.dead = true;
+    return;
+  }
+  if (c.session->Closing() && c.outgoing.empty()) c.dead = true;
+}
+
+void Server::Drop(size_t index) {
+  Client& c = *clients_[index];
+  if (c.player) c.player->online = false;
+  world_.inbox.erase(c.player ? c.player->id : 0);
+  if (c.telnet) telnet_free(c.telnet);
+  if (c.fd >= 0) close(c.fd);
+  clients_.erase(clients_.begin() + static_cast<long>(index));
+}
+
+void Server::Run() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::vector<pollfd> fds;
+  for (;;) {
+    fds.clear();
+    fds.push_back({listenFd_, POLLIN, 0});
+    for (auto& c : clients_) {
+      short events = 0;
+      // Backpressure: a client with too much unread output is not read from.
+      if (c->outgoing.size() < kMaxQueued && !c->session->Closing()) events |= POLLIN;
+      if (!c->outgoing.empty()) events |= POLLOUT;
+      fds.push_back({c->fd, events, 0});
+    }
+    // Wake now and then to deliver messages between players.
+    int ready = poll(fds.data(), fds.size(), 200);
+    if (ready < 0 && errno != EINTR) return;
+    if (fds[0].revents & POLLIN) Accept();
+    size_t count = std::min(fds.size() - 1, clients_.size());
+    for (size_t i = 0; i < count; ++i) {
+      Client& c = *clients_[i];
+      short rev = fds[i + 1].revents;
+      if (rev & (POLLERR | POLLNVAL)) c.dead = true;
+      if (!c.dead && (rev & (POLLIN | POLLHUP))) {
+        char buf[kReadSlice];
+        ssize_t n = recv(c.fd, buf, sizeof buf, 0);
+        if (n > 0)
+          telnet_recv(c.telnet, buf, static_cast<size_t>(n));
+        else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+          c.dead = true;
+      }
+      if (!c.dead) Pump(c);
+    }
+    // Clients accepted this pass have not been polled yet; greet nothing
+    // until they press Enter, but send their negotiation now.
+    for (size_t i = count; i < clients_.size(); ++i) Pump(*clients_[i]);
+    // Messages from one player to another go out at once.
+    for (auto& c : clients_)
+      if (!c->dead) Pump(*c);
+    for (size_t i = clients_.size(); i-- > 0;)
+      if (clients_[i]->dead) Drop(i);
+  }
+}
+
+}  // namespace practice

@@ -1,0 +1,153 @@
+// One player's connection to the practice game: the menus it stands in, its
+// ship, and the text it sends back. The session sees decoded telnet data one
+// byte at a time and appends the game's answers to its output.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "universe.h"
+
+namespace practice {
+
+struct Player {
+  int id = 0;
+  std::string name;
+  std::string shipName;
+  int sector = 1;
+  int turns = 20000;
+  long credits = 100000;
+  int holds = 75;
+  int cargo[3] = {0, 0, 0};
+  int colonists = 0;
+  int fighters = 2500;
+  int shields = 0;
+  int probes = 10;
+  int photons = 2;
+  int disruptors = 3;
+  int armids = 10;
+  int limpets = 5;
+  bool transWarp = false;
+  bool planetScanner = false;
+  int alignment = 10;
+  int experience = 0;
+  std::vector<bool> explored;
+  std::vector<bool> busted;
+  bool online = true;
+  int EmptyHolds() const { return holds - cargo[0] - cargo[1] - cargo[2] - colonists; }
+};
+
+// Fighters and mines a player left in a sector.
+struct Deployment {
+  int owner = 0;
+  int fighters = 0;
+  int armids = 0;
+  int limpets = 0;
+};
+
+// What every connection shares: the universe and the players in it.
+struct World {
+  Universe universe;
+  std::vector<std::unique_ptr<Player>> players;
+  std::map<int, std::vector<Deployment>> deployments;  // by sector
+  std::vector<std::string> pendingMessages;            // unused slot kept for symmetry
+  Rng rng{1};
+  Player& NewPlayer();
+  Deployment& DeploymentOf(int sector, int owner);
+  void Notify(int playerId, const std::string& text);  // queued for that player's session
+  std::map<int, std::string> inbox;                    // by player id
+};
+
+class Session {
+ public:
+  Session(World& world, Player& player);
+  // One byte of the player's input (telnet already decoded).
+  void Input(uint8_t byte);
+  // The text waiting to go to the player; the caller takes and clears it.
+  std::string& Output() { return out_; }
+  bool Closing() const { return closing_; }
+  // Called by the server now and then: delivers messages from other players.
+  void Deliver();
+
+  using KeyHandler = std::function<void(char)>;
+  using LineHandler = std::function<void(const std::string&)>;
+
+ private:
+  friend struct Screens;
+  // Input modes: one key at a time, or a line ended by Enter.
+  void AskKey(const std::string& prompt, KeyHandler handler);
+  void AskLine(const std::string& prompt, LineHandler handler, size_t maxLen = 40, int autoSector = 0);
+  void Send(const std::string& text) { out_ += text; }
+  void Line(const std::string& text = "");  // text, then the game's line end
+
+  // Menus.
+  void MainPrompt();
+  void MainKey(char key);
+  void ComputerPrompt();
+  void ComputerKey(char key);
+  void InterrogationPrompt();
+  void InterrogationKey(char key);
+  void StopInPrompt(std::vector<int> path, size_t at, bool express);
+
+  // Movement and displays.
+  void StartMove(int target);
+  void MoveAlong(std::vector<int> path, size_t at, bool express);
+  void EnterSector(int sector);
+  void SectorDisplay(int sector, bool probe = false);
+  void ProbeTo(int target);
+  std::string RouteText(const std::vector<int>& path);
+
+  // Ports, StarDock, planets and reports (trading.cpp, planets.cpp, screens.cpp).
+  void PortMenu(std::function<void()> done);
+  void Trade(std::function<void()> done);
+  void TradeProduct(int product, bool selling, std::function<void()> next);
+  void Haggle(int product, int quantity, bool selling, long price, long limit, int round,
+              std::function<void()> next);
+  void RobMenu(std::function<void()> done);
+  void Bust(std::function<void()> done);
+  void StarDockPrompt();
+  void HardwarePrompt();
+  void TavernPrompt();
+  void LandOnPlanet();
+  void PlanetPrompt(Planet& planet);
+  void PlanetDisplay(const Planet& planet);
+  void CitadelPrompt(Planet& planet);
+  void TakeOrLeave(Planet& planet, bool products);
+  void CorporatePrompt();
+  void GameStats();
+  void ShipInfo();
+  void FighterScan();
+  void MineScan();
+  void PlanetScan(bool corporate);
+  void ActiveShipScan();
+  void DeployFighters();
+  void DeployMines();
+  void Photon();
+  void Disruptor();
+
+  std::string Prompt(const std::string& label, char tail);
+
+  World& world_;
+  Universe& u_;
+  Player& me_;
+  std::string out_;
+  std::string prompt_;  // the prompt now waiting, shown again after a message
+  bool started_ = false;
+  bool closing_ = false;
+  bool lastWasCr_ = false;
+  // Key or line mode.
+  bool lineMode_ = false;
+  KeyHandler keyHandler_;
+  LineHandler lineHandler_;
+  std::string line_;
+  size_t lineMax_ = 40;
+  int autoSector_ = 0;  // nonzero: a sector number ends itself once no digit can follow
+  size_t accessMatched_ = 0;
+  Rng rng_;
+};
+
+}  // namespace practice
