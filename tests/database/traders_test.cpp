@@ -1,0 +1,132 @@
+#include "database/traders.h"
+
+#include "db_fixture.h"
+
+namespace {
+
+using TraderTest = DbTest;
+
+TEST(TraderDates, GivenDates) {
+  EXPECT_EQ(DaysBefore("01-05-2005", 10), "12-26-2004");
+  EXPECT_EQ(DaysBefore("03-01-2004", 1), "02-29-2004");
+  EXPECT_EQ(DayNumber("01-20-2005"), 2453404.0f);
+  EXPECT_EQ(DateFromDayNumber(2453404.0f), "01-20-2005");
+}
+
+TEST(TraderDates, InversesOverTheCenturies) {
+  float first = DayNumber("01-01-1901");
+  float last = DayNumber("12-31-2099");
+  EXPECT_EQ(last - first + 1, 199 * 365 + 49);  // 49 leap days in the range
+  std::string previous = DateFromDayNumber(first - 1);
+  for (float day = first; day <= last; ++day) {
+    std::string date = DateFromDayNumber(day);
+    ASSERT_EQ(DayNumber(date), day) << date;
+    ASSERT_GT(date.substr(6) + date.substr(0, 5), previous.substr(6) + previous.substr(0, 5));
+    previous = date;
+  }
+}
+
+TEST(TraderDates, DockingTime) {
+  struct Case {
+    const char* reportTime;
+    const char* line;
+    const char* expected;
+  } cases[] = {
+      {"03:10:00 PM", "Joe docked 1 hours 5 minutes ago.", "02:05:00 PM"},
+      {"00:20:00 AM", "Bob docked 30 minutes ago.", "11:50:00 PM"},  // back over midnight
+      {"09:45:12 AM", "Amy docked 7 minutes ago.", "09:38:12 AM"},   // minutes only: no hours
+      {"11:00:00 PM", "Cy docked 10 hours 15 minutes ago.", "12:45:00 PM"},
+      {"12:30:15 PM", "Di docked 1 hours ago.", "11:30:15 AM"},  // noon is hour 12 of the afternoon
+      {"12:10:00 AM", "Ed docked 5 minutes ago.", "00:05:00 AM"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DockingTime(c.reportTime, c.line), c.expected) << c.line;
+}
+
+// A line with `text` placed at 1-based column `column`.
+std::string At(std::string base, int column, const std::string& text) {
+  base.resize(column - 1, ' ');
+  return base + text;
+}
+
+TEST_F(TraderTest, ScanAppendsOneBlockPerScan) {
+  std::string received = At(At("Received from Deployed Fighters", 36, "10:15:30 AM"), 52, "01/20/17");
+  std::vector<std::string> log = {
+      received,
+      "Sector report - 456: Zed's ship hit your fighters.",
+      "Sector  : 123 in uncharted space",
+      "Commerce report for Port X: 01/20/17  03:10:00 PM",
+      "",
+      " Items",
+      " -----",
+      "Joe Trader docked 1 hours 5 minutes ago.",
+      "Commerce report for Port X: 01/21/17  03:10:00 PM",
+      "a",
+      "b",
+      "c",
+      "Ann docked 30 minutes ago.",
+      "Commerce report for Port X: 01/21/17  03:10:00 PM",
+      "a",
+      "b",
+      "c",
+      "Old Timer docked 1 day(s) ago.",
+      "Commerce report for Port X: 01/21/17  03:10:00 PM",
+      "a",
+      "b",
+      "c",
+      "No current traders.",
+  };
+  Write("G.LOG", Crlf(log));
+  ScanTraderReports(*qv, "G.LOG");
+  std::vector<std::string> block = {
+      "Trader Log for past 24 hours. Ending Stardate: 01/20/17  03:10:00 PM",
+      " 123 Old Timer docked 1 day(s) ago.",
+      " 456 Zed              10:15:30 AM",
+      " 123 Ann              02:40:00 PM",
+      " 123 Joe Trader       02:05:00 PM",
+  };
+  EXPECT_EQ(Read("G.TRD"), Crlf(block));
+  ScanTraderReports(*qv, "G.LOG");
+  std::vector<std::string> twice = block;
+  twice.insert(twice.end(), block.begin(), block.end());
+  EXPECT_EQ(Read("G.TRD"), Crlf(twice));
+}
+
+TEST_F(TraderTest, NoReportsNoFile) {
+  std::vector<std::string> shown;
+  qv->platform.display.textLog = [&](int, int, int, int, std::string_view t) { shown.emplace_back(t); };
+  Write("G.LOG", Crlf({"Sector  : 5 in space", "nothing"}));
+  ScanTraderReports(*qv, "G.LOG");
+  EXPECT_FALSE(Exists("G.TRD"));
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "No Data Found"), shown.end());
+}
+
+TEST_F(TraderTest, ReminderAndTrim) {
+  TestKeys(*platform_).PushScript("Buy fuel at 77<Enter>");
+  AddTraderReminder(*qv, "G");
+  EXPECT_EQ(Read("G.TRD"), Crlf({"Buy fuel at 77"}));
+  TestKeys(*platform_).PushScript("<Enter>");
+  AddTraderReminder(*qv, "G");
+  EXPECT_EQ(Read("G.TRD"), Crlf({"Buy fuel at 77"}));
+
+  // Header dates (columns 49-56) older and newer than any cutoff.
+  std::string head = "Trader Log for past 24 hours. Ending Stardate:  ";
+  std::vector<std::string> lines = {head + "00/00/00  x", " 123 old", "reminder", head + "99/99/99  y",
+                                    " 456 new"};
+  Write("G.TRD", Crlf(lines));
+  TestKeys(*platform_).PushScript("<Enter>");  // no answer: nothing changes
+  TrimTraderFile(*qv, "G");
+  EXPECT_EQ(Read("G.TRD"), Crlf(lines));
+  TestKeys(*platform_).PushScript("5<Enter>");
+  TrimTraderFile(*qv, "G");
+  EXPECT_EQ(Read("G.TRD"), Crlf({head + "99/99/99  y", " 456 new"}));
+  TestKeys(*platform_).PushScript("0<Enter>");  // keep nothing
+  TrimTraderFile(*qv, "G");
+  EXPECT_FALSE(Exists("G.TRD"));
+
+  std::vector<std::string> shown;
+  qv->platform.display.textLog = [&](int, int, int, int, std::string_view t) { shown.emplace_back(t); };
+  TrimTraderFile(*qv, "G");
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "G.TRD - Not found in current directory."), shown.end());
+}
+
+}  // namespace
