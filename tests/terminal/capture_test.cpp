@@ -70,9 +70,12 @@ TEST_F(RecordTest, RecordedSessionPlaysBackTheSameLines) {
   auto peer = Connect(*platform);
   peer->SetChunk(7);  // the game's text arrives in pieces
   RecordToggle(qv);
+  Type("live");
+  CaptureToggle(qv);
   peer->Push(kSession);
   Receive(qv);
   RecordToggle(qv);
+  CaptureToggle(qv);
   ASSERT_EQ(qv.term.historyCount, 9);
   ASSERT_EQ(Entry(18), "  39");
 
@@ -82,6 +85,10 @@ TEST_F(RecordTest, RecordedSessionPlaysBackTheSameLines) {
   Qelvar replay(*other);
   auto gone = Connect(*other);
   gone->HangUp();
+  auto keys = std::make_unique<TypedKeys>();
+  keys->keys = {"r", "e", "p", "l", "a", "y", "\r"};
+  other->keyboard = std::move(keys);
+  CaptureToggle(replay);
   RecordToggle(replay);
   ASSERT_EQ(replay.term.RecordState, 1);
   int passes = 0;
@@ -97,6 +104,107 @@ TEST_F(RecordTest, RecordedSessionPlaysBackTheSameLines) {
   EXPECT_EQ(replay.term.PromptTable[18], "  39");
   EXPECT_EQ(replay.term.PromptTable[15], " 286 >   39");
   EXPECT_EQ(replay.term.PromptTable[19], "Class 7");
+  CaptureToggle(replay);
+  const std::string live = ScratchDirectory::Read("live.LOG");
+  EXPECT_NE(live.find("Sector  : 39 in uncharted space.\r\n"), std::string::npos);
+  EXPECT_EQ(ScratchDirectory::Read("replay.LOG"), live);
+}
+
+// Button 3 (F3) is at (114, 302), button 14 (Ctrl-B) at (59, 268); a pressed
+// button has a dark (8) border, a released one a white (15) border.
+constexpr int kF3X = 114, kF3Y = 302, kCtrlBX = 59, kCtrlBY = 268;
+
+class CaptureTest : public RecordTest {
+ protected:
+  CaptureTest() {
+    platform->display.textLog = [this](int x, int y, int, int, std::string_view text) {
+      if (y >= 330) bar.push_back(std::to_string(x) + " " + std::string(text));
+    };
+  }
+  std::vector<std::string> bar;  // what the message bar showed
+};
+
+TEST_F(CaptureTest, LogNameRules) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Trip", "Trip.LOG"},          // the case typed is kept
+      {"  mylog.txt", "mylog.LOG"},  // leading blanks and the extension go
+      {"abcdefghij", "abcdefgh.LOG"},
+      {"a.b.c", "a.LOG"},
+  };
+  for (const auto& [typed, file] : cases) {
+    Type(typed);
+    CaptureToggle(qv);
+    ASSERT_EQ(qv.term.CaptureState, "ON") << typed;
+    CaptureToggle(qv);
+    EXPECT_EQ(qv.term.CaptureState, "OFF");
+    EXPECT_TRUE(std::filesystem::exists(file)) << typed << " -> " << file;
+    std::filesystem::remove(file);
+    EXPECT_TRUE(std::filesystem::is_empty(".")) << typed;
+  }
+}
+
+TEST_F(CaptureTest, LogHoldsHeaderAndCompletedLines) {
+  {
+    std::ofstream old("TRIP.LOG");
+    old << "an old log that must go\r\n";
+  }
+  Feed("before the log\r\n");
+  Type("trip");
+  CaptureToggle(qv);
+  EXPECT_EQ(bar.front(), "14 Enter the filename (an ext of .LOG will be added) for your Starlog: ");
+  EXPECT_EQ(Pixel(kF3X, kF3Y), 8);
+  Feed("\x1b[1;32mSector  \x1b[33m: 286\r\x1b[0m\n\r\nCommand [TL=00:00:00]:[286] (?=Help)? : ");
+  CaptureToggle(qv);
+  EXPECT_EQ(Pixel(kF3X, kF3Y), 15);
+  Feed("Q\r\nafter the log\r\n");
+  const std::string header = platform->clock.Date() + "      " + std::string(29, '*');
+  // The existing file is found whatever its case and replaced.
+  EXPECT_EQ(ScratchDirectory::Read("TRIP.LOG"), header + "\r\nSector  : 286\r\n\r\n");
+  EXPECT_FALSE(std::filesystem::exists("trip.LOG"));
+}
+
+TEST_F(CaptureTest, EmptyNameLeavesCaptureOff) {
+  Type("");
+  CaptureToggle(qv);
+  EXPECT_EQ(qv.term.CaptureState, "OFF");
+  EXPECT_EQ(Pixel(kF3X, kF3Y), 15);
+  EXPECT_TRUE(std::filesystem::is_empty("."));
+  // A name that would leave the directory is refused with a message.
+  Type("../x");
+  CaptureToggle(qv);
+  EXPECT_EQ(qv.term.CaptureState, "OFF");
+  EXPECT_TRUE(std::filesystem::is_empty("."));
+  Type("a/b");
+  CaptureToggle(qv);
+  EXPECT_EQ(qv.term.CaptureState, "OFF");
+  EXPECT_TRUE(std::filesystem::is_empty("."));
+}
+
+TEST_F(CaptureTest, RecordButtonAndMissingRecording) {
+  auto peer = Connect(*platform);
+  RecordToggle(qv);
+  EXPECT_EQ(Pixel(kCtrlBX, kCtrlBY), 8);
+  RecordToggle(qv);
+  EXPECT_EQ(Pixel(kCtrlBX, kCtrlBY), 15);
+  std::filesystem::remove("qvrecord.qvt");
+  peer->HangUp();
+  bar.clear();
+  RecordToggle(qv);
+  EXPECT_EQ(qv.term.RecordState, 0);
+  EXPECT_EQ(Pixel(kCtrlBX, kCtrlBY), 15);
+  ASSERT_FALSE(bar.empty());
+  EXPECT_NE(bar.front().find("QVRECORD.QVT Not Found!"), std::string::npos);
+  // Stopping a playback the mapper was watching gives the line back to the terminal.
+  {
+    std::ofstream rec("qvrecord.qvt", std::ios::binary);
+    rec << "x\r\n\n\r\n";
+  }
+  RecordToggle(qv);
+  ASSERT_EQ(qv.term.RecordState, 1);
+  qv.term.WatchMode = 6;
+  RecordToggle(qv);
+  EXPECT_EQ(qv.term.WatchMode, 0);
+  EXPECT_EQ(qv.term.RecordState, 0);
 }
 
 }  // namespace
