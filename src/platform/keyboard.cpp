@@ -214,6 +214,10 @@ void QueueKeyboard::PushSteps(std::vector<KeyStep> steps) {
   for (KeyStep& s : steps) steps_.push_back(std::move(s));
 }
 
+bool QueueKeyboard::KeyWaiting() const {
+  return !steps_.empty() && (steps_.front().kind == KeyStep::Key || steps_.front().kind == KeyStep::Shot);
+}
+
 std::string QueueKeyboard::Read() {
   while (!steps_.empty()) {
     KeyStep& step = steps_.front();

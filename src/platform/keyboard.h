@@ -22,6 +22,8 @@ class Keyboard {
   virtual std::string Read() = 0;
   // True once no key will ever come again (a key script used up).
   virtual bool Exhausted() const { return false; }
+  // True when Read would answer a key now: an idle wait would only delay it.
+  virtual bool KeyWaiting() const { return false; }
 };
 
 // "\0" + scan code: what the BIOS answers for a key without an ASCII code.
@@ -67,6 +69,7 @@ class QueueKeyboard : public Keyboard {
   // Only a key script ends: the test keyboard waits for more keys.
   bool Exhausted() const override { return endWhenEmpty && steps_.empty(); }
   bool Empty() const { return steps_.empty(); }
+  bool KeyWaiting() const override;
 
   // The bytes received on the line, for <until>. Telnet commands are gone
   // already; ANSI escape sequences are taken out here.
@@ -80,7 +83,6 @@ class QueueKeyboard : public Keyboard {
   std::function<void(const std::string& message)> failed;
 
  private:
-  bool Ready();
   std::deque<KeyStep> steps_;
   bool stepStarted_ = false;
   int64_t stepDeadline_ = 0;  // steady-clock microseconds

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -51,6 +52,8 @@ struct Platform::Window {
   uint64_t presentedGeneration = ~uint64_t(0);
   bool exposed = true;
   SteadyClock::time_point lastPresent{};
+  uint64_t frames = 0;
+  SteadyClock::time_point lastPump{};
 
   ~Window() {
     if (textLog) std::fclose(textLog);
@@ -76,12 +79,18 @@ bool Platform::ShutdownRequested() const {
 
 void Platform::RequestShutdown() { shutdown_ = true; }
 
+uint64_t Platform::FramesShown() const { return window_->frames; }
+
 void Platform::Idle(int maxMs) {
   Window& w = *window_;
   // A frame at most every 1/60 s; a change in between waits for the next one.
   constexpr auto kFrame = std::chrono::microseconds(1000000 / 60);
+  // The window's events are fetched when its connection has something, after
+  // a frame, and otherwise at least this often (input methods may answer on
+  // a channel of their own).
+  constexpr auto kPumpEvery = std::chrono::milliseconds(20);
   auto pumpWindow = [&] {
-    if (!w.sdl) return;
+    w.lastPump = SteadyClock::now();
     SdlWindow::Events events = w.sdl->Pump(w.sdlKeyboard);
     if (events.exposed) w.exposed = true;
     for (int i = 0; i < events.closes; ++i) {
@@ -90,32 +99,48 @@ void Platform::Idle(int maxMs) {
       if (!w.sdlKeyboard || w.sdlKeyboard->Close()) RequestShutdown();
     }
   };
-  pumpWindow();
-
   int waitMs = maxMs < 0 ? 0 : maxMs;
-  if (w.sdl && (w.exposed || display.Generation() != w.presentedGeneration)) {
+  if (w.sdl) {
     auto now = SteadyClock::now();
-    if (now - w.lastPresent >= kFrame) {
-      w.sdl->Present(display);
-      w.presentedGeneration = display.Generation();
-      w.exposed = false;
-      w.lastPresent = now;
-    } else {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kFrame - (now - w.lastPresent));
-      waitMs = std::min<int>(waitMs, int(left.count()) + 1);
+    bool presented = false;
+    if (w.exposed || display.Generation() != w.presentedGeneration) {
+      if (now - w.lastPresent >= kFrame) {
+        w.sdl->Present(display);
+        w.presentedGeneration = display.Generation();
+        w.exposed = false;
+        w.lastPresent = now;
+        ++w.frames;
+        presented = true;
+      } else {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kFrame - (now - w.lastPresent));
+        waitMs = std::min<int>(waitMs, int(left.count()) + 1);
+      }
     }
+    // Showing the page may have brought window events along with its answer.
+    if (presented || now - w.lastPump >= kPumpEvery) pumpWindow();
   }
-  if (waitMs <= 0 || ShutdownRequested()) return;
+  if (waitMs <= 0 || ShutdownRequested() || (keyboard && keyboard->KeyWaiting())) return;
 
-  // Wait for a received byte (or a signal) no longer than asked.
-  int fd = line.WaitFd();
-  if (fd >= 0) {
-    struct pollfd p = {fd, POLLIN, 0};
-    poll(&p, 1, waitMs);
-  } else {
-    poll(nullptr, 0, waitMs);
+  // Wait for a received byte, a window event or a signal, no longer than asked.
+  struct pollfd fds[2];
+  int count = 0;
+  int windowSlot = -1;
+  if (int fd = line.WaitFd(); fd >= 0) fds[count++] = {fd, POLLIN, 0};
+  if (w.sdl) {
+    if (int fd = w.sdl->EventFd(); fd >= 0) {
+      windowSlot = count;
+      fds[count++] = {fd, POLLIN, 0};
+    }
+    auto untilPump = kPumpEvery - (SteadyClock::now() - w.lastPump);
+    waitMs =
+        std::clamp<int>(int(std::chrono::duration_cast<std::chrono::milliseconds>(untilPump).count()) + 1, 1,
+                        std::max(waitMs, 1));
   }
-  pumpWindow();
+  poll(count ? fds : nullptr, nfds_t(count), waitMs);
+  if (w.sdl) {
+    bool windowSpoke = windowSlot >= 0 && (fds[windowSlot].revents & POLLIN);
+    if (windowSpoke || windowSlot < 0 || SteadyClock::now() - w.lastPump >= kPumpEvery) pumpWindow();
+  }
 }
 
 void Platform::Finish() {
@@ -225,6 +250,8 @@ bool OpenPlatform(Platform& platform, const PlatformOptions& options, std::strin
                         uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
   }
 
+  // Before this a signal ended the process outright; from here it asks for the shut-down.
+  gSignalled = 0;
   w.watchSignals = true;
   WatchSignals();
   return true;

@@ -41,11 +41,14 @@ class Platform {
 
   // Called by every polling loop when a pass found nothing to do: waits up to
   // maxMs for a key, a received byte or a frame, and presents the shown page
-  // when it changed (at most 60 times a second).
-  void Idle(int maxMs = 5);
+  // when it changed (at most 60 times a second). Keys and bytes end the wait
+  // as they come, so a longer wait costs no answer time, only wake-ups.
+  void Idle(int maxMs = 10);
   // The window was closed or the key script is used up: the program should
   // shut down from wherever it is waiting.
   bool ShutdownRequested() const;
+  // How many times the window has shown the page (0 when headless).
+  uint64_t FramesShown() const;
   void RequestShutdown();
   // Last step of every run: writes --screenshot, flushes and closes the logs.
   void Finish();

@@ -10,12 +10,18 @@
 #include "platform/keyboard.h"
 
 union SDL_Event;
+struct SDL_Window;
+
+// The connection to the window system that a window's events arrive on, -1
+// when there is none to wait on (kept apart: X11's headers clash with ours).
+int SdlWindowEventFd(SDL_Window* window);
 
 // Keys typed into the window, as BIOS codes: printable keys from SDL's text
 // input, control and extended keys from key presses.
 class SdlKeyboard : public Keyboard {
  public:
   std::string Read() override;
+  bool KeyWaiting() const override { return !keys_.empty(); }
   // Turns one SDL event into keys (none for most events).
   void HandleEvent(const SDL_Event& event);
   void Deliver(std::string key);
@@ -56,6 +62,9 @@ class SdlWindow {
   Events Pump(SdlKeyboard* keyboard);
   // Shows the shown page of the display, scaled to the window.
   void Present(const Display& display);
+  // A file descriptor that becomes readable when the window has events (the
+  // X server connection), -1 when the system gives none.
+  int EventFd() const;
 
  private:
   SdlWindow() = default;

@@ -11,6 +11,7 @@ struct SdlWindow::Impl {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   bool videoStarted = false;
+  int eventFd = -1;
 
   ~Impl() {
     if (texture) SDL_DestroyTexture(texture);
@@ -68,10 +69,13 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(bool squarePixels, std::string* error
                                 Display::kWidth, Display::kHeight);
   if (!d.texture) return fail("cannot make the screen texture");
   SDL_StartTextInput();
+  d.eventFd = SdlWindowEventFd(d.window);
   return self;
 }
 
 SdlWindow::~SdlWindow() = default;
+
+int SdlWindow::EventFd() const { return impl_->eventFd; }
 
 SdlWindow::Events SdlWindow::Pump(SdlKeyboard* keyboard) {
   Events events;

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -213,6 +214,20 @@ TEST(HeadlessRun, FailuresCarryTheirExitStatus) {
     platform.exit = [&](int status) { exitStatus = status; };
     platform.Finish();
     EXPECT_EQ(exitStatus, 3);
+  }
+}
+
+TEST(HeadlessRun, TerminationSignalsAskForTheShutDown) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    PlatformOptions o;
+    o.headless = true;
+    Platform platform;
+    std::string error;
+    ASSERT_TRUE(OpenPlatform(platform, o, &error)) << error;
+    EXPECT_FALSE(platform.ShutdownRequested());  // headless without keys: runs on
+    raise(sig);
+    EXPECT_TRUE(platform.ShutdownRequested()) << sig;
+    EXPECT_FALSE(MakeTestPlatform()->ShutdownRequested());  // only the opened run listens
   }
 }
 
