@@ -7,6 +7,8 @@
 #include "platform/line.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -86,6 +88,12 @@ struct SerialLink::Impl {
   size_t tail = 0;  // oldest byte
   size_t count = 0;
   std::function<void(const uint8_t*, size_t)> tap;
+  bool fresh = false;  // bytes came in since the program last looked at the line
+  int readyFd = -1;    // always readable: "look at the line now"
+
+  ~Impl() {
+    if (readyFd >= 0) close(readyFd);
+  }
 
   void Store(const uint8_t* bytes, size_t n) {
     size_t runStart = 0;
@@ -100,6 +108,7 @@ struct SerialLink::Impl {
       ring[head] = b;
       head = (head + 1) % kRingSize;
       ++count;
+      fresh = true;
     }
     if (tap && n > runStart) tap(bytes + runStart, n - runStart);
     if (count > kHighWater) {
@@ -128,6 +137,7 @@ struct SerialLink::Impl {
 
   int Read() {
     if (count == 0) Pump();
+    fresh = false;
     if (count == 0) return 0;
     uint8_t b = ring[tail];
     tail = (tail + 1) % kRingSize;
@@ -220,6 +230,7 @@ int SerialLink::BytesWaiting() {
   Impl& d = *impl_;
   if (!d.open || !d.transport) return 0;
   d.Pump();
+  d.fresh = false;
   return static_cast<int>(d.count);
 }
 
@@ -250,8 +261,23 @@ int SerialLink::CarrierLost() {
 }
 
 int SerialLink::WaitFd() const {
-  const Impl& d = *impl_;
-  if (!d.open || !d.transport || d.count >= kRingSize) return -1;
+  // Take in what is there first. Bytes that came in since the program last
+  // looked at the line wake the caller at once (through a descriptor that is
+  // always ready); otherwise the transport's descriptor wakes it only for
+  // bytes that arrive from now on. So an idle wait in a screen that does not
+  // read the line sleeps instead of finding the same bytes ready again and
+  // again, and the main loop still wakes for every arrival.
+  Impl& d = *impl_;
+  d.Pump();
+  if (!d.open || !d.transport) return -1;
+  if (d.fresh) {
+    d.fresh = false;
+    if (d.readyFd < 0) {
+      d.readyFd = eventfd(1, EFD_CLOEXEC | EFD_NONBLOCK);
+    }
+    if (d.readyFd >= 0) return d.readyFd;
+  }
+  if (d.count >= kRingSize) return -1;
   return d.transport->WaitFd();
 }
 

@@ -63,11 +63,13 @@ class SerialLink {
   void SendText(std::string_view text);
   int CarrierLost();  // 1 when open and DCD absent; 0 when present or not open
 
-  // For the platform's idle wait: the descriptor that becomes readable when
-  // the transport has bytes, or -1 (nothing to wait for, or the ring is full
-  // so reading would not help). After a wait that found it readable, call
-  // Pump(), which moves what the transport has into the ring as the receive
-  // interrupt would (never more than the ring has room for).
+  // For the platform's idle wait: first moves what the transport has into the
+  // ring (as the receive interrupt would, never more than the ring has room
+  // for), then gives a descriptor to poll for reading: one that is ready at
+  // once when bytes came in since the program last looked at the line
+  // (BytesWaiting, ReadByte), else the transport's, ready when more bytes
+  // arrive; -1 when there is nothing to wait for (no line, or the ring is
+  // full so reading would not help). Pump() does the first half alone.
   int WaitFd() const;
   void Pump();
   // Called with every data byte as it enters the receive ring (after telnet

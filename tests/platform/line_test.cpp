@@ -324,7 +324,7 @@ struct ScriptedServer {
     std::string got;
     for (size_t at = 0; at < script.size(); at += chunk) {
       WriteAll(fd, script.substr(at, chunk));
-      pollfd p{link.WaitFd(), POLLIN, 0};
+      pollfd p{telnet->WaitFd(), POLLIN, 0};  // the socket has the piece
       poll(&p, 1, 1000);
       link.Pump();
       while (link.BytesWaiting()) got.push_back(static_cast<char>(link.ReadByte()));
@@ -406,6 +406,25 @@ TEST(TelnetScripted, PeerClosingRightAfterSendingLeavesItsLastWords) {
   EXPECT_EQ(got, words);
   EXPECT_EQ(s.link.CarrierLost(), 1);
   EXPECT_EQ(s.link.WaitFd(), -1) << "nothing left to wait for";
+}
+
+TEST(TelnetScripted, IdleWaitSleepsWhileUnreadBytesSitInTheRing) {
+  ScriptedServer s;
+  s.Answers(50);  // the opening negotiation is over
+  WriteAll(s.fd, "Sector  : 1 in uncharted space.\r\n");
+  pollfd arrived{s.link.WaitFd(), POLLIN, 0};
+  ASSERT_EQ(poll(&arrived, 1, 2000), 1);
+  // A screen that does not read the line keeps waiting: after the arrival
+  // has woken it, it must sleep.
+  int wakes = 0;
+  for (int i = 0; i < 5; ++i) {
+    pollfd again{s.link.WaitFd(), POLLIN, 0};
+    ASSERT_GE(again.fd, 0);
+    if (poll(&again, 1, 50) == 0) break;
+    ++wakes;
+  }
+  EXPECT_LE(wakes, 2);
+  EXPECT_EQ(s.link.BytesWaiting(), 33);
 }
 
 TEST(TelnetScripted, FullRingHoldsTheSender) {
