@@ -1,0 +1,66 @@
+// The whole program: a session with the practice game over loopback telnet is
+// logged (F3) and recorded (Ctrl-B); a second run, offline, plays the
+// recording back into a new log, which must come out the same.
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "practice/practice_client.h"
+#include "terminal_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SessionRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qv-session-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream out(dir_ / name, std::ios::binary);
+    out << text;
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // A game seen before (so start-up goes straight to the terminal), without a line.
+  void KnownGame() { Write("TRIP.cfg", " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n"); }
+  int Run(const std::string& args, const std::string& keys) {
+    Write("keys.txt", keys);
+    const std::string command = "cd '" + dir_.string() + "' && timeout 60 '" QV_BINARY_DIR "/qelvar' TRIP " +
+                                args +
+                                " --headless --fast-clock --seed 1 --keys keys.txt > out.txt 2> err.txt";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  fs::path dir_;
+};
+
+TEST_F(SessionRun, RecordedSessionReplaysIntoTheSameLog) {
+  practice_test::PracticeServer game({"--seed", "7"});
+  ASSERT_GT(game.port(), 0) << game.firstLine();
+  KnownGame();
+  const std::string connect = "--connect 127.0.0.1:" + std::to_string(game.port());
+  ASSERT_EQ(Run(connect, "<F3>live<Enter><Ctrl-B><Enter><until (?=Help)? :>d<wait 700><Ctrl-B><F3><Ctrl-X>y"),
+            0)
+      << Read("err.txt");
+  const std::string live = Read("live.LOG");
+  ASSERT_NE(live.find("\r\nSector  : "), std::string::npos) << live;
+  ASSERT_NE(live.find("\r\nCommand [TL="), std::string::npos) << live;
+  ASSERT_NE(Read("qvrecord.qvt").find("\n\r\n"), std::string::npos);
+
+  KnownGame();  // offline now
+  ASSERT_EQ(Run("", "<F3>replay<Enter><Ctrl-B><wait 2500><F3><Ctrl-X>y"), 0) << Read("err.txt");
+  EXPECT_EQ(Read("replay.LOG"), live);
+}
+
+}  // namespace
