@@ -1,0 +1,131 @@
+// The database files at full universe size: loading, merging, log scanning.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/qelvar.h"
+#include "database/log_scanner.h"
+#include "database/merge.h"
+#include "database/universe.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::string Pad(int n) {
+  std::string s = std::to_string(n);
+  return std::string(s.size() < 4 ? 4 - s.size() : 0, ' ') + s;
+}
+
+std::string SectorFile(int size, int salt) {
+  std::string out;
+  for (int s = 1; s <= size; ++s) {
+    out += Pad(s);
+    for (int k = 1; k <= 6; ++k) out += " " + Pad((s * (k + salt) * 7919) % size + 1);
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string PortFile(int size) {
+  std::string out;
+  for (int s = 1; s <= size; ++s) {
+    out += Pad(s) + " ";
+    for (int k = 0; k < 3; ++k) out += std::string(((s >> k) & 1) ? "-" : " ") + " 1520  50% ";
+    out.pop_back();
+    out += "\r\n";
+  }
+  return out;
+}
+
+// A capture log of sector displays, bust messages, scans and chatter.
+std::string CaptureLog(size_t bytes) {
+  std::string out;
+  for (int i = 0; out.size() < bytes; ++i) {
+    int s = i % 5000 + 1;
+    out += "Command [TL=00:00:00]:[" + std::to_string(s) + "] (?=Help)? : M\r\n";
+    out += "Sector  : " + std::to_string(s) + " in uncharted space.\r\n";
+    out += "Beacon  : FedSpace, FedLaw Enforced\r\n";
+    if (i % 50 == 0) out += "Ports   : Outpost, Class 0 (Special)\r\n";
+    if (i % 7 == 0) out += "Planets : (M) World " + std::to_string(i % 40) + "\r\n";
+    out += "Warps to Sector(s) :  " + std::to_string(s % 5000 + 1) + " - " +
+           std::to_string((s * 3) % 5000 + 1) + "\r\n\r\n";
+    if (i % 500 == 0) out += "The port Guards arrest you!\r\n";
+    if (i % 300 == 0) {
+      out += std::string(9, ' ') + "  Fighters  Deployed\r\n";
+      for (int k = 0; k < 20; ++k) out += "  " + Pad(k + 1) + "        1500      Personal Defensive\r\n";
+      out += std::string(19, ' ') + "Total     30000\r\n";
+    }
+  }
+  return out;
+}
+
+class Scratch {
+ public:
+  Scratch() {
+    old_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/qvbenchXXXXXX";
+    dir_ = mkdtemp(pattern);
+    std::filesystem::current_path(dir_);
+    platform_ = MakeTestPlatform();
+    qv = std::make_unique<Qelvar>(*platform_);
+    qv->cfg.UniverseSize = 5000;
+  }
+  ~Scratch() {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  static void Write(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+  }
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<Qelvar> qv;
+  std::filesystem::path old_, dir_;
+};
+
+void BM_LoadUniverseDatabase(benchmark::State& state) {
+  Scratch s;
+  s.Write("BENCH.SCT", SectorFile(5000, 0));
+  s.Write("BENCH.PRT", PortFile(5000));
+  s.qv->screen.TerminalBottomRow = 24;  // with the progress bar, as in the split layout
+  int percent = 0;
+  for (auto _ : state) {
+    LoadUniverseDatabase(*s.qv, "BENCH", percent);
+    benchmark::DoNotOptimize(s.qv->db.SectorTable.data());
+  }
+  if (percent != 100) state.SkipWithError("load did not read the whole file");
+}
+BENCHMARK(BM_LoadUniverseDatabase)->Unit(benchmark::kMillisecond);
+
+void BM_MergeSectorFiles(benchmark::State& state) {
+  Scratch s;
+  std::string game = SectorFile(5000, 0);
+  s.Write("OTHER.SCT", SectorFile(5000, 3));
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.Write("BENCH.SCT", game);
+    s.qv->db.DatabaseLoaded = 0;
+    state.ResumeTiming();
+    MergeDatabase(*s.qv, "OTHER.SCT", "BENCH");  // loads, merges, rewrites the sector file
+  }
+}
+BENCHMARK(BM_MergeSectorFiles)->Unit(benchmark::kMillisecond);
+
+void BM_ScanCaptureLog(benchmark::State& state) {
+  Scratch s;
+  std::string log = CaptureLog(5 << 20);
+  s.Write("BENCH.LOG", log);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove("BENCH.DAT");
+    state.ResumeTiming();
+    ScanCaptureLog(*s.qv, "BENCH");  // the statistics file and the asset listing included
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
+}
+BENCHMARK(BM_ScanCaptureLog)->Unit(benchmark::kMillisecond);
+
+}  // namespace
