@@ -42,7 +42,9 @@ void StopRecording(Qelvar& qv) {
   t.RecordState = 0;
   t.recordActive = false;
   if (t.WatchMode != 0) {
-    PressButton(qv, 12, 15, 8);
+    // A feature that watched the played-back text (the mapper) loses it; its
+    // button comes back up. In the full layout the panel is not showing.
+    if (qv.screen.SplitLayout()) PressButton(qv, 12, 15, 8);
     t.WatchMode = 0;
     ClearMessageBar(qv);
   }
