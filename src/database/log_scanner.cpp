@@ -47,6 +47,9 @@ void AddFound(LogScan& scan, std::string entry, int noWarpColumn) {
   Store(scan.found, kFoundCapacity, std::move(entry));
 }
 
+// Screens end at an empty line; a line of blanks (a padded screen dump) ends them too.
+bool Blank(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
+
 bool EndsWith(std::string_view s, std::string_view tail) { return Right(RTrim(s), tail.size()) == tail; }
 
 void PlanetScan(LineSource& log, std::string line, std::vector<std::string>& list, bool corporate) {
@@ -70,7 +73,7 @@ void SectorDisplay(const Qelvar& qv, LineSource& log, const std::string& first, 
   std::vector<std::string> display{first};
   std::string line;
   while (display.size() < kDisplayCapacity && log.Next(line)) {
-    if (line.empty()) break;
+    if (Blank(line)) break;
     display.push_back(line);
   }
   bool haveWarps = Left(display.back(), 7) == "Warps t";
@@ -125,7 +128,7 @@ void CurrentStats(LineSource& log, const std::string& first, LogScan& scan) {
   scan.haveHeader = true;
   std::string line;
   if (!log.Next(line)) return;
-  while (log.Next(line) && !line.empty()) {
+  while (log.Next(line) && !Blank(line)) {
     std::string trimmed = RTrim(line);
     if (Mid(line, 16, 4) == "open") {
       int at = InStr(line, "h of");
@@ -166,8 +169,11 @@ void CurrentStats(LineSource& log, const std::string& first, LogScan& scan) {
 void ScreenLines(LineSource& log, std::vector<std::string>& list, size_t capacity) {
   std::string line;
   while (log.Next(line)) {
+    if (Blank(line)) {
+      Store(list, capacity, "");
+      return;
+    }
     Store(list, capacity, line);
-    if (line.empty()) return;
   }
 }
 

@@ -179,6 +179,7 @@ void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
 }
 
 void ReadStartupStatistics(Qelvar& qv, std::string_view gameName) {
+  qv.term.PromptTable[16].clear();
   RecreateBustedFlags(qv);
   ReadStatistics(qv, gameName, true);
 }

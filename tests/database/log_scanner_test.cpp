@@ -112,4 +112,21 @@ TEST_F(ScannerTest, ScanEndingsAndFoundEntryRules) {
   EXPECT_NE(dat.find(entry("  41", " Odd, Class 0 (Special)", " No warps found")), std::string::npos);
 }
 
+// A screen dump of the real game (lines padded with blanks, LF line ends).
+TEST_F(ScannerTest, RealShipInfoScreen) {
+  std::string dump = Read(QV_GAMETEXT_DIR "/Nebuspace-tw2002-aiclient_tests-fixtures_ship_info_screen.txt");
+  if (dump.empty()) GTEST_SKIP() << "no game text";
+  std::string log;
+  for (char c : dump) log += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  Write("G.LOG", log);
+  ScanCaptureLog(*qv, "G");
+  std::string dat = Read("G.DAT");
+  size_t inventory = dat.find("** Ship Inventory:\r\n\r\nTrader Name    : Private Surveyor");
+  ASSERT_NE(inventory, std::string::npos) << dat;
+  size_t credits = dat.find("Credits        : 100,000", inventory);
+  ASSERT_NE(credits, std::string::npos);
+  // The inventory ends at the padded blank line after the credits.
+  EXPECT_EQ(dat.find("Command [TL", inventory), std::string::npos);
+}
+
 }  // namespace
