@@ -228,8 +228,6 @@ TEST_F(Configuration, UniverseSizeCyclesAndSavesBustedPortsOnce) {
   qv().core.GameName = "BETA";
   SetConfigurationDefaults(qv());
   qv().db.BustedFlags[5] = 1;
-  SaveBustedPorts(qv(), "PROBE");
-  if (!std::filesystem::exists("PROBE.DAT")) GTEST_SKIP() << "the busted-port saver is not built yet";
   bool saved = false;
   std::vector<int> sizes;
   for (int i = 0; i < 9; ++i) {

@@ -1,0 +1,178 @@
+#include "core/key_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/core_fixture.h"
+#include "core/startup.h"
+#include "platform/memory_line.h"
+#include "ui/configuration.h"
+
+namespace {
+
+void WriteFile(const std::string& name, const std::string& text) {
+  std::ofstream(name, std::ios::binary) << text;
+}
+
+const char* kDefaultCfg = " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
+
+// A known game started online, with every text drawn kept.
+class Dispatch : public CoreFixture {
+ protected:
+  void SetUp() override {
+    CoreFixture::SetUp();
+    WriteFile("qelvar.gfx", "");
+    WriteFile("ALPHA.cfg", kDefaultCfg);
+    platform().options.gameName = "ALPHA";
+    MemoryLine line = MakeMemoryLine();
+    platform().line.SetTransport(std::move(line.transport));
+    peer = line.peer;
+    ASSERT_TRUE(StartUp(qv()));
+    peer->TakeSent();
+    platform().display.textLog = [this](int x, int y, int fg, int bg, std::string_view text) {
+      drawn.push_back(std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(fg) + " " +
+                      std::to_string(bg) + " " + std::string(text));
+    };
+  }
+  void Keys(std::initializer_list<std::string> keys) {
+    for (const auto& k : keys) TestKeys(platform()).Push(k);
+  }
+  bool Drew(const std::string& line) const {
+    return std::find(drawn.begin(), drawn.end(), line) != drawn.end();
+  }
+  std::vector<uint8_t> Rect(int x1, int y1, int x2, int y2) {
+    std::vector<uint8_t> out;
+    const uint8_t* p = platform().display.Pixels(0);
+    for (int y = y1; y <= y2; ++y) out.insert(out.end(), p + y * 640 + x1, p + y * 640 + x2 + 1);
+    return out;
+  }
+  std::shared_ptr<MemoryPeer> peer;
+  std::vector<std::string> drawn;
+};
+
+std::string Ext(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+
+TEST_F(Dispatch, OnlyOrdinaryKeysThatAreNotCommandsReachTheGame) {
+  struct Case {
+    std::string key, sent;
+  } cases[] = {
+      {"M", "M"},       {"\r", "\r"},     {"\x1b", "\x1b"},
+      {"\x08", "\x08"}, {"\xe9", "\xe9"}, {"\x10", ""},  // Ctrl-P printer menu
+      {"\x03", ""},                                      // Ctrl-C universe scan
+      {"\x18", ""},                                      // Ctrl-X belongs to the main loop
+  };
+  for (const auto& c : cases) {
+    OrdinaryKeyDispatch(qv(), c.key);
+    EXPECT_EQ(peer->TakeSent(), c.sent) << int(static_cast<unsigned char>(c.key[0]));
+  }
+  // No extended key is ever sent as it is: function keys start screens, the rest belong to macros.
+  for (int scan : {59, 60, 62, 63, 64, 65, 67, 68, 16, 30, 72, 84, 120, 127}) {
+    std::string key = Ext(scan);
+    ExtendedKeyDispatch(qv(), key);
+    EXPECT_TRUE(key.empty());
+    EXPECT_EQ(peer->TakeSent(), "") << scan;
+  }
+}
+
+TEST_F(Dispatch, CtrlZTogglesTheLayoutBothWays) {
+  OrdinaryKeyDispatch(qv(), "\x1a");
+  EXPECT_EQ(qv().screen.TerminalBottomRow, 40);
+  OrdinaryKeyDispatch(qv(), "\x1a");
+  EXPECT_EQ(qv().screen.TerminalBottomRow, 24);
+  EXPECT_EQ(peer->TakeSent(), "");
+}
+
+TEST_F(Dispatch, ExitQuestionPassesEveryOtherKeyOn) {
+  Keys({"n"});
+  EXPECT_EQ(ExitConfirmation(qv()), "N");
+  EXPECT_TRUE(Drew("164 337 14 9 Do you really want to exit QELVAR?  Y/N"));
+  EXPECT_TRUE(qv().core.running);
+  // An extended key comes back unchanged: its scan code is not a letter to upper-case.
+  Keys({Ext(120)});
+  EXPECT_EQ(ExitConfirmation(qv()), Ext(120));
+  // In the main loop the answer is dispatched like a typed key.
+  Keys({"\x18", "n"});
+  MainLoopPass(qv());
+  EXPECT_EQ(peer->TakeSent(), "N");
+  Keys({"\x18", "y"});
+  MainLoopPass(qv());
+  EXPECT_FALSE(qv().core.running);
+  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_EQ(peer->TakeSent(), "");
+}
+
+TEST_F(Dispatch, ConfigurationMenuEditsWritesAndPutsTheScreenBack) {
+  Display& d = platform().display;
+  d.Locate(12, 30);
+  auto before = Rect(77, 0, 563, 140);
+  // a: a letter is item 0 (space graphics); Esc and the space bar do nothing; 6 and 7 step; Enter leaves.
+  Keys({"a", "\x1b", " ", "6", "7", "\r"});
+  std::string f8 = Ext(66);
+  ExtendedKeyDispatch(qv(), f8);
+  EXPECT_FALSE(qv().screen.spaceGraphics);
+  EXPECT_EQ(qv().cfg.UniverseSize, 1500);
+  EXPECT_EQ(qv().cfg.portAlert1, "Class 1");
+  EXPECT_TRUE(Drew("464 16 0 7    ALPHA"));
+  EXPECT_TRUE(Drew("488 43 4 7  1500"));
+  EXPECT_EQ(Rect(77, 0, 563, 140), before);
+  EXPECT_EQ(d.CursorRow(), 12);
+  EXPECT_EQ(d.CursorCol(), 30);
+  std::ifstream in("ALPHA.cfg", std::ios::binary);
+  std::string cfg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(cfg.substr(0, 12), " 1  0 LPT1\r\n");
+  EXPECT_NE(cfg.find("\r\n 3  2400  1500 \r\n"), std::string::npos);
+  EXPECT_EQ(peer->TakeSent(), "");
+}
+
+TEST_F(Dispatch, BustedPortsSurviveTheMenu) {
+  // Busts seen live and not yet saved stay when the size is left alone...
+  qv().db.BustedFlags[33] = 1;
+  Keys({"9", "\r"});
+  ConfigurationFramed(qv());
+  EXPECT_EQ(qv().db.BustedFlags[33], 1);
+  // ...and are saved before the size changes, then read back at the new size.
+  qv().db.BustedFlags[700] = 1;
+  Keys({"6", "6", "\r"});
+  ConfigurationFramed(qv());
+  ASSERT_EQ(qv().db.BustedFlags.size(), 2001u);
+  EXPECT_EQ(qv().db.BustedFlags[33], 1);
+  EXPECT_EQ(qv().db.BustedFlags[700], 1);
+}
+
+TEST_F(Dispatch, ReloadMenuWaitsForCDOrA) {
+  struct Case {
+    std::string answer;
+    bool configRead, databaseLoaded;
+  } cases[] = {{"c", true, false}, {"D", false, true}, {"a", true, true}};
+  std::string sectors;
+  for (int s = 1; s <= 10; ++s)
+    sectors += (s < 10 ? "   " : "  ") + std::to_string(s) + "    2    0    0    0    0    0\r\n";
+  WriteFile("ALPHA.SCT", sectors);
+  for (const auto& c : cases) {
+    WriteFile("ALPHA.cfg", " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\nYES\r\n");
+    qv().term.PromptTable[22].clear();
+    qv().db.DatabaseLoaded = 0;
+    drawn.clear();
+    // Other keys, either case and extended ones, are ignored until an answer comes.
+    Keys({"x", "\x1b", "\r", Ext(59), c.answer});
+    OrdinaryKeyDispatch(qv(), "\x19");
+    EXPECT_TRUE(Drew("62 337 14 9 Reload:"));
+    EXPECT_TRUE(Drew("132 337 15 9 Configuration (.CFG)   Database (.SCT/.PRT)   All Files"));
+    EXPECT_TRUE(Drew("131 337 12 9 C") && Drew("315 337 12 9 D") && Drew("500 337 12 9 A"));
+    EXPECT_TRUE(TestKeys(platform()).Empty()) << c.answer;
+    EXPECT_EQ(qv().term.PromptTable[22] == "YES", c.configRead) << c.answer;
+    EXPECT_EQ(qv().db.DatabaseLoaded == 1, c.databaseLoaded) << c.answer;
+    if (c.databaseLoaded) {
+      EXPECT_EQ(qv().db.KnownPercent, 1);
+      EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                              [](const std::string& t) { return t.find("   1%") != std::string::npos; }));
+    }
+  }
+  EXPECT_EQ(peer->TakeSent(), "");
+}
+
+}  // namespace
