@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,16 +26,23 @@ class InScratch {
   InScratch() : old_(std::filesystem::current_path()) { std::filesystem::current_path(Dir()); }
   ~InScratch() { std::filesystem::current_path(old_); }
 
- private:
   static const std::string& Dir() {
-    static const std::string dir = [] {
+    // Kept for the whole run (never destroyed) so that the exit handler can use it.
+    static const std::string* dir = [] {
       std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
       std::string pattern = base + "/qvfuzzXXXXXX";
-      char* made = mkdtemp(pattern.data());
-      return std::string(made ? made : base.c_str());
+      if (!mkdtemp(pattern.data())) return new std::string(base);
+      // The fuzzer ends by exit() when its time is up: the scratch goes with it.
+      std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(*dir, ec);
+      });
+      return new std::string(pattern);
     }();
-    return dir;
+    return *dir;
   }
+
+ private:
   std::filesystem::path old_;
 };
 
