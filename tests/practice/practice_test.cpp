@@ -131,6 +131,21 @@ class PracticeGame : public ::testing::Test {
     ASSERT_TRUE(c.WaitFor(MainPrompt(sector))) << c.text();
   }
 
+  // Sends each step's keys and waits until the text since the step began ends
+  // with its tail, the way the macro runner waits for a prompt.
+  struct Step {
+    std::string keys, tail;
+  };
+  static void Walk(Client& c, const std::vector<Step>& steps) {
+    for (const auto& step : steps) {
+      c.Take();
+      c.Send(step.keys);
+      ASSERT_TRUE(c.WaitFor(step.tail))
+          << "after \"" << step.keys << "\" waiting for \"" << step.tail << "\":\n"
+          << c.text();
+    }
+  }
+
   static inline std::string dir_;
   static inline PracticeServer* server_ = nullptr;
   static inline Truth* truth_ = nullptr;
@@ -651,8 +666,84 @@ TEST_F(PracticeGame, PlanetCitadelAndStarDockPromptsBeginAsPromptRecognitionExpe
   ASSERT_TRUE(c.WaitFor("> "));
   c.Send("\r");
   ASSERT_TRUE(c.WaitFor(") ? "));
-  c.Send("qQ");
-  ASSERT_TRUE(c.WaitFor(MainPrompt(dock)));
+  // Kal Durak's Underground, the way the unlocking routine goes there.
+  Walk(c, {{"t", "> "}, {"Underground\r", "it?\" "}, {"Y", "in?\" "}, {"Y", "ay? "}, {"Y", "> "}});
+  bool password = false;
+  for (const auto& l : c.Lines()) password |= l.find("today is: ") != std::string::npos;
+  EXPECT_TRUE(password) << c.text();
+  Walk(c, {{"\r", "(?) ? "},
+           {"q", "lp)? "},
+           {"u", "eply : "},
+           {std::to_string(dock) + "\r", "ord? "},
+           {"y", "?\" > "},
+           {"ABC\r", "(?) "},
+           {"?", "(?) "},
+           {"Q", "(?=Help)? "},
+           {"Q", MainPrompt(dock)}});
+}
+
+// The dialogues of the planet, combat and StarDock routines, step by step.
+TEST_F(PracticeGame, RoutineDialoguesEndWithTheTailsTheRoutinesWaitFor) {
+  Client c(server_->port());
+  Start(c);
+  int adjacent = truth_->warps[1][0];
+  std::string home = MainPrompt(1), computer = ComputerPrompt(1);
+  Walk(c, {
+              // Colonists from Terra.
+              {"l", "rt> ? "},
+              {"1\r", "ave) "},
+              {"t", "ds) ? "},
+              {"\r", home},
+              // Photon missile and mine disruptor from the computer.
+              {"c", computer},
+              {"p", "one ? "},
+              {"y", "t) "},
+              {std::to_string(adjacent) + "\r", computer},
+              {"w", "one ? "},
+              {"Y", "uit) "},
+              {std::to_string(adjacent) + "\r", computer},
+          });
+  auto launched = c.Lines();
+  EXPECT_TRUE(std::any_of(launched.begin(), launched.end(), [](const std::string& l) {
+    return l.rfind("Disruptor launched", 0) == 0;
+  })) << c.text();
+  Walk(c, {
+              {"q", home},
+              // Homestead: leave colonists in a production, set the military.
+              {"2\r", MainPrompt(2)},
+              {"l", "[D] "},
+              {"s", "net? "},
+              {"n", "[L] "},
+              {"l", "tion? "},
+              {"2\r", "rd) ? "},
+              {"\r", "D] "},
+              {"t", "net? "},
+              {"n", "[T] "},
+              {"l", "nt ? "},
+              {" 1", "d) ? "},
+              {"\r", "[D] "},
+              {"m", "net? "},
+              {"n", "Exit) "},
+              {"t\r", "[D] "},
+              {"q", MainPrompt(2)},
+          });
+
+  // Someone else's mines make the game ask before the ship goes on.
+  int mined = 0;
+  for (int w : truth_->warps[2])
+    if (w != 1 && mined == 0) mined = w;
+  ASSERT_GT(mined, 0);
+  Client layer(server_->port());
+  Start(layer);
+  Walk(layer, {{"2\r", MainPrompt(2)},
+               {SectorKeys(mined), MainPrompt(mined)},
+               {"H1", "deploy? "},
+               {"2\r", MainPrompt(mined)}});
+  c.Take();
+  c.Send(SectorKeys(mined));
+  ASSERT_TRUE(c.WaitFor("(Y/N) ")) << c.text();
+  EXPECT_EQ(c.Lines().back().rfind("Mined S", 0), 0u) << c.Lines().back();
+  Walk(c, {{"N", MainPrompt(mined)}});
 }
 
 TEST_F(PracticeGame, GarbageFloodsAndDroppedLinesNeverStopTheServer) {

@@ -13,6 +13,7 @@ const uint8_t kAccess[] = {237, 249, 226, 238, 247, 235};
 }  // namespace
 
 void Session::ComputerPrompt() {
+  interrogating_ = false;
   out_ += kEol;
   accessMatched_ = 0;
   AskKey(Prompt("Computer command", '?'), [this](char key) { ComputerKey(key); });
@@ -105,6 +106,7 @@ void Session::ComputerKey(char key) {
 // Interrogation mode answers one-letter commands with bare reports and a
 // lone ":" prompt, so that programs can read the universe line by line.
 void Session::InterrogationPrompt() {
+  interrogating_ = true;
   out_ += "\r\n: ";
   AskKey("", [this](char key) { InterrogationKey(key); });
 }

@@ -54,7 +54,9 @@ void Session::LandOnPlanet() {
     PlanetDisplay(planet);
     PlanetPrompt(planet);
   };
-  if (list.size() == 1 && !me_.planetScanner) {
+  // With one planet and no scanner the ship lands at once; Terra's sector
+  // always shows the list.
+  if (list.size() == 1 && !me_.planetScanner && me_.sector != 1) {
     land(list[0]);
     return;
   }

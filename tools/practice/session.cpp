@@ -27,6 +27,7 @@ Deployment& World::DeploymentOf(int sector, int owner) {
 }
 
 void World::Notify(int playerId, const std::string& text) {
+  if (playerId < 1 || playerId > static_cast<int>(players.size()) || !players[playerId - 1]->online) return;
   std::string& box = inbox[playerId];
   if (box.size() < 16384) box += text;  // a player who never reads gets no more
 }
@@ -84,7 +85,9 @@ void Session::Input(uint8_t byte) {
     lastWasCr_ = byte == '\r';
   }
   if (!lineMode_) {
-    if (byte == 8 || byte == 127 || byte == 27 || (byte < 32 && byte != '\r')) return;
+    // Menus take one key; blanks are passed over, so a number typed with its
+    // leading blank ("{send %12}" of " 1") still picks its item.
+    if (byte == ' ' || byte == 8 || byte == 127 || byte == 27 || (byte < 32 && byte != '\r')) return;
     KeyHandler handler = keyHandler_;  // the handler may install another
     if (handler) handler(static_cast<char>(byte));
     return;
@@ -123,7 +126,7 @@ void Session::Input(uint8_t byte) {
 
 void Session::Deliver() {
   auto it = world_.inbox.find(me_.id);
-  if (it == world_.inbox.end() || it->second.empty() || !started_) return;
+  if (it == world_.inbox.end() || it->second.empty() || !started_ || interrogating_) return;
   // Messages break in on a line of their own (so a reader sees each one
   // begin at column 1), then the waiting prompt is shown again.
   if (!lineMode_ || line_.empty()) {
@@ -315,9 +318,7 @@ void Session::StartMove(int target) {
   if (u_.Adjacent(me_.sector, target)) {
     Line("\x1b[1;44m<Move>");
     Line("\x1b[35mWarping to Sector \x1b[1;33m" + std::to_string(target));
-    EnterSector(target);
-    if (closing_) return;
-    MainPrompt();
+    EnterSector(target, [this] { MainPrompt(); });
     return;
   }
   std::vector<int> path = PlotCourse(u_, me_.sector, target);
@@ -360,8 +361,7 @@ void Session::StartMove(int target) {
                           Line("Yes");
                           Line();
                           Line("\x1b[1;36mYou activate the TransWarp drive.");
-                          EnterSector(target);
-                          if (!closing_) MainPrompt();
+                          EnterSector(target, [this] { MainPrompt(); });
                           return;
                         }
                         Line("No");
@@ -378,23 +378,23 @@ void Session::StartMove(int target) {
 }
 
 void Session::MoveAlong(std::vector<int> path, size_t at, bool express) {
-  while (at < path.size()) {
-    Line("\x1b[35mAuto Warping to Sector \x1b[1;33m" + std::to_string(path[at]));
-    EnterSector(path[at]);
+  if (at >= path.size()) {
+    MainPrompt();
+    return;
+  }
+  Line("\x1b[35mAuto Warping to Sector \x1b[1;33m" + std::to_string(path[at]));
+  EnterSector(path[at], [this, path, at, express] {
     if (at + 1 == path.size()) {
       Line();
       Line("\x1b[1;33mArriving sector :\x1b[36m" + std::to_string(path[at]) +
            "\x1b[33m Autopilot disengaging.");
       MainPrompt();
-      return;
-    }
-    if (!express) {
+    } else if (!express) {
       StopInPrompt(path, at, express);
-      return;
+    } else {
+      MoveAlong(path, at + 1, express);
     }
-    ++at;
-  }
-  MainPrompt();
+  });
 }
 
 void Session::StopInPrompt(std::vector<int> path, size_t at, bool express) {
@@ -431,8 +431,7 @@ void Session::StopInPrompt(std::vector<int> path, size_t at, bool express) {
          });
 }
 
-void Session::EnterSector(int sector) {
-  int from = me_.sector;
+void Session::EnterSector(int sector, std::function<void()> then) {
   me_.sector = sector;
   me_.explored[sector] = true;
   if (me_.turns > 0) --me_.turns;
@@ -449,7 +448,26 @@ void Session::EnterSector(int sector) {
       world_.Notify(d.owner, "\x1b[1;33m" + head + kEol + "\x1b[0;32m" + body + kEol);
     }
   }
-  (void)from;
+  // Someone else's mines: the game asks whether to keep clear of the sector.
+  if (ForeignMines(sector) > 0) {
+    Line();
+    AskKey("\x1b[1;31mMined Sector: \x1b[0;35mDo you wish to Avoid this sector in the future? (Y/N) ",
+           [this, then](char key) {
+             Line(key == 'y' || key == 'Y' ? "Yes" : "No");
+             then();
+           });
+    return;
+  }
+  then();
+}
+
+int Session::ForeignMines(int sector) const {
+  int mines = u_.sectors[sector].alienMines;
+  auto it = world_.deployments.find(sector);
+  if (it != world_.deployments.end())
+    for (const auto& d : it->second)
+      if (d.owner != me_.id) mines += d.armids;
+  return mines;
 }
 
 void Session::ProbeTo(int target) {

@@ -96,7 +96,10 @@ class Session {
   // Movement and displays.
   void StartMove(int target);
   void MoveAlong(std::vector<int> path, size_t at, bool express);
-  void EnterSector(int sector);
+  // Moves the ship in and shows the sector; `then` runs once any question
+  // the sector asks has been answered.
+  void EnterSector(int sector, std::function<void()> then);
+  int ForeignMines(int sector) const;
   void SectorDisplay(int sector, bool probe = false);
   void ProbeTo(int target);
   std::string RouteText(const std::vector<int>& path);
@@ -112,6 +115,10 @@ class Session {
   void StarDockPrompt();
   void HardwarePrompt();
   void TavernPrompt();
+  void GrimyTraderDeal();
+  std::string UndergroundPassword() const;
+  void Underground();
+  void UndergroundPrompt();
   void LandOnPlanet();
   void PlanetPrompt(Planet& planet);
   void PlanetDisplay(const Planet& planet);
@@ -147,6 +154,7 @@ class Session {
   size_t lineMax_ = 40;
   int autoSector_ = 0;  // nonzero: a sector number ends itself once no digit can follow
   size_t accessMatched_ = 0;
+  bool interrogating_ = false;  // no messages break into the bare reports
   Rng rng_;
 };
 

@@ -39,6 +39,8 @@ void Session::PortMenu(std::function<void()> done) {
 
 void Session::Trade(std::function<void()> done) {
   Port* port = u_.PortAt(me_.sector);
+  // Ports make and use up goods between visits: a tenth of the way back to full.
+  for (int k = 0; k < 3; ++k) port->amount[k] += (port->maxAmount[k] - port->amount[k]) / 10;
   Line("\x1b[1;44m<Port>");
   Line();
   Line("\x1b[1;5;31mDocking...");
@@ -318,13 +320,7 @@ void Session::StarDockPrompt() {
         return;
       case 'U':
         Line("U");
-        Line();
-        Line("\x1b[32mA shady figure blocks the way to Kal Durak's Underground.");
-        AskLine("\x1b[35mWhat is the password? Give your reply :\x1b[0m ", [this](const std::string&) {
-          Line();
-          Line("\x1b[1;31mWrong! Get out of here.");
-          StarDockPrompt();
-        });
+        Underground();
         return;
       case 'S':
       case 'B':
@@ -434,6 +430,11 @@ void Session::TavernPrompt() {
           "> ",
           [this](const std::string& text) {
             Line();
+            if (text.find("Underground") != std::string::npos ||
+                text.find("underground") != std::string::npos) {
+              GrimyTraderDeal();
+              return;
+            }
             if (!text.empty()) {
               Line("\x1b[32mThe grimy trader frowns at your words.");
               if (text.find("shit") != std::string::npos) --me_.alignment;
@@ -448,6 +449,89 @@ void Session::TavernPrompt() {
       Line("?");
       Line("\x1b[1;33m<T> Talk to the Grimy Trader  <Q> Leave the Tavern");
       TavernPrompt();
+    }
+  });
+}
+
+// The grimy trader sells the Underground's password of the day.
+void Session::GrimyTraderDeal() {
+  auto yes = [](char key) { return key == 'y' || key == 'Y'; };
+  AskKey("\x1b[32mThe grimy trader grins. \"So you want to know about it?\"\x1b[0m ", [this, yes](char a) {
+    Line(yes(a) ? "Yes" : "No");
+    if (!yes(a)) {
+      TavernPrompt();
+      return;
+    }
+    AskKey("\x1b[32m\"Are you sure you want in?\"\x1b[0m ", [this, yes](char b) {
+      Line(yes(b) ? "Yes" : "No");
+      if (!yes(b)) {
+        TavernPrompt();
+        return;
+      }
+      AskKey("\x1b[32mThat will cost you \x1b[1;33m2,000\x1b[0;32m credits. Will you pay?\x1b[0m ",
+             [this, yes](char c) {
+               Line(yes(c) ? "Yes" : "No");
+               if (yes(c) && me_.credits >= 2000) {
+                 me_.credits -= 2000;
+                 Line("\x1b[32mHe slips you a greasy note.");
+                 Line("The password for today is: " + UndergroundPassword() + ".");
+               } else {
+                 Line("\x1b[32m\"Then get lost.\"");
+               }
+               AskLine("> ", [this](const std::string&) {
+                 Line();
+                 TavernPrompt();
+               });
+             });
+    });
+  });
+}
+
+std::string Session::UndergroundPassword() const {
+  static const char* const kWords[] = {"NEBULA", "QUASAR", "PULSAR", "ZENITH", "COMET"};
+  return std::string(kWords[u_.stardock % 5]) + std::to_string(u_.stardock % 97);
+}
+
+// Kal Durak's Underground: a password at the door, then a new one to leave
+// behind for the next visit.
+void Session::Underground() {
+  Line();
+  Line("\x1b[32mA burly guard blocks the way to Kal Durak's Underground.");
+  AskLine(
+      "\x1b[35mWhat is the password? Give your reply :\x1b[0m ",
+      [this](const std::string&) {
+        Line();
+        AskKey("\x1b[35mIs that your final word?\x1b[0m ", [this](char key) {
+          if (key != 'y' && key != 'Y') {
+            Line("No");
+            StarDockPrompt();
+            return;
+          }
+          Line("Yes");
+          Line();
+          Line("\x1b[1;33m<Underground>");
+          AskLine(
+              "\x1b[35mLeave a new password for your friends, or \"?\" >\x1b[0m ",
+              [this](const std::string&) {
+                Line();
+                UndergroundPrompt();
+              },
+              60);
+        });
+      },
+      40);
+}
+
+void Session::UndergroundPrompt() {
+  AskKey("\x1b[35mWhat do you want here (?)\x1b[0m ", [this](char key) {
+    char k = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+    if (k == 'Q') {
+      Line("Q");
+      StarDockPrompt();
+    } else if (k == '?') {
+      Line("?");
+      Line("\x1b[1;33m<Q> Back to the StarDock");
+      UndergroundPrompt();
     }
   });
 }
