@@ -305,6 +305,7 @@ struct ScriptedServer {
   TelnetTransport* telnet = nullptr;
   std::string received;  // from QELVAR
 
+  // Handshaking 3 is asked for throughout: over telnet it must change nothing.
   explicit ScriptedServer(TelnetOptions options = {}) {
     std::string error;
     std::unique_ptr<TelnetTransport> t = ConnectTelnet("127.0.0.1", server.Port(), options, &error);
@@ -313,7 +314,7 @@ struct ScriptedServer {
     EXPECT_GE(fd, 0);
     telnet = t.get();
     link.SetTransport(std::move(t));
-    link.Open(1, 0, 0, 0, 0, 0, false);
+    link.Open(1, 0, 0, 0, 0, 3, false);
   }
   ~ScriptedServer() {
     if (fd >= 0) close(fd);
@@ -343,13 +344,14 @@ bool Contains(const std::string& s, const std::string& part) { return s.find(par
 TEST(TelnetScripted, CommandsSplitAcrossReadsAndDoubledFF) {
   const std::string script = std::string("A") + IAC + WILL + '\x01' + "B" + IAC + IAC + "C" + IAC + SB +
                              '\x18' + '\x01' + IAC + SE + "D" + IAC + DO + '\x1f' + IAC + WILL + '\x00' +
-                             IAC + DO + '\x63' + IAC + WILL + '\x62' + "E\x80\xfe" + IAC + IAC;
+                             IAC + DO + '\x63' + IAC + WILL + '\x62' + "E\x80\xfe\x11\x13" + IAC + IAC;
   for (size_t chunk : {script.size(), size_t{1}, size_t{2}, size_t{3}}) {
     SCOPED_TRACE(chunk);
     ScriptedServer s;
+    // XON and XOFF are text here: flow control is TCP's.
     EXPECT_EQ(s.Play(script, chunk),
               "AB\xff"
-              "CDE\x80\xfe\xff");
+              "CDE\x80\xfe\x11\x13\xff");
     std::string answers = s.Answers();
     EXPECT_TRUE(Contains(answers, std::string{IAC, DO, 1})) << "ECHO accepted";
     EXPECT_TRUE(Contains(answers, kTtypeIsAnsi));
@@ -443,6 +445,22 @@ TEST(TelnetScripted, FullRingHoldsTheSender) {
   EXPECT_EQ(s.link.BytesWaiting(), 2048);
   EXPECT_LT(written, flood.size()) << "the sender was never held";
   EXPECT_EQ(s.link.WaitFd(), -1);
+  for (int i = 0; i < 2000; ++i) s.link.ReadByte();
+  std::string answers = s.Answers(50);
+  EXPECT_EQ(answers.find_first_of("\x11\x13"), std::string::npos) << "no XON/XOFF into the TCP stream";
+}
+
+TEST(TelnetScripted, CarriageReturnIsPaddedUntilBinaryIsAgreed) {
+  ScriptedServer s;
+  s.Answers(50);
+  s.received.clear();
+  s.link.SendText("M\r12\r\n");
+  EXPECT_EQ(s.Answers(), std::string("M\r") + '\0' + "12\r\n");
+  s.Play(std::string{IAC, DO, 0}, 3);
+  s.received.clear();
+  s.link.SendText("M\r");
+  EXPECT_EQ(s.Answers(), "M\r");
+  EXPECT_TRUE(s.telnet->State().binaryOut);
 }
 
 TEST(Telnet, BadSettingsAndRefusedConnections) {
