@@ -184,12 +184,19 @@ void Session::Haggle(int product, int quantity, bool selling, long price, long l
             me_.credits += offer;
             p->amount[product] -= quantity;
           } else {
-            Line("\x1b[32mSOLD!  Come back anytime!");
+            if (offer >= price)
+              Line("\x1b[32mSOLD!  Come back anytime!");
+            else
+              Line(rng_.Below(2) ? "\x1b[32mYou will put me out of business, I'll take your offer."
+                                 : "\x1b[32mI hate haggling, they're all yours.");
             me_.cargo[product] += quantity;
             me_.credits -= offer;
             p->amount[product] -= quantity;
           }
           Line("\x1b[32mFor your good trading you receive \x1b[1;33m1\x1b[0;32m experience point(s).");
+          Line();
+          Line("\x1b[32mYou have \x1b[1;33m" + Commas(me_.credits) + "\x1b[0;32m credits and \x1b[1;33m" +
+               std::to_string(me_.EmptyHolds()) + "\x1b[0;32m empty cargo holds.");
           ++me_.experience;
           next();
           return;
