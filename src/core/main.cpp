@@ -1,6 +1,7 @@
 // QELVAR: a communications terminal and playing aid for TradeWars 2002.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 #include "core/qelvar.h"
@@ -27,6 +28,15 @@ int main(int argc, char** argv) {
   platform->exit = [](int status) { std::exit(status); };
   auto qv = std::make_unique<Qelvar>(*platform);
   qv->core.commandLineLine = LineSettingFromOptions(options);
-  RunQelvar(*qv);
+  try {
+    RunQelvar(*qv);
+  } catch (const std::exception& e) {
+    // Every feature catches its own failures; this is the last guard, and it
+    // still closes the line and writes the settings.
+    std::fprintf(stderr, "qelvar: %s\n", e.what());
+    platform->exit = [](int) {};
+    ShutDown(*qv);
+    return 1;
+  }
   return 0;
 }

@@ -66,12 +66,26 @@ TEST_F(StartUpTest, CarrierAlreadyPresentGetsExactlyOneCarriageReturn) {
 }
 
 TEST_F(StartUpTest, OfflineTypingSendsNothingAndNoCarrierShowsOnce) {
-  ASSERT_TRUE(StartUp(qv()));
+  ASSERT_TRUE(StartUp(qv()));  // no line setting: a COM port without a modem connection
+  MainLoopPass(qv());
+  EXPECT_EQ(Count("NO CARRIER"), 1);
+  drawn.clear();
   TestKeys(platform()).Push("M");
   TestKeys(platform()).Push("5");
   for (int i = 0; i < 4; ++i) MainLoopPass(qv());
-  EXPECT_EQ(Count("NO CARRIER"), 1);
+  // The game echoes what is typed: offline nothing shows, and the notice is not repeated.
+  EXPECT_TRUE(drawn.empty()) << drawn.front();
   EXPECT_TRUE(qv().core.running);
+}
+
+TEST_F(StartUpTest, TypingAfterTheGameHungUpIsDropped) {
+  auto peer = Online();
+  ASSERT_TRUE(StartUp(qv()));
+  peer->HangUp();
+  MainLoopPass(qv());
+  TestKeys(platform()).Push("M");
+  MainLoopPass(qv());
+  EXPECT_EQ(peer->Sent(), "\r");
 }
 
 TEST_F(StartUpTest, KeysGoToTheLineAndReceivedBytesToTheTerminal) {
