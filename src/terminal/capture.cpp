@@ -162,8 +162,10 @@ void PlaybackStep(Qelvar& qv) {
   if (t.RecordState != 1 || !t.recordFile) return;
   std::FILE* f = t.recordFile.get();
   std::string line;
-  int c;
-  while ((c = std::getc(f)) != EOF && c != '\r') line += static_cast<char>(c);
+  int c = 0;
+  // A damaged recording without line ends is read in pieces, which the
+  // terminal takes exactly as it would take the whole.
+  while (line.size() < 32767 && (c = std::getc(f)) != EOF && c != '\r') line += static_cast<char>(c);
   if (c == '\r') {
     c = std::getc(f);
     if (c != '\n' && c != EOF) std::ungetc(c, f);

@@ -110,6 +110,25 @@ TEST_F(RecordTest, RecordedSessionPlaysBackTheSameLines) {
   EXPECT_EQ(ScratchDirectory::Read("replay.LOG"), live);
 }
 
+TEST_F(RecordTest, DamagedRecordingWithoutLineEndsPlaysToItsEnd) {
+  {
+    std::ofstream rec("qvrecord.qvt", std::ios::binary);
+    rec << std::string(100000, 'x') << "\n";
+  }
+  auto peer = Connect(*platform);
+  peer->HangUp();
+  RecordToggle(qv);
+  int passes = 0;
+  while (qv.term.RecordState == 1 && passes < 100) {
+    PlaybackStep(qv);
+    ++passes;
+  }
+  EXPECT_EQ(qv.term.RecordState, 0);
+  EXPECT_EQ(passes, 4);
+  ASSERT_EQ(qv.term.historyCount, 1);
+  EXPECT_EQ(HistoryLine(qv, 1), std::string(32767, 'x'));  // the longest line kept
+}
+
 // Button 3 (F3) is at (114, 302), button 14 (Ctrl-B) at (59, 268); a pressed
 // button has a dark (8) border, a released one a white (15) border.
 constexpr int kF3X = 114, kF3Y = 302, kCtrlBX = 59, kCtrlBY = 268;
