@@ -2,12 +2,16 @@
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
 
+#include "core/qelvar.h"
+#include "database/universe.h"
+#include "platform/platform.h"
 #include "practice_client.h"
 
 using practice_test::Client;
@@ -222,6 +226,36 @@ TEST_F(PracticeGame, TruthFilesHaveTheSectorAndPortFileLayouts) {
     EXPECT_EQ(truth_->cls[sector], c) << "the port file and the sector file agree on " << sector;
   }
   EXPECT_EQ(classes.size(), 8u);
+}
+
+// The program's own loader reads the truth files as a game's sector and port files.
+TEST_F(PracticeGame, TruthFilesLoadIntoTheUniverseDatabase) {
+  auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  auto platform = MakeTestPlatform();
+  Qelvar qv(*platform);
+  qv.cfg.UniverseSize = 1000;
+  qv.screen.TerminalBottomRow = 40;
+  int percent = -1;
+  LoadUniverseDatabase(qv, "GAME", percent);
+  std::filesystem::current_path(old);
+  ASSERT_EQ(qv.db.DatabaseLoaded, 1);
+  EXPECT_EQ(percent, 100);
+  ASSERT_EQ(qv.db.SectorTable.size(), 1001u);
+  for (int s = 1; s <= 1000; ++s) {
+    const std::string& record = qv.db.SectorTable[s];
+    std::vector<int> warps;
+    for (int slot = 0; slot < 6; ++slot) {
+      int w = std::atoi(record.substr(slot * 5, 4).c_str());
+      if (w > 0) warps.push_back(w);
+    }
+    EXPECT_EQ(warps, truth_->warps[s]) << "sector " << s;
+    auto cls = truth_->cls.find(s);
+    std::string expected = cls == truth_->cls.end() ? "  " : "P" + std::to_string(cls->second);
+    // Only sector 1 of the Class 0 ports is known without the statistics file.
+    if (cls != truth_->cls.end() && cls->second == 0 && s != 1) expected = "  ";
+    EXPECT_EQ(record.substr(30, 2), expected) << "sector " << s;
+  }
 }
 
 TEST_F(PracticeGame, SameSeedBuildsTheSameUniverseAndBadOptionsAreRefused) {
