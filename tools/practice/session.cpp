@@ -433,9 +433,10 @@ void Session::StopInPrompt(std::vector<int> path, size_t at, bool express) {
 
 void Session::EnterSector(int sector, std::function<void()> then) {
   me_.sector = sector;
+  bool firstVisit = !me_.explored[sector];
   me_.explored[sector] = true;
   if (me_.turns > 0) --me_.turns;
-  SectorDisplay(sector);
+  SectorDisplay(sector, false, firstVisit);
   // Whoever keeps fighters here hears of the visit.
   auto it = world_.deployments.find(sector);
   if (it != world_.deployments.end()) {
@@ -476,16 +477,18 @@ void Session::ProbeTo(int target) {
   for (size_t i = 1; i < path.size(); ++i) {
     Line();
     Line("\x1b[33mProbe entering sector \x1b[1m: \x1b[36m" + std::to_string(path[i]));
-    SectorDisplay(path[i], true);
+    SectorDisplay(path[i], true, !me_.explored[path[i]]);
   }
   Line();
   Line("\x1b[1;36mProbe Self Destructs");
 }
 
-void Session::SectorDisplay(int sector, bool probe) {
+void Session::SectorDisplay(int sector, bool probe, bool unexplored) {
   const Sector& sec = u_.sectors[sector];
   Line();
   std::string region = sec.nebula == "uncharted space" ? "\x1b[34muncharted space" : "\x1b[1m" + sec.nebula;
+  // A first visit (or a probe's look) at a sector the ship has not seen is marked.
+  if (unexplored) region += " \x1b[1;30m(unexplored)";
   Line("\x1b[1;32mSector  \x1b[33m: \x1b[36m" + std::to_string(sector) + " \x1b[0;32min " + region + ".");
   if (sector <= 10) Line("\x1b[35mBeacon  \x1b[1;33m: \x1b[0;31mFedSpace, FedLaw Enforced");
   if (const Port* p = u_.PortAt(sector)) {

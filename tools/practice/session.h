@@ -100,7 +100,7 @@ class Session {
   // the sector asks has been answered.
   void EnterSector(int sector, std::function<void()> then);
   int ForeignMines(int sector) const;
-  void SectorDisplay(int sector, bool probe = false);
+  void SectorDisplay(int sector, bool probe = false, bool unexplored = false);
   void ProbeTo(int target);
   std::string RouteText(const std::vector<int>& path);
 
