@@ -201,7 +201,12 @@ std::string ConfigurationText(const Qelvar& qv) {
   line += prompt[21];
   ZoneStep(line);
   text += line + prompt[20] + "\r\n";
-  for (const auto& [key, value] : c.extra) text += key + "=" + value + "\r\n";
+  // A setting is one line: a line end inside a value would start a setting of its own.
+  auto oneLine = [](std::string v) {
+    std::erase_if(v, [](char ch) { return ch == '\r' || ch == '\n'; });
+    return v;
+  };
+  for (const auto& [key, value] : c.extra) text += oneLine(key) + "=" + oneLine(value) + "\r\n";
   return text;
 }
 
@@ -256,8 +261,9 @@ void ReadConfigurationText(Qelvar& qv, std::string_view text) {
     qv.term.PromptTable[21] = FieldOrEmpty(Cols(line, 15, 17));
     qv.term.PromptTable[20] = FieldOrEmpty(Mid(line, 29));
   }
+  // The settings are the file's: one taken out by hand is gone after a reload too.
+  c.extra.clear();
   if (lines.size() > 4) {
-    c.extra.clear();
     for (size_t i = 4; i < lines.size(); ++i) {
       size_t eq = lines[i].find('=');
       if (eq == std::string::npos || eq == 0) continue;

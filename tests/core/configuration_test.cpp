@@ -146,9 +146,18 @@ TEST_F(Configuration, SettingsAfterLineFourAreKeptAndApplied) {
   EXPECT_EQ(written.find("not a setting"), std::string::npos);
 
   // A line named on the command line wins over the file's and is remembered.
+  qv().core.commandLineLine = "serial:/dev/pts/9\r\nevil=1";
+  ReadConfigurationText(qv(), text);
+  EXPECT_EQ(ConfigurationText(qv()).find("\r\nevil=1"), std::string::npos) << "a value stays on its line";
   qv().core.commandLineLine = "serial:/dev/pts/9";
   ReadConfigurationText(qv(), text);
   EXPECT_EQ(ConfigSetting(qv(), "line"), "serial:/dev/pts/9");
+
+  // A file without settings (one edited by hand) takes the old ones away.
+  qv().core.commandLineLine.clear();
+  ReadConfigurationText(qv(), " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n");
+  EXPECT_EQ(ConfigSetting(qv(), "future"), "");
+  EXPECT_EQ(ConfigSetting(qv(), "line"), "");
 }
 
 TEST_F(Configuration, FileIsOwnerOnlyAndReadsBack) {
