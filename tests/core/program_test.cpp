@@ -195,6 +195,22 @@ TEST_F(ProgramRun, CtrlXYWritesTheConfigurationAndExitsZero) {
   EXPECT_EQ(cfg.substr(0, 52), " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1500 \r\n") << cfg;
 }
 
+TEST_F(ProgramRun, StartTuneAndBeepFollowTheSoundSwitch) {
+  struct Case {
+    const char *firstLine;
+    std::string sounds;
+  } cases[] = {
+      {" 1  1 LPT1\r\n", "play mb l32 o0 ccccccccc\ntone 800 4\n"},
+      {" 0  1 LPT1\r\n", ""},
+  };
+  for (const auto &c : cases) {
+    WriteFile(dir_ / "SND.cfg",
+              std::string(c.firstLine) + " 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n");
+    ASSERT_EQ(Run("SND --sound-log sound.log", "<Ctrl-X>y"), 0) << Slurp(dir_ / "err.txt");
+    EXPECT_EQ(Slurp(dir_ / "sound.log"), c.sounds) << c.firstLine;
+  }
+}
+
 TEST_F(ProgramRun, NoGameNameAsksForOneAndRefusesAnEmptyAnswer) {
   int status = Run("", "<Enter>zeta<Enter><Enter>");
   EXPECT_EQ(status, 0) << Slurp(dir_ / "err.txt");
