@@ -158,7 +158,8 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyStep>* steps, std::s
       ++line;
       continue;
     }
-    if (c == '\r') continue;
+    // A NUL alone would read as half an extended key; it cannot be typed anyway.
+    if (c == '\r' || c == '\0') continue;
     if (c != '<') {
       parsed.push_back({KeyStep::Key, std::string(1, c), 0});
       continue;

@@ -44,7 +44,10 @@ bool ParseCommandLine(int argc, char** argv, PlatformOptions* options, std::stri
   PlatformOptions parsed;
   std::string out;
   auto refuse = [&](const std::string& why) {
-    if (message) *message = "qelvar: " + why + "\n" + UsageText();
+    if (message) {
+      *message = "qelvar: " + why + "\n" + UsageText();
+      message->pop_back();  // the caller ends the line
+    }
     return false;
   };
   bool haveGame = false;
@@ -137,6 +140,7 @@ bool ParseCommandLine(int argc, char** argv, PlatformOptions* options, std::stri
   }
   if (!parsed.connect.empty() && !parsed.serial.empty())
     return refuse("--connect and --serial exclude each other");
+  if (!out.empty()) out.pop_back();  // the caller ends the line
   if (message) *message = out;
   if (options) *options = parsed;
   return true;

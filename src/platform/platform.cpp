@@ -30,6 +30,11 @@ void WatchSignals() {
   // No SA_RESTART: a signal ends the idle wait at once.
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  // The terminal QELVAR was started from went away: save and end, as for SIGTERM.
+  sigaction(SIGHUP, &action, nullptr);
+  // A game server that hangs up while we send must not end the run unsaved:
+  // the failed write is seen by the line instead.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 using SteadyClock = std::chrono::steady_clock;

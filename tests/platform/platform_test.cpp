@@ -88,7 +88,7 @@ TEST(CommandLine, HelpAndVersionAnswerAndBadLinesAreRefused) {
   EXPECT_NE(message.find("usage: qelvar [GAME]"), std::string::npos);
   EXPECT_NE(message.find("--text-log FILE"), std::string::npos);
   ASSERT_TRUE(Parse({"--version"}, &o, &message));
-  EXPECT_EQ(message, "qelvar " QELVAR_VERSION "\n");
+  EXPECT_EQ(message, "qelvar " QELVAR_VERSION);
 
   struct Case {
     std::vector<std::string> args;
