@@ -110,7 +110,7 @@ void Platform::Idle(int maxMs) {
     bool presented = false;
     if (w.exposed || display.Generation() != w.presentedGeneration) {
       if (now - w.lastPresent >= kFrame) {
-        w.sdl->Present(display);
+        w.sdl->Present(display, w.exposed);
         w.presentedGeneration = display.Generation();
         w.exposed = false;
         w.lastPresent = now;

@@ -43,7 +43,7 @@ class Platform {
   // maxMs for a key, a received byte or a frame, and presents the shown page
   // when it changed (at most 60 times a second). Keys and bytes end the wait
   // as they come, so a longer wait costs no answer time, only wake-ups.
-  void Idle(int maxMs = 10);
+  void Idle(int maxMs = 20);
   // The window was closed or the key script is used up: the program should
   // shut down from wherever it is waiting.
   bool ShutdownRequested() const;

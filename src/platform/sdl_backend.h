@@ -60,8 +60,9 @@ class SdlWindow {
   };
   // Handles every waiting event, typed keys going to keyboard (may be null).
   Events Pump(SdlKeyboard* keyboard);
-  // Shows the shown page of the display, scaled to the window.
-  void Present(const Display& display);
+  // Shows the shown page of the display, scaled to the window: what changed
+  // since the last frame, or all of it when the window was uncovered.
+  void Present(const Display& display, bool exposed);
   // A file descriptor that becomes readable when the window has events (the
   // X server connection), -1 when the system gives none.
   int EventFd() const;

@@ -1,23 +1,103 @@
 // The SDL window: shows the display's shown page, scaled to the window at the
 // shape the 640x350 screen had on the monitors of the time (4:3), or 1:1.
+//
+// The page is scaled into the window's own surface by us, and only the parts
+// of the page that changed since the last frame are scaled and sent to the
+// window system: the panel's lamps change many times a second, and redrawing
+// the whole window for them would keep a core busy on machines that draw in
+// software.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "platform/sdl_backend.h"
 
+namespace {
+
+constexpr int kW = Display::kWidth;
+constexpr int kH = Display::kHeight;
+
+}  // namespace
+
 struct SdlWindow::Impl {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
   bool videoStarted = false;
   int eventFd = -1;
+  bool squarePixels = false;
+
+  // The page as the window shows it now; a frame sends what differs from it.
+  std::vector<uint8_t> shown = std::vector<uint8_t>(size_t(kW) * kH, 0);
+  bool redrawAll = true;
+  // The surface the last frame went to, and where the page lies on it.
+  SDL_Surface* surface = nullptr;
+  int surfaceW = 0, surfaceH = 0;
+  int viewX = 0, viewY = 0, viewW = 0, viewH = 0;
+  std::vector<int> sourceX;  // page column of each window column of the view
+  std::vector<int> sourceY;  // page row of each window row of the view
+  uint32_t colours[16] = {};
 
   ~Impl() {
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  // Works out the view for a new surface: the largest 4:3 (or 640:350)
+  // rectangle that fits, centred, with a black border round it.
+  void Layout(SDL_Surface* s) {
+    surface = s;
+    surfaceW = s->w;
+    surfaceH = s->h;
+    const int logicalH = squarePixels ? kH : kW * 3 / 4;
+    viewW = surfaceW;
+    viewH = int(int64_t(surfaceW) * logicalH / kW);
+    if (viewH > surfaceH) {
+      viewH = surfaceH;
+      viewW = int(int64_t(surfaceH) * kW / logicalH);
+    }
+    viewW = std::max(viewW, 1);
+    viewH = std::max(viewH, 1);
+    viewX = (surfaceW - viewW) / 2;
+    viewY = (surfaceH - viewH) / 2;
+    sourceX.resize(size_t(viewW));
+    sourceY.resize(size_t(viewH));
+    for (int x = 0; x < viewW; ++x) sourceX[size_t(x)] = int(int64_t(x) * kW / viewW);
+    for (int y = 0; y < viewH; ++y) sourceY[size_t(y)] = int(int64_t(y) * kH / viewH);
+    for (int i = 0; i < 16; ++i) {
+      uint32_t rgb = kEgaPalette[i];
+      colours[i] = SDL_MapRGB(s->format, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
+    }
+    redrawAll = true;
+  }
+
+  // Scales page rows [y0, y1] and columns [x0, x1] into the surface; returns
+  // the window rectangle that covers them.
+  SDL_Rect Scale(const uint8_t* page, int x0, int x1, int y0, int y1) {
+    // The window columns and rows whose source lies in the range.
+    int dx0 = int((int64_t(x0) * viewW + kW - 1) / kW),
+        dx1 = int((int64_t(x1 + 1) * viewW + kW - 1) / kW) - 1;
+    int dy0 = int((int64_t(y0) * viewH + kH - 1) / kH),
+        dy1 = int((int64_t(y1 + 1) * viewH + kH - 1) / kH) - 1;
+    dx1 = std::min(dx1, viewW - 1);
+    dy1 = std::min(dy1, viewH - 1);
+    if (dx1 < dx0 || dy1 < dy0) return SDL_Rect{0, 0, 0, 0};
+    const int bpp = surface->format->BytesPerPixel;
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    for (int dy = dy0; dy <= dy1; ++dy) {
+      const uint8_t* from = page + size_t(sourceY[size_t(dy)]) * kW;
+      uint8_t* row = base + size_t(viewY + dy) * surface->pitch + size_t(viewX) * bpp;
+      if (bpp == 4) {
+        auto* out = reinterpret_cast<uint32_t*>(row);
+        for (int dx = dx0; dx <= dx1; ++dx) out[dx] = colours[from[sourceX[size_t(dx)]] & 15];
+      } else {
+        for (int dx = dx0; dx <= dx1; ++dx) {
+          uint32_t c = colours[from[sourceX[size_t(dx)]] & 15];
+          std::memcpy(row + size_t(dx) * bpp, &c, size_t(bpp));  // little-endian low bytes
+        }
+      }
+    }
+    return SDL_Rect{viewX + dx0, viewY + dy0, dx1 - dx0 + 1, dy1 - dy0 + 1};
   }
 };
 
@@ -28,12 +108,14 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(bool squarePixels, std::string* error
   };
   // SIGINT and SIGTERM are the platform's to handle, not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // Whole pixels, as a monitor drew them, not a blur.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window system's own image transfer for the surface: a GPU texture
+  // would redraw the whole window for every small change.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   std::unique_ptr<SdlWindow> self(new SdlWindow);
   self->impl_ = std::make_unique<Impl>();
   Impl& d = *self->impl_;
+  d.squarePixels = squarePixels;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display");
   d.videoStarted = true;
   // Without a desktop SDL falls back to drawing nowhere; that is no window,
@@ -45,8 +127,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(bool squarePixels, std::string* error
     return nullptr;
   }
 
-  const int logicalWidth = Display::kWidth;
-  const int logicalHeight = squarePixels ? Display::kHeight : Display::kWidth * 3 / 4;
+  const int logicalWidth = kW;
+  const int logicalHeight = squarePixels ? kH : kW * 3 / 4;
   // One and a half times the logical size when the desktop has room for it.
   int width = logicalWidth * 3 / 2, height = logicalHeight * 3 / 2;
   SDL_Rect usable;
@@ -57,17 +139,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(bool squarePixels, std::string* error
     height = int(logicalHeight * fit);
   }
   d.window = SDL_CreateWindow("QELVAR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                              SDL_WINDOW_RESIZABLE);
   if (!d.window) return fail("cannot create the window");
   SDL_SetWindowMinimumSize(d.window, logicalWidth / 2, logicalHeight / 2);
-  d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED);
-  if (!d.renderer) d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!d.renderer) return fail("cannot draw in the window");
-  // The renderer letterboxes the logical screen into whatever shape the window has.
-  SDL_RenderSetLogicalSize(d.renderer, logicalWidth, logicalHeight);
-  d.texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                Display::kWidth, Display::kHeight);
-  if (!d.texture) return fail("cannot make the screen texture");
+  if (!SDL_GetWindowSurface(d.window)) return fail("cannot draw in the window");
   SDL_StartTextInput();
   d.eventFd = SdlWindowEventFd(d.window);
   return self;
@@ -91,8 +166,11 @@ SdlWindow::Events SdlWindow::Pump(SdlKeyboard* keyboard) {
           case SDL_WINDOWEVENT_CLOSE:
             ++events.closes;
             break;
-          case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            impl_->redrawAll = true;
+            events.exposed = true;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN:
             events.exposed = true;
@@ -100,10 +178,6 @@ SdlWindow::Events SdlWindow::Pump(SdlKeyboard* keyboard) {
           default:
             break;
         }
-        break;
-      case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET:
-        events.exposed = true;
         break;
       case SDL_KEYDOWN:
       case SDL_TEXTINPUT:
@@ -119,21 +193,51 @@ SdlWindow::Events SdlWindow::Pump(SdlKeyboard* keyboard) {
   return events;
 }
 
-void SdlWindow::Present(const Display& display) {
+void SdlWindow::Present(const Display& display, bool exposed) {
   Impl& d = *impl_;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(d.texture, nullptr, &pixels, &pitch) == 0) {
-    const uint8_t* source = display.Pixels(display.ShownPage());
-    for (int y = 0; y < Display::kHeight; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch);
-      const uint8_t* from = source + size_t(y) * Display::kWidth;
-      for (int x = 0; x < Display::kWidth; ++x) row[x] = 0xFF000000u | kEgaPalette[from[x] & 15];
+  SDL_Surface* surface = SDL_GetWindowSurface(d.window);
+  if (!surface || !surface->pixels || surface->format->BytesPerPixel < 2) return;
+  if (surface != d.surface || surface->w != d.surfaceW || surface->h != d.surfaceH) d.Layout(surface);
+  const uint8_t* page = display.Pixels(display.ShownPage());
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+
+  std::vector<SDL_Rect> rects;
+  if (d.redrawAll) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    d.Scale(page, 0, kW - 1, 0, kH - 1);
+    std::memcpy(d.shown.data(), page, d.shown.size());
+    d.redrawAll = false;
+    exposed = true;
+  } else {
+    // Bands of changed rows, each with the columns that changed in it.
+    int y = 0;
+    while (y < kH) {
+      const uint8_t* now = page + size_t(y) * kW;
+      uint8_t* was = d.shown.data() + size_t(y) * kW;
+      if (std::memcmp(now, was, kW) == 0) {
+        ++y;
+        continue;
+      }
+      int y0 = y, x0 = kW, x1 = -1;
+      for (; y < kH; ++y) {
+        now = page + size_t(y) * kW;
+        was = d.shown.data() + size_t(y) * kW;
+        if (std::memcmp(now, was, kW) == 0) break;
+        int a = 0, b = kW - 1;
+        while (now[a] == was[a]) ++a;
+        while (now[b] == was[b]) --b;
+        x0 = std::min(x0, a);
+        x1 = std::max(x1, b);
+        std::memcpy(was, now, kW);
+      }
+      SDL_Rect r = d.Scale(page, x0, x1, y0, y - 1);
+      if (r.w > 0 && r.h > 0) rects.push_back(r);
     }
-    SDL_UnlockTexture(d.texture);
   }
-  SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(d.renderer);
-  SDL_RenderCopy(d.renderer, d.texture, nullptr, nullptr);
-  SDL_RenderPresent(d.renderer);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (exposed) {
+    SDL_UpdateWindowSurface(d.window);
+  } else if (!rects.empty()) {
+    SDL_UpdateWindowSurfaceRects(d.window, rects.data(), int(rects.size()));
+  }
 }
