@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "support/image_compare.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -130,6 +131,16 @@ TEST_F(VectorFontTest, ReturningStrokesLeaveThePenWhereTheyStarted) {
   for (int x = 100; x <= 105; ++x) EXPECT_EQ(display().GetPixel(x, 97), 15) << x;  // the middle bar
   EXPECT_EQ(display().GetPixel(106, 97), 0);
   EXPECT_EQ(display().GetPixel(106, 98), 15);  // the lower bow goes on from the bar's right end
+}
+
+// Every letter of both fonts, pixel for pixel: titles and captions all over
+// the program are made of these strokes, and one wrong stroke shows on every
+// screen that uses the letter.
+TEST_F(VectorFontTest, EveryGlyphOfBothFontsMatchesGolden) {
+  DrawWideText(qv, 4, 20, "ABCDEFGHILMNOPQRSTUVWY.' -@0123459", 14);
+  DrawNarrowText(qv, 4, 40, " ABCDEFGHIKLMNOPQRSTUVWXYZ1234567890:,", 15);
+  EXPECT_EQ(Beeps(), 0);
+  EXPECT_TRUE(MatchesGolden(display(), 0, "ui/golden/fonts.png"));
 }
 
 }  // namespace
