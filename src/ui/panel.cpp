@@ -50,6 +50,19 @@ std::string ExecutableDir() {
   return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
+// A fill that finishes a picture of the sheet, kept inside the picture's
+// rectangle: the fill runs on a scratch screen holding only that rectangle,
+// fenced by the border colour, and the result is copied back. A sheet that is
+// damaged, missing or drawn by someone else then cannot spill a fill across
+// the panel.
+void FillWithin(Display& d, int x1, int y1, int x2, int y2, int x, int y, int colour, int border) {
+  Display scratch;
+  scratch.PutImage(x1, y1, d.GetImage(x1, y1, x2, y2));
+  scratch.Box(x1 - 1, y1 - 1, x2 + 1, y2 + 1, border);
+  scratch.FloodFill(x, y, SolidTile(colour), border);
+  d.PutImage(x1, y1, scratch.GetImage(x1, y1, x2, y2));
+}
+
 void SetIcon(Qelvar& qv, IconIndex which, Image image) {
   if (qv.screen.icons.size() < kIconCount) qv.screen.icons.resize(kIconCount);
   qv.screen.icons[which] = std::move(image);
@@ -260,7 +273,7 @@ bool BuildIconSet(Qelvar& qv, std::string* error) {
   cut(kIconCtrlX, 21, 224, 52, 236);
 
   // Ctrl-P: the printer's body greyed.
-  d.FloodFill(95, 25, SolidTile(8), 0);
+  if (ok) FillWithin(d, 71, 13, 99, 35, 95, 25, 8, 0);
   place(kIconCtrlP, 71, 13, 99, 35, 20, 269);
 
   place(kIconShip, 281, 41, 311, 60, 76, 305);
@@ -268,7 +281,7 @@ bool BuildIconSet(Qelvar& qv, std::string* error) {
   place(kIconF1, 128, 39, 150, 61, 27, 304);
 
   // F3: the captured page whitened, with three lines of text.
-  d.FloodFill(198, 18, SolidTile(15), 6);
+  if (ok) FillWithin(d, 178, 14, 201, 36, 198, 18, 15, 6);
   d.Line(190, 20, 197, 20, 0);
   d.Line(190, 24, 197, 24, 0);
   d.Line(190, 28, 195, 28, 0);
@@ -286,12 +299,12 @@ bool BuildIconSet(Qelvar& qv, std::string* error) {
   place(kIconF6, 245, 37, 271, 60, 298, 303);
 
   // F7: the macro card filled yellow inside its red rim.
-  d.FloodFill(100, 47, SolidTile(14), 4);
+  if (ok) FillWithin(d, 95, 42, 122, 64, 100, 47, 14, 4);
   place(kIconF7, 95, 42, 122, 64, 355, 303);
 
   // F8: the sliders framed in blue on a light blue face.
   d.Box(106, 13, 124, 34, 1);
-  d.FloodFill(107, 14, SolidTile(9), 1);
+  FillWithin(d, 106, 13, 128, 35, 107, 14, 9, 1);
   place(kIconF8, 106, 13, 128, 35, 414, 304);
 
   // F9: lettered on the button.

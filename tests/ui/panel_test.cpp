@@ -142,6 +142,37 @@ TEST_F(PanelTest, DamagedSheetsAreRefusedWithAReason) {
   EXPECT_GE(qv.screen.icons[kIconCtrlX].size(), 2u);
 }
 
+// Without its pictures the panel is still the whole panel: the fills that
+// finish the pictures find none of their outlines and must not run over the
+// screen.
+TEST_F(PanelTest, AMissingOrDamagedSheetLeavesThePanelWhole) {
+  Image emblem;
+  ASSERT_TRUE(DrawControlPanel(qv, emblem));
+  const std::vector<uint8_t> good(display().Pixels(0), display().Pixels(0) + 640 * 350);
+  ScratchDir dir;
+  dir.Write("junk.gfx", "junk");
+  for (const char* sheet : {"junk.gfx", "absent.gfx"}) {
+    SCOPED_TRACE(sheet);
+    platform->clock.Seed(2002);
+    qv.screen.iconSheetFile = sheet;
+    EXPECT_FALSE(DrawControlPanel(qv, emblem));
+    // Nothing spilt beyond the sheet's place.
+    EXPECT_EQ(Count(0, 0, 70, 639, 199), 640 * 130);
+    EXPECT_EQ(Count(0, 320, 0, 639, 69), 320 * 70);
+    // Everything but the button faces is as with the sheet: the patterned
+    // window, the status boxes and lamps, the title, the message bar.
+    struct Area {
+      int x1, y1, x2, y2;
+    };
+    for (const Area& a : {Area{284, 202, 639, 297}, Area{113, 202, 283, 297}, Area{556, 298, 639, 349},
+                          Area{0, 328, 639, 349}}) {
+      for (int y = a.y1; y <= a.y2; ++y)
+        for (int x = a.x1; x <= a.x2; ++x)
+          ASSERT_EQ(display().GetPixel(x, y), good[y * 640 + x]) << x << "," << y;
+    }
+  }
+}
+
 TEST_F(PanelTest, SheetIsLookedUpInTheCurrentDirectoryFirstInAnyCase) {
   ScratchDir dir;
   dir.Write("QELVAR.GFX", "here");
