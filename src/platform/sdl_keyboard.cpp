@@ -99,7 +99,11 @@ void SdlKeyboard::HandleEvent(const SDL_Event& event) {
     const SDL_Keysym& sym = event.key.keysym;
     bool shift = (sym.mod & KMOD_SHIFT) != 0;
     bool ctrl = (sym.mod & KMOD_CTRL) != 0;
-    bool alt = (sym.mod & KMOD_ALT) != 0;
+    // AltGr types the third character of a key on many layouts ("@" on a
+    // German Q): that is text, not the BIOS Alt combination.
+    bool altGr = (sym.mod & KMOD_MODE) != 0 || ((sym.mod & KMOD_RALT) && (sym.mod & KMOD_LCTRL));
+    bool alt = (sym.mod & KMOD_LALT) != 0 || ((sym.mod & KMOD_RALT) != 0 && !altGr);
+    if (altGr && !(sym.mod & KMOD_LALT)) ctrl = (sym.mod & KMOD_RCTRL) != 0;
     bool numLock = (sym.mod & KMOD_NUM) != 0;
     std::string name = SdlKeyName(sym.sym, numLock);
     swallowText_ = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -62,6 +63,48 @@ void IdleFor(Platform& platform, int ms) {
   while (std::chrono::steady_clock::now() < end) platform.Idle(5);
 }
 
+// Takes a picture of the window and checks that it shows the display's shown
+// page at the given shape, each page pixel (sampled at its centre) in its colour.
+void CheckWindowShows(const std::string& id, const Display& d, double shape, int windowWidth = 0) {
+  std::string shot = std::string(QV_BINARY_DIR) + "/window_test_" + id + ".ppm";
+  std::string said = Shell("import -window " + id + " -depth 8 ppm:" + shot + " 2>&1");
+  Picture picture;
+  ASSERT_TRUE(ReadPpm(shot, &picture)) << "no screenshot from import of " << shot << ": " << said;
+  std::remove(shot.c_str());
+  if (windowWidth) {
+    EXPECT_EQ(picture.width, windowWidth);
+  }
+
+  // Where the screen lies: the bounding box of everything not black (the
+  // test page has a coloured frame all round).
+  int left = picture.width, right = -1, top = picture.height, bottom = -1;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (picture.At(x, y) == 0) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_GT(right, left);
+  int shownWidth = right - left + 1, shownHeight = bottom - top + 1;
+  EXPECT_NEAR(double(shownWidth) / shownHeight, shape, 0.02)
+      << shownWidth << "x" << shownHeight << " in " << picture.width << "x" << picture.height;
+  // Centred in the window.
+  EXPECT_LE(std::abs(left - (picture.width - 1 - right)), 1);
+  EXPECT_LE(std::abs(top - (picture.height - 1 - bottom)), 1);
+
+  const uint8_t* page = d.Pixels(d.ShownPage());
+  int wrong = 0;
+  for (int y = 0; y < Display::kHeight; ++y) {
+    for (int x = 0; x < Display::kWidth; ++x) {
+      int wx = left + int((x + 0.5) * shownWidth / Display::kWidth);
+      int wy = top + int((y + 0.5) * shownHeight / Display::kHeight);
+      if (!Near(picture.At(wx, wy), kEgaPalette[page[y * Display::kWidth + x] & 15])) ++wrong;
+    }
+  }
+  EXPECT_LT(wrong, Display::kWidth * Display::kHeight / 100) << wrong << " pixels differ";
+}
+
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -117,37 +160,13 @@ TEST_F(Window, TypedKeysArriveAsBiosCodesAndTheWindowShowsThePage) {
   EXPECT_EQ(keys, expected);
   IdleFor(platform, 200);
 
-  std::string shot = std::string(QV_BINARY_DIR) + "/window_test_" + id + ".ppm";
-  std::string said = Shell("import -window " + id + " -depth 8 ppm:" + shot + " 2>&1");
-  Picture picture;
-  ASSERT_TRUE(ReadPpm(shot, &picture)) << "no screenshot from import of " << shot << ": " << said;
-  if (!::testing::Test::HasFailure()) std::remove(shot.c_str());
+  CheckWindowShows(id, d, 4.0 / 3.0);
 
-  // Where the screen lies: the bounding box of everything not black.
-  int left = picture.width, right = -1, top = picture.height, bottom = -1;
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      if (picture.At(x, y) == 0) continue;
-      left = std::min(left, x), right = std::max(right, x);
-      top = std::min(top, y), bottom = std::max(bottom, y);
-    }
-  }
-  ASSERT_GT(right, left);
-  int shownWidth = right - left + 1, shownHeight = bottom - top + 1;
-  // 640x350 shown at the 4:3 shape of the monitors of the time.
-  EXPECT_NEAR(double(shownWidth) / shownHeight, 4.0 / 3.0, 0.02) << shownWidth << "x" << shownHeight;
-
-  // Every page pixel, sampled at its centre in the window, has its colour.
-  const uint8_t* page = d.Pixels(d.ShownPage());
-  int wrong = 0;
-  for (int y = 0; y < Display::kHeight; ++y) {
-    for (int x = 0; x < Display::kWidth; ++x) {
-      int wx = left + int((x + 0.5) * shownWidth / Display::kWidth);
-      int wy = top + int((y + 0.5) * shownHeight / Display::kHeight);
-      if (!Near(picture.At(wx, wy), kEgaPalette[page[y * Display::kWidth + x] & 15])) ++wrong;
-    }
-  }
-  EXPECT_LT(wrong, Display::kWidth * Display::kHeight / 100) << wrong << " pixels differ";
+  // Made wider than 4:3, the window keeps the screen's shape, centred, and
+  // shows every pixel again (the surface is new after a resize).
+  Shell("xdotool windowsize --sync " + id + " 1000 500");
+  IdleFor(platform, 300);
+  CheckWindowShows(id, d, 4.0 / 3.0, 1000);
   // The echoed keys are on the page, so they were drawn in the window too.
   EXPECT_EQ(d.GetPixel(0, 0), 1);
 }
