@@ -25,7 +25,8 @@ TelnetTransport::~TelnetTransport() = default;
 
 namespace {
 
-constexpr int kSendLimitMs = 5000;  // a peer that takes nothing for this long is given up on
+constexpr int kSendLimitMs = 5000;            // a peer that takes nothing for this long is given up on
+constexpr unsigned char kUnusedOption = 138;  // no telnet option has this number
 
 const telnet_telopt_t kOptions[] = {
     {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO}, {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
@@ -142,6 +143,17 @@ class TelnetLink : public TelnetTransport {
           scan_ = Scan::kData;
           break;
         case Scan::kSubOption:
+          if (b == TELNET_TELOPT_COMPRESS2) {
+            // libtelnet takes this subnegotiation as the start of a
+            // compressed stream and inflates everything after it, asked for
+            // or not: the game's text would vanish. It gets an option number
+            // nobody uses instead, and the subnegotiation goes by unheeded.
+            Pass(bytes, start, i);
+            const char unused = static_cast<char>(kUnusedOption);
+            telnet_recv(telnet_, &unused, 1);
+            start = i + 1;
+            ++state_.subnegotiationsDropped;
+          }
           scan_ = Scan::kSub;
           subCount_ = 0;
           break;

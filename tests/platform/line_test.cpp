@@ -390,6 +390,19 @@ TEST(TelnetScripted, OverlongSubnegotiationIsDroppedAndTheTextGoesOn) {
   }
 }
 
+TEST(TelnetScripted, UnaskedCompressionStartLosesNoText) {
+  // A server that announces a compressed stream we never agreed to: what
+  // follows is plain text and must reach the screen as it is.
+  const std::string script =
+      std::string("before") + IAC + SB + '\x56' + IAC + SE + "after" + IAC + WILL + '\x01' + "end";
+  for (size_t chunk : {script.size(), size_t{1}, size_t{2}, size_t{7}}) {
+    SCOPED_TRACE(chunk);
+    ScriptedServer s;
+    EXPECT_EQ(s.Play(script, chunk), "beforeafterend");
+    EXPECT_TRUE(s.telnet->State().serverEchoes) << "commands still understood afterwards";
+  }
+}
+
 TEST(TelnetScripted, WindowSizeWithFFIsDoubled) {
   TelnetOptions options;
   options.width = 255;
