@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -122,11 +123,20 @@ int SpawnWithInput(const std::vector<std::string>& args, std::string_view input)
     close(pipeFds[1]);
     return -1;
   }
-  WriteAll(pipeFds[1], input);
+  // A spooler that gives up before taking the whole text must not take the
+  // program down with it: the write then fails instead of raising SIGPIPE.
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previous);
+  bool delivered = WriteAll(pipeFds[1], input);
   close(pipeFds[1]);
+  sigaction(SIGPIPE, &previous, nullptr);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  if (!delivered) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -142,4 +142,32 @@ TEST_F(HostTest, FilePrinterAppendsAndUnsetPrinterIsNotReady) {
   EXPECT_FALSE(host.PrinterReady(0));
 }
 
+// A spooler destination goes through `lp -d DEST`. Stand-in lpstat and lp
+// programs on PATH play the spooler: one takes the text, one gives up at once.
+TEST_F(HostTest, SpoolerPrinterGoesThroughLpAndOneThatGivesUpIsSurvived) {
+  fs::create_directory("bin");
+  auto script = [](const std::string& name, const std::string& body) {
+    std::ofstream("bin/" + name) << "#!/bin/sh\n" << body << "\n";
+    chmod(("bin/" + name).c_str(), 0755);
+  };
+  script("lpstat", "exit 0");
+  script("lp", "echo \"$@\" > args.txt; cat > printed.txt");
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", ((dir_ / "bin").string() + ":" + oldPath).c_str(), 1);
+
+  host.printer[0] = "office";
+  EXPECT_TRUE(host.PrinterReady(0));
+  EXPECT_TRUE(host.Print(0, "page one\r\n"));
+  std::string text;
+  ASSERT_TRUE(host.ReadFile("args.txt", &text));
+  EXPECT_EQ(text, "-d office\n");
+  ASSERT_TRUE(host.ReadFile("printed.txt", &text));
+  EXPECT_EQ(text, "page one\r\n");
+
+  // More than a pipe holds, to a spooler that reads none of it.
+  script("lp", "exit 1");
+  EXPECT_FALSE(host.Print(0, std::string(1 << 20, 'x')));
+  setenv("PATH", oldPath.c_str(), 1);
+}
+
 }  // namespace
