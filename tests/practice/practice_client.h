@@ -116,6 +116,11 @@ class Client {
     }
   }
   bool WaitForAnywhere(const std::string& what, int ms = 5000) { return WaitFor(what, ms, true); }
+  // Reads whatever has already arrived, without waiting.
+  void ReadAvailable() {
+    while (Pump(0)) {
+    }
+  }
   // The plain text received so far (since the last Take), and clears it.
   std::string Take() {
     std::string t = text_;

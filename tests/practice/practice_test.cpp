@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -807,6 +808,28 @@ TEST_F(PracticeGame, GarbageFloodsAndDroppedLinesNeverStopTheServer) {
   EXPECT_TRUE(server_->Alive());
   Client next(server_->port());
   Start(next);
+}
+
+TEST_F(PracticeGame, AStormOfConnectionsIsTurnedAwayWithoutHarm) {
+  std::vector<std::unique_ptr<Client>> crowd;
+  for (int i = 0; i < 220; ++i) crowd.push_back(std::make_unique<Client>(server_->port()));
+  int turnedAway = 0;
+  ASSERT_TRUE(crowd.back()->WaitForAnywhere("The game is full", 3000))
+      << crowd.back()->connected() << " [" << crowd.back()->raw() << "]";
+  for (auto& c : crowd) {
+    c->ReadAvailable();
+    turnedAway += c->text().find("The game is full") != std::string::npos;
+  }
+  EXPECT_GE(turnedAway, 15);
+  crowd.clear();
+  EXPECT_TRUE(server_->Alive());
+  // The places come free again once the crowd hangs up.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    Client c(server_->port());
+    c.Send("\r");
+    if (c.WaitFor(MainPrompt(1), 200)) return;
+  }
+  ADD_FAILURE() << "no place after the crowd left";
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ const telnet_telopt_t kTelopts[] = {
 // A client that stops reading gets no more game text than this queued; its
 // input is then left unread until the queue drains.
 constexpr size_t kMaxQueued = 256 * 1024;
+// More players than this at once are turned away, so a storm of connections
+// can never use up the process's file descriptors.
+constexpr size_t kMaxClients = 200;
 // Input is handled in slices so that one flooding client cannot starve the others.
 constexpr size_t kReadSlice = 4096;
 
@@ -62,7 +65,8 @@ int Server::Listen(int port, std::string& error) {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(static_cast<uint16_t>(port));
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0 || listen(listenFd_, 64) < 0) {
+  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0 ||
+      listen(listenFd_, SOMAXCONN) < 0) {
     error = std::strerror(errno);
     return -1;
   }
@@ -94,6 +98,12 @@ void Server::Accept() {
   for (;;) {
     int fd = accept(listenFd_, nullptr, nullptr);
     if (fd < 0) return;
+    if (clients_.size() >= kMaxClients) {
+      static const char kFull[] = "\r\nThe game is full right now; please call again later.\r\n";
+      (void)!send(fd, kFull, sizeof kFull - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      close(fd);
+      continue;
+    }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);

@@ -7,14 +7,27 @@
 namespace practice {
 
 Player& World::NewPlayer() {
-  auto p = std::make_unique<Player>();
-  p->id = static_cast<int>(players.size()) + 1;
-  p->name = "Trader " + std::to_string(p->id);
-  p->shipName = "Practice " + std::to_string(p->id);
-  p->explored.assign(universe.size + 1, false);
-  p->busted.assign(universe.size + 1, false);
-  p->explored[1] = true;
-  players.push_back(std::move(p));
+  auto fresh = [this](int id) {
+    auto p = std::make_unique<Player>();
+    p->id = id;
+    p->name = "Trader " + std::to_string(id);
+    p->shipName = "Practice " + std::to_string(id);
+    p->explored.assign(universe.size + 1, false);
+    p->busted.assign(universe.size + 1, false);
+    p->explored[1] = true;
+    return p;
+  };
+  // A long-running game hands abandoned ships to newcomers rather than
+  // keeping every caller's ship for ever.
+  if (players.size() >= kMaxPlayers) {
+    for (auto& old : players) {
+      if (old->online) continue;
+      inbox.erase(old->id);
+      old = fresh(old->id);
+      return *old;
+    }
+  }
+  players.push_back(fresh(static_cast<int>(players.size()) + 1));
   return *players.back();
 }
 

@@ -51,6 +51,7 @@ struct Deployment {
 
 // What every connection shares: the universe and the players in it.
 struct World {
+  static constexpr size_t kMaxPlayers = 1000;
   Universe universe;
   std::vector<std::unique_ptr<Player>> players;
   std::map<int, std::vector<Deployment>> deployments;  // by sector
