@@ -78,7 +78,6 @@ class Session {
   using LineHandler = std::function<void(const std::string&)>;
 
  private:
-  friend struct Screens;
   // Input modes: one key at a time, or a line ended by Enter.
   void AskKey(const std::string& prompt, KeyHandler handler);
   void AskLine(const std::string& prompt, LineHandler handler, size_t maxLen = 40, int autoSector = 0);
