@@ -77,6 +77,10 @@ std::string FindIconSheet(Qelvar& qv) {
   if (!exeDir.empty()) {
     const std::string beside = exeDir + "/data/" + kSheetName;
     if (host.FileExists(beside)) return host.Resolve(beside);
+    // Installed as PREFIX/bin/qelvar with the sheet in PREFIX/share/qelvar,
+    // wherever the prefix was chosen at install time.
+    const std::string shared = exeDir + "/../share/qelvar/" + kSheetName;
+    if (host.FileExists(shared)) return host.Resolve(shared);
   }
 #ifdef QELVAR_DATA_DIR
   const std::string installed = std::string(QELVAR_DATA_DIR) + "/" + kSheetName;

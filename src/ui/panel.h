@@ -11,8 +11,9 @@ struct Qelvar;
 class Host;
 
 // Where the icon sheet "qelvar.gfx" is: the current directory first (any
-// case), then the program's data directory (<exe dir>/data, then the install
-// prefix). "" when neither has it.
+// case), then the program's data directory (<exe dir>/data, then
+// <exe dir>/../share/qelvar, then the configured install prefix). "" when
+// none has it.
 std::string FindIconSheet(Qelvar& qv);
 // Reads an icon sheet memory-image file (byte 253, segment, offset and length
 // words, then one saved rectangle). False with a reason on a missing or damaged file.
