@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "database/db_files.h"
 #include "database/line_reader.h"
+#include "terminal/capture.h"
 #include "ui/screen.h"
 
 namespace {
@@ -87,8 +88,10 @@ void ReadStatistics(Qelvar& qv, std::string_view gameName, bool startup) {
 }
 
 void AbortForUniverseSize(Qelvar& qv, LineReader& reader) {
+  // Nothing the player captured or recorded may be lost on the way out.
   reader.Close();
   qv.platform.line.Close();
+  CloseCaptureAndRecording(qv);
   static const char* const kLines[3] = {"Program aborted! You have specified an incorrect number",
                                         "of sectors for this universe. Use Configuration Menu to",
                                         "specify the correct amount."};
@@ -101,6 +104,8 @@ void AbortForUniverseSize(Qelvar& qv, LineReader& reader) {
   }
   qv.db.DatabaseLoaded = 0;
   CreatePlaceholderSectorTable(qv);
+  // The run ends here: the screenshot and the logs asked for are written first.
+  qv.platform.Finish();
   if (qv.platform.exit) qv.platform.exit(1);
 }
 

@@ -83,9 +83,18 @@ TEST_F(UniverseTest, SectorBeyondTheUniverseEndsTheProgram) {
     printed.emplace_back(text);
   };
   Write("G.SCT", Crlf({SectorLine(2, {3}), SectorLine(1001, {3})}));
+  // What the player is capturing reaches the disk, and the screenshot asked
+  // for is written, before the program ends.
+  qv->term.captureFile.reset(std::fopen("G.LOG", "wb"));
+  qv->term.CaptureState = "ON";
+  std::fputs("captured line\r\n", qv->term.captureFile.get());
+  platform_->options.screenshot = "abort.png";
   int percent = 0;
   LoadUniverseDatabase(*qv, "G", percent);
   EXPECT_EQ(exitStatus, 1);
+  EXPECT_EQ(qv->term.CaptureState, "OFF");
+  EXPECT_EQ(Read("G.LOG"), "captured line\r\n");
+  EXPECT_TRUE(Exists("abort.png"));
   EXPECT_TRUE(qv->platform.display.TextMode());
   ASSERT_GE(printed.size(), 3u);
   EXPECT_EQ(printed[printed.size() - 3], "Program aborted! You have specified an incorrect number");
