@@ -82,4 +82,41 @@ TEST_F(MergeTest, FileNamesAndKinds) {
   EXPECT_FALSE(Exists("G.SCT"));
 }
 
+TEST_F(MergeTest, WhatThePlayerIsShown) {
+  struct Shown {
+    int x, fg, bg;
+    std::string text;
+  };
+  std::vector<Shown> shown;
+  qv->platform.display.textLog = [&](int x, int y, int fg, int bg, std::string_view text) {
+    if (y == 337) shown.push_back({x, fg, bg, std::string(text)});
+  };
+  auto saw = [&](const std::string& text) {
+    for (const Shown& s : shown)
+      if (s.text == text) return true;
+    return false;
+  };
+  MergeDatabase(*qv, "NODOT", "G");
+  EXPECT_TRUE(saw("Need to specify a .SCT, .PRT, or .WRP file extension"));
+
+  shown.clear();
+  Write("M.WRP", Crlf({SectorLine(10, {11})}));
+  MergeDatabase(*qv, "M.WRP", "G");
+  ASSERT_TRUE(saw("Data Now Being Merged - Please wait..."));
+  for (const Shown& s : shown) {
+    if (s.text != "Data Now Being Merged - Please wait...") continue;
+    EXPECT_EQ(s.x, 171);
+    EXPECT_EQ(s.fg, 15);
+    EXPECT_EQ(s.bg, 9);
+  }
+
+  // A game port file with no port line in it cannot take a merge.
+  shown.clear();
+  Write("G.PRT", Crlf({"", "text only"}));
+  Write("M.PRT", Crlf({PortLine(3, '-', '-', '-')}));
+  MergeDatabase(*qv, "M.PRT", "G");
+  EXPECT_TRUE(saw("Corrupted Data Files"));
+  EXPECT_EQ(Read("G.PRT"), Crlf({"", "text only"}));
+}
+
 }  // namespace
