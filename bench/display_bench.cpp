@@ -70,4 +70,16 @@ void BM_ScrollTerminalWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollTerminalWindow);
 
+// A scroll followed by reading the page, as when the window presents after
+// every line: the rows are put back in screen order each time.
+void BM_ScrollThenReadPage(benchmark::State& state) {
+  Display display;
+  for (auto _ : state) {
+    display.ScrollWindow(1, 1, 24, 80, 1, 0);
+    benchmark::DoNotOptimize(display.Pixels(0));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScrollThenReadPage);
+
 }  // namespace

@@ -1,7 +1,8 @@
 // The EGA screen in plain memory. Every operation draws into a page buffer of
 // colour indexes; nothing here knows about windows. The terminal draws every
 // received character through DrawText, so the one-character path is kept free
-// of allocation and per-pixel branching.
+// of allocation and per-pixel branching, and it scrolls its window at every
+// line feed, so a scroll across the whole width only turns the row order.
 #include "platform/display.h"
 
 #include <png.h>
@@ -49,23 +50,26 @@ inline bool Inside(int x, int y) { return unsigned(x) < unsigned(kW) && unsigned
 
 // One character cell: the glyph in fg over bg (opaque), or the glyph's set
 // pixels exclusive-or'ed with fg.
-[[gnu::always_inline]] inline void PaintGlyph(uint8_t* t, const uint8_t* rows, int h, int x, int y, int fg,
-                                              int bg, bool xorMode) {
+// `t` is the surface's pixels and `rowStart` its row map.
+[[gnu::always_inline]] inline void PaintGlyph(uint8_t* t, const uint32_t* rowStart, const uint8_t* rows,
+                                              int h, int x, int y, int fg, int bg, bool xorMode) {
   uint64_t fgRep = uint64_t(fg) * kSpread, bgRep = uint64_t(bg) * kSpread;
   if (x >= 0 && x <= kW - 8 && y >= 0 && y <= kH - h) {
-    uint8_t* p = t + y * kW + x;
+    t += x;
+    rowStart += y;
     if (xorMode) {
-      for (int r = 0; r < h; ++r, p += kW) {
+      for (int r = 0; r < h; ++r) {
+        uint8_t* p = t + rowStart[r];
         uint64_t out;
         std::memcpy(&out, p, 8);
         out ^= kExpand[rows[r]] & fgRep;
         std::memcpy(p, &out, 8);
       }
     } else {
-      for (int r = 0; r < h; ++r, p += kW) {
+      for (int r = 0; r < h; ++r) {
         uint64_t mask = kExpand[rows[r]];
         uint64_t out = (mask & fgRep) | (~mask & bgRep);
-        std::memcpy(p, &out, 8);
+        std::memcpy(t + rowStart[r], &out, 8);
       }
     }
     return;
@@ -77,7 +81,7 @@ inline bool Inside(int x, int y) { return unsigned(x) < unsigned(kW) && unsigned
       int px = x + i;
       if (unsigned(px) >= unsigned(kW)) continue;
       bool on = rows[r] & (0x80 >> i);
-      uint8_t& p = t[py * kW + px];
+      uint8_t& p = t[rowStart[py] + px];
       if (xorMode)
         p = on ? uint8_t(p ^ fg) : p;
       else
@@ -88,14 +92,47 @@ inline bool Inside(int x, int y) { return unsigned(x) < unsigned(kW) && unsigned
 
 }  // namespace
 
-Display::Display() {
-  pages_[0].assign(kW * kH, 0);
-  pages_[1].assign(kW * kH, 0);
-  textScreen_.assign(kW * kH, 0);
+Display::Surface::Surface() : pixels(size_t(kW) * kH, 0) {
+  for (int y = 0; y < kH; ++y) rowStart[y] = uint32_t(y * kW);
 }
 
-uint8_t* Display::Target() { return textMode_ ? textScreen_.data() : pages_[drawPage_].data(); }
-const uint8_t* Display::Target() const { return textMode_ ? textScreen_.data() : pages_[drawPage_].data(); }
+void Display::Surface::Clear() {
+  std::fill(pixels.begin(), pixels.end(), 0);
+  for (int y = 0; y < kH; ++y) rowStart[y] = uint32_t(y * kW);
+  ordered = true;
+}
+
+// Moves every row to its place in screen order, following each cycle of the
+// row map with one row held aside, so the pixels never change address.
+void Display::Surface::PutInOrder() {
+  if (ordered) return;
+  std::array<bool, kH> placed{};
+  uint8_t held[kW];
+  uint8_t* base = pixels.data();
+  for (int start = 0; start < kH; ++start) {
+    if (placed[start]) continue;
+    placed[start] = true;
+    int from = int(rowStart[start] / kW);
+    if (from == start) continue;
+    // Slot `start` holds some other row; it goes aside until its cycle closes.
+    std::memcpy(held, base + size_t(start) * kW, kW);
+    int slot = start;
+    while (from != start) {
+      std::memcpy(base + size_t(slot) * kW, base + size_t(from) * kW, kW);
+      slot = from;
+      placed[slot] = true;
+      from = int(rowStart[slot] / kW);
+    }
+    std::memcpy(base + size_t(slot) * kW, held, kW);
+  }
+  for (int y = 0; y < kH; ++y) rowStart[y] = uint32_t(y * kW);
+  ordered = true;
+}
+
+Display::Display() = default;
+
+Display::Surface& Display::Target() { return textMode_ ? textScreen_ : pages_[drawPage_]; }
+const Display::Surface& Display::Target() const { return textMode_ ? textScreen_ : pages_[drawPage_]; }
 
 // One increment per operation that may change what the monitor shows.
 void Display::Touch() {
@@ -121,36 +158,42 @@ void Display::CopyPage(int from, int to) {
   if (!textMode_ && to == shownPage_) ++generation_;
 }
 
-const uint8_t* Display::Pixels(int page) const { return pages_[page & 1].data(); }
+const uint8_t* Display::Pixels(int page) const {
+  Surface& s = pages_[page & 1];
+  s.PutInOrder();
+  return s.pixels.data();
+}
 const uint8_t* Display::ShownPixels() const {
-  return textMode_ ? textScreen_.data() : pages_[shownPage_].data();
+  Surface& s = textMode_ ? textScreen_ : pages_[shownPage_];
+  s.PutInOrder();
+  return s.pixels.data();
 }
 uint64_t Display::Generation() const { return generation_; }
 
 void Display::SetPixel(int x, int y, int colour) {
   if (!Inside(x, y)) return;
-  Target()[y * kW + x] = uint8_t(colour & 15);
+  Target().Row(y)[x] = uint8_t(colour & 15);
   Touch();
 }
 
-int Display::GetPixel(int x, int y) const { return Inside(x, y) ? Target()[y * kW + x] : 0; }
+int Display::GetPixel(int x, int y) const { return Inside(x, y) ? Target().Row(y)[x] : 0; }
 
-void Display::HLine(uint8_t* t, int x1, int x2, int y, int colour) {
+void Display::HLine(Surface& t, int x1, int x2, int y, int colour) {
   if (unsigned(y) >= unsigned(kH)) return;
   if (x1 > x2) std::swap(x1, x2);
   x1 = std::max(x1, 0);
   x2 = std::min(x2, kW - 1);
-  if (x1 <= x2) std::memset(t + y * kW + x1, colour & 15, x2 - x1 + 1);
+  if (x1 <= x2) std::memset(t.Row(y) + x1, colour & 15, x2 - x1 + 1);
 }
 
 void Display::Line(int x1, int y1, int x2, int y2, int colour) {
-  uint8_t* t = Target();
+  Surface& t = Target();
   uint8_t c = uint8_t(colour & 15);
   int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
   int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
   for (;;) {
-    if (Inside(x1, y1)) t[y1 * kW + x1] = c;
+    if (Inside(x1, y1)) t.Row(y1)[x1] = c;
     if (x1 == x2 && y1 == y2) break;
     int e2 = 2 * err;
     if (e2 >= dy) {
@@ -168,31 +211,31 @@ void Display::Line(int x1, int y1, int x2, int y2, int colour) {
 void Display::Box(int x1, int y1, int x2, int y2, int colour) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  uint8_t* t = Target();
+  Surface& t = Target();
   HLine(t, x1, x2, y1, colour);
   HLine(t, x1, x2, y2, colour);
   for (int y = std::max(y1, 0); y <= std::min(y2, kH - 1); ++y) {
-    if (unsigned(x1) < unsigned(kW)) t[y * kW + x1] = uint8_t(colour & 15);
-    if (unsigned(x2) < unsigned(kW)) t[y * kW + x2] = uint8_t(colour & 15);
+    if (unsigned(x1) < unsigned(kW)) t.Row(y)[x1] = uint8_t(colour & 15);
+    if (unsigned(x2) < unsigned(kW)) t.Row(y)[x2] = uint8_t(colour & 15);
   }
   Touch();
 }
 
 void Display::FillBox(int x1, int y1, int x2, int y2, int colour) {
   if (y1 > y2) std::swap(y1, y2);
-  uint8_t* t = Target();
+  Surface& t = Target();
   for (int y = std::max(y1, 0); y <= std::min(y2, kH - 1); ++y) HLine(t, x1, x2, y, colour);
   Touch();
 }
 
 void Display::Circle(int cx, int cy, int radius, int colour) {
-  uint8_t* t = Target();
+  Surface& t = Target();
   uint8_t c = uint8_t(colour & 15);
   auto plot4 = [&](int dx, int dy) {
     const int xs[2] = {cx + dx, cx - dx}, ys[2] = {cy + dy, cy - dy};
     for (int x : xs)
       for (int y : ys)
-        if (Inside(x, y)) t[y * kW + x] = c;
+        if (Inside(x, y)) t.Row(y)[x] = c;
   };
   // Midpoint ellipse in 64-bit integers, so the largest radius cannot overflow.
   int64_t a = std::abs(radius);
@@ -234,9 +277,9 @@ void Display::Circle(int cx, int cy, int radius, int colour) {
 void Display::FloodFill(int x, int y, const std::vector<uint8_t>& tile, int border) {
   int rows = int(tile.size() / 4);
   if (rows == 0 || !Inside(x, y)) return;
-  uint8_t* t = Target();
+  Surface& t = Target();
   uint8_t b = uint8_t(border & 15);
-  if (t[y * kW + x] == b) return;
+  if (t.Row(y)[x] == b) return;
   // The colour of every tile position, one byte per pixel.
   std::vector<uint8_t> pattern(rows * 8);
   for (int r = 0; r < rows; ++r)
@@ -250,7 +293,7 @@ void Display::FloodFill(int x, int y, const std::vector<uint8_t>& tile, int bord
   // mask, so a tile that contains the border colour or the old colour can
   // neither leak nor loop.
   std::vector<uint8_t> seen(kW * kH, 0);
-  auto open = [&](int px, int py) { return !seen[py * kW + px] && t[py * kW + px] != b; };
+  auto open = [&](int px, int py) { return !seen[py * kW + px] && t.Row(py)[px] != b; };
   std::vector<std::pair<int, int>> stack{{x, y}};
   while (!stack.empty()) {
     auto [sx, sy] = stack.back();
@@ -260,9 +303,10 @@ void Display::FloodFill(int x, int y, const std::vector<uint8_t>& tile, int bord
     while (left > 0 && open(left - 1, sy)) --left;
     while (right < kW - 1 && open(right + 1, sy)) ++right;
     const uint8_t* tileRow = &pattern[(sy % rows) * 8];
+    uint8_t* row = t.Row(sy);
     for (int px = left; px <= right; ++px) {
       seen[sy * kW + px] = 1;
-      t[sy * kW + px] = tileRow[px & 7];
+      row[px] = tileRow[px & 7];
     }
     for (int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= kH) continue;
@@ -290,14 +334,14 @@ Image Display::GetImage(int x1, int y1, int x2, int y2) const {
   bytes[1] = uint8_t(w >> 8);
   bytes[2] = uint8_t(h & 0xFF);
   bytes[3] = uint8_t(h >> 8);
-  const uint8_t* t = Target();
+  const Surface& t = Target();
   size_t at = 4;
   for (int r = 0; r < h; ++r) {
     int y = y1 + r;
     for (int plane = 0; plane < 4; ++plane, at += perPlane)
       for (int i = 0; i < w; ++i) {
         int x = x1 + i;
-        if (Inside(x, y) && (t[y * kW + x] >> plane & 1)) bytes[at + i / 8] |= uint8_t(0x80 >> (i & 7));
+        if (Inside(x, y) && (t.Row(y)[x] >> plane & 1)) bytes[at + i / 8] |= uint8_t(0x80 >> (i & 7));
       }
   }
   Image image((bytes.size()) / 2);
@@ -316,7 +360,7 @@ void Display::PutImage(int x, int y, const Image& image, PutMode mode) {
     uint16_t word = uint16_t(image[i / 2]);
     return uint8_t(i & 1 ? word >> 8 : word & 0xFF);
   };
-  uint8_t* t = Target();
+  Surface& t = Target();
   for (int r = 0; r < h; ++r) {
     size_t rowStart = 4 + size_t(r) * 4 * perPlane;
     if (rowStart + 4 * size_t(perPlane) > available) break;  // a short image draws the rows it has
@@ -328,25 +372,28 @@ void Display::PutImage(int x, int y, const Image& image, PutMode mode) {
       int c = 0;
       for (int plane = 0; plane < 4; ++plane)
         if (byteAt(rowStart + plane * perPlane + i / 8) & (0x80 >> (i & 7))) c |= 1 << plane;
-      uint8_t& p = t[py * kW + px];
+      uint8_t& p = t.Row(py)[px];
       p = mode == PutMode::Xor ? uint8_t(p ^ c) : uint8_t(c);
     }
   }
   Touch();
 }
 
-void Display::Glyph(uint8_t* t, unsigned char ch, int x, int y, int fg, int bg, bool xorMode) {
+void Display::Glyph(Surface& t, unsigned char ch, int x, int y, int fg, int bg, bool xorMode) {
   int h = CellHeight();
-  PaintGlyph(t, h == 8 ? kFont8x8[ch] : kFont8x14[ch], h, x, y, fg & 15, bg & 15, xorMode);
+  PaintGlyph(t.pixels.data(), t.rowStart.data(), h == 8 ? kFont8x8[ch] : kFont8x14[ch], h, x, y, fg & 15,
+             bg & 15, xorMode);
 }
 
 int Display::DrawText(std::string_view text, int x, int y, int fg, int bg, int advance) {
   if (textLog) textLog(x, y, fg, bg, text);
-  uint8_t* t = Target();
+  Surface& s = Target();
+  uint8_t* t = s.pixels.data();
+  const uint32_t* rowStart = s.rowStart.data();
   int h = CellHeight();
   const uint8_t* font = h == 8 ? &kFont8x8[0][0] : &kFont8x14[0][0];
   for (unsigned char ch : text) {
-    PaintGlyph(t, font + ch * h, h, x, y, fg & 15, bg & 15, false);
+    PaintGlyph(t, rowStart, font + ch * h, h, x, y, fg & 15, bg & 15, false);
     x += advance;
   }
   Touch();
@@ -371,7 +418,7 @@ int Display::CursorCol() const { return cursorCol_; }
 // wrapping from column 80 to the next row; on the last row it stays there
 // (the screen never scrolls by itself).
 void Display::CursorText(std::string_view text, int colourValue, bool advance) {
-  uint8_t* t = Target();
+  Surface& t = Target();
   int h = CellHeight();
   bool xorMode = colourValue >= 128;
   int logBg = xorMode ? -1 : 0;
@@ -415,19 +462,36 @@ void Display::ScrollWindow(int top, int left, int bottom, int right, int lines, 
   bottom = std::min(bottom, textRows_);
   right = std::min(right, kColumns);
   if (top > bottom || left > right) return;
-  uint8_t* t = Target();
+  Surface& t = Target();
   int h = CellHeight();
   int x0 = 8 * (left - 1), width = 8 * (right - left + 1);
   int y0 = h * (top - 1), y1 = h * bottom;  // y1 exclusive
   int shift = std::abs(lines) >= bottom - top + 1 || lines == 0 ? y1 - y0 : std::abs(lines) * h;
   uint8_t fill = uint8_t(fillColour & 15);
-  if (lines >= 0) {
-    for (int y = y0; y + shift < y1; ++y) std::memcpy(t + y * kW + x0, t + (y + shift) * kW + x0, width);
-    for (int y = y1 - shift; y < y1; ++y) std::memset(t + y * kW + x0, fill, width);
+  // The freed rows are y0 .. y0 + shift (down) or y1 - shift .. y1 (up).
+  int freed0 = lines >= 0 ? y1 - shift : y0;
+  if (width == kW && shift < y1 - y0) {
+    // Whole rows: the kept ones change places in the row map, the ones that
+    // fall off the window come back as the freed rows.
+    uint32_t* map = t.rowStart.data();
+    uint32_t leaving[kH];
+    const size_t kept = size_t(y1 - y0 - shift) * sizeof *map, moved = size_t(shift) * sizeof *map;
+    if (lines >= 0) {
+      std::memcpy(leaving, map + y0, moved);
+      std::memmove(map + y0, map + y0 + shift, kept);
+      std::memcpy(map + y1 - shift, leaving, moved);
+    } else {
+      std::memcpy(leaving, map + y1 - shift, moved);
+      std::memmove(map + y0 + shift, map + y0, kept);
+      std::memcpy(map + y0, leaving, moved);
+    }
+    t.ordered = false;
+  } else if (lines >= 0) {
+    for (int y = y0; y + shift < y1; ++y) std::memcpy(t.Row(y) + x0, t.Row(y + shift) + x0, width);
   } else {
-    for (int y = y1 - 1; y - shift >= y0; --y) std::memcpy(t + y * kW + x0, t + (y - shift) * kW + x0, width);
-    for (int y = y0; y < y0 + shift; ++y) std::memset(t + y * kW + x0, fill, width);
+    for (int y = y1 - 1; y - shift >= y0; --y) std::memcpy(t.Row(y) + x0, t.Row(y - shift) + x0, width);
   }
+  for (int y = freed0; y < freed0 + shift; ++y) std::memset(t.Row(y) + x0, fill, width);
   Touch();
 }
 
@@ -437,7 +501,7 @@ void Display::SetTextMode(bool on) {
     graphicsRows_ = textRows_;
     graphicsRow_ = cursorRow_;
     graphicsCol_ = cursorCol_;
-    std::fill(textScreen_.begin(), textScreen_.end(), 0);
+    textScreen_.Clear();
     textRows_ = 25;
     cursorRow_ = cursorCol_ = 1;
   } else {

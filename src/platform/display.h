@@ -3,6 +3,7 @@
 // its cursor. Plain memory, no SDL: a window backend only shows the shown page.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,7 +32,10 @@ class Display {
   void SetShownPage(int page);
   int ShownPage() const;
   void CopyPage(int from, int to);
-  const uint8_t* Pixels(int page) const;  // kWidth * kHeight colour indexes 0..15
+  // kWidth * kHeight colour indexes 0..15 in screen order. The pointer stays
+  // the same for the life of the display; the contents are in order until
+  // the next drawing operation.
+  const uint8_t* Pixels(int page) const;
   // What the monitor shows: the text-mode screen while in text mode, else the
   // shown page. A window presents this.
   const uint8_t* ShownPixels() const;
@@ -89,7 +93,21 @@ class Display {
   void LogText(int x, int y, int fg, int bg, std::string_view text) const;
 
  private:
-  std::vector<uint8_t> pages_[2];
+  // One screen's pixels and where each of its rows is kept: a scroll of the
+  // whole width turns the order of the rows instead of moving their bytes, and
+  // the rows are put back in screen order only when someone reads the page.
+  struct Surface {
+    std::vector<uint8_t> pixels;
+    std::array<uint32_t, kHeight> rowStart;  // byte offset of screen row y
+    bool ordered = true;                     // rowStart[y] == y * kWidth throughout
+    Surface();
+    uint8_t* Row(int y) { return pixels.data() + rowStart[y]; }
+    const uint8_t* Row(int y) const { return pixels.data() + rowStart[y]; }
+    void Clear();
+    void PutInOrder();
+  };
+
+  mutable Surface pages_[2];
   int drawPage_ = 0;
   int shownPage_ = 0;
   uint64_t generation_ = 0;
@@ -97,16 +115,16 @@ class Display {
   int cursorRow_ = 1;
   int cursorCol_ = 1;
   bool textMode_ = false;
-  std::vector<uint8_t> textScreen_;
+  mutable Surface textScreen_;
   int graphicsRows_ = 43;
   int graphicsRow_ = 1;
   int graphicsCol_ = 1;
 
-  uint8_t* Target();
-  const uint8_t* Target() const;
+  Surface& Target();
+  const Surface& Target() const;
   void Touch();
-  void HLine(uint8_t* t, int x1, int x2, int y, int colour);
-  void Glyph(uint8_t* t, unsigned char ch, int x, int y, int fg, int bg, bool xorMode);
+  void HLine(Surface& t, int x1, int x2, int y, int colour);
+  void Glyph(Surface& t, unsigned char ch, int x, int y, int fg, int bg, bool xorMode);
   void CursorText(std::string_view text, int colourValue, bool advance);
 };
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -557,4 +560,161 @@ TEST(DisplayPng, ScreenshotMatchesThePageAndTheGoldenCheckReportsDifferences) {
 
   EXPECT_FALSE(WritePng(d, 0, "/nonexistent-dir/x.png", &error));
   EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
+}
+
+namespace {
+
+// The window scroll done the long way, pixel by pixel through GetPixel and
+// SetPixel, so the reference display's rows never leave screen order.
+void PlainScroll(Display& d, int top, int left, int bottom, int right, int lines, int fill) {
+  top = std::max(top, 1);
+  left = std::max(left, 1);
+  bottom = std::min(bottom, d.TextRows());
+  right = std::min(right, 80);
+  if (top > bottom || left > right) return;
+  const int h = d.CellHeight(), x0 = 8 * (left - 1), x1 = 8 * right, y0 = h * (top - 1), y1 = h * bottom;
+  const int n = bottom - top + 1;
+  const int shift = lines == 0 || std::abs(lines) >= n ? y1 - y0 : std::abs(lines) * h;
+  std::vector<int> was;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) was.push_back(d.GetPixel(x, y));
+  for (int y = y0; y < y1; ++y) {
+    const int from = lines >= 0 ? y + shift : y - shift;
+    for (int x = x0; x < x1; ++x)
+      d.SetPixel(x, y, from >= y0 && from < y1 ? was[(from - y0) * (x1 - x0) + x - x0] : fill);
+  }
+}
+
+::testing::AssertionResult SameScreens(const Display& d, const Display& ref) {
+  // Read through the drawing operations first (rows still out of order), then
+  // as the window reads the pages.
+  if (d.GetImage(0, 0, 639, 349) != ref.GetImage(0, 0, 639, 349))
+    return ::testing::AssertionFailure() << "the drawn screen differs";
+  for (int page = 0; page < 2; ++page)
+    for (int i = 0; i < Display::kWidth * Display::kHeight; ++i)
+      if (d.Pixels(page)[i] != ref.Pixels(page)[i])
+        return ::testing::AssertionFailure()
+               << "page " << page << " differs first at (" << i % 640 << ", " << i / 640 << ")";
+  if (std::memcmp(d.ShownPixels(), ref.ShownPixels(), Display::kWidth * Display::kHeight) != 0)
+    return ::testing::AssertionFailure() << "the shown screen differs";
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(DisplayScroll, ScrollsMixedWithDrawingMatchAPlainPixelCopy) {
+  std::mt19937 r(350);
+  auto pick = [&r](int lo, int hi) { return lo + int(r() % unsigned(hi - lo + 1)); };
+  Display d, ref;
+  const std::vector<uint8_t> tile = {0x55, 0xAA, 0, 0xFF, 0xAA, 0x55, 0xFF, 0};
+  for (int step = 0; step < 600; ++step) {
+    SCOPED_TRACE(step);
+    const int what = pick(0, 15);
+    auto both = [&](auto&& op) {
+      op(d);
+      op(ref);
+    };
+    if (what <= 4) {
+      // Mostly the terminal's window, the rest anywhere and any way.
+      int top = 1, left = 1, bottom = pick(20, 43), right = 80, lines = pick(-2, 3);
+      if (what >= 3) {
+        top = pick(-1, 44);
+        bottom = pick(top - 1, 45);
+        left = pick(-1, 70);
+        right = pick(left, 82);
+        lines = pick(-30, 30);
+      } else if (what == 2) {
+        left = pick(2, 80);
+      }
+      const int fill = pick(0, 15);
+      d.ScrollWindow(top, left, bottom, right, lines, fill);
+      PlainScroll(ref, top, left, bottom, right, lines, fill);
+    } else if (what <= 7) {
+      const std::string text(size_t(pick(1, 12)), char(pick(32, 255)));
+      const int x = pick(-10, 640), y = pick(-10, 350), fg = pick(0, 15), bg = pick(0, 15);
+      both([&](Display& e) { e.DrawText(text, x, y, fg, bg); });
+    } else if (what == 8) {
+      const int row = pick(1, 43), col = pick(1, 80), colour = pick(0, 255);
+      both([&](Display& e) {
+        e.Locate(row, col);
+        e.Print("Warps", colour);
+      });
+    } else if (what == 9) {
+      const int x1 = pick(-5, 645), y1 = pick(-5, 355), x2 = pick(-5, 645), y2 = pick(-5, 355),
+                c = pick(0, 15);
+      both([&](Display& e) { (step % 2 ? e.Line(x1, y1, x2, y2, c) : e.Box(x1, y1, x2, y2, c)); });
+      both([&](Display& e) { e.FillBox(x1, y1, x1 + 30, y1 + 20, c ^ 5); });
+      both([&](Display& e) { e.SetPixel(x2, y2, c ^ 9); });
+    } else if (what == 10) {
+      const int x = pick(0, 639), y = pick(0, 349), radius = pick(0, 200), c = pick(0, 15);
+      both([&](Display& e) { e.Circle(x, y, radius, c); });
+      if (step % 5 == 0) both([&](Display& e) { e.FloodFill(x, y, tile, c); });
+    } else if (what == 11) {
+      const int x = pick(0, 600), y = pick(0, 330), w = pick(1, 70), h = pick(1, 50);
+      const int toX = pick(-20, 630), toY = pick(-20, 340);
+      const PutMode mode = step % 2 ? PutMode::Xor : PutMode::Replace;
+      both([&](Display& e) { e.PutImage(toX, toY, e.GetImage(x, y, x + w, y + h), mode); });
+    } else if (what == 12) {
+      const int page = pick(0, 1), shown = pick(0, 1);
+      both([&](Display& e) {
+        e.SetDrawPage(page);
+        e.SetShownPage(shown);
+      });
+    } else if (what == 13) {
+      const int from = pick(0, 1);
+      both([&](Display& e) { e.CopyPage(from, 1 - from); });
+    } else if (what == 14) {
+      const int rows = step % 3 ? 43 : 25;
+      both([&](Display& e) { e.SetTextGrid(rows); });
+    } else {
+      const bool on = !d.TextMode() && step % 2;
+      both([&](Display& e) { e.SetTextMode(on); });
+    }
+    if (step % 50 == 0 || what == 15) {
+      ASSERT_TRUE(SameScreens(d, ref));
+    }
+  }
+  ASSERT_TRUE(SameScreens(d, ref));
+}
+
+TEST(DisplayScroll, TheShownPageIsRightAfterManyLineFeedsAndItsAddressStays) {
+  for (int grid : {43, 25}) {
+    SCOPED_TRACE(grid);
+    Display d;
+    d.SetTextGrid(grid);
+    const int bottom = grid == 43 ? 24 : 20, h = d.CellHeight();
+    d.FillBox(0, h * bottom, 639, 349, 9);  // below the window: the panel
+    const uint8_t* address = d.Pixels(0);
+    uint64_t generation = d.Generation();
+    for (int line = 0; line < 1000; ++line) {
+      d.ScrollWindow(1, 1, bottom, 80, 1, 0);
+      d.Locate(bottom, 1);
+      d.Print(std::to_string(line), 15);
+      if (line % 97 == 0) {
+        EXPECT_EQ(d.Pixels(0), address) << "a window keeps reading the same memory";
+      }
+    }
+    EXPECT_GT(d.Generation(), generation);
+    // The other page scrolls without asking for a present.
+    d.SetDrawPage(1);
+    generation = d.Generation();
+    d.ScrollWindow(1, 1, bottom, 80, 1, 0);
+    EXPECT_EQ(d.Generation(), generation);
+    d.SetDrawPage(0);
+
+    const uint8_t* shown = d.ShownPixels();
+    EXPECT_EQ(shown, address);
+    for (int row = 1; row <= bottom; ++row) {
+      const std::string text = std::to_string(1000 - bottom + row - 1);
+      for (size_t i = 0; i < text.size(); ++i)
+        for (int r = 0; r < h; ++r) {
+          const uint8_t bits = h == 8 ? kFont8x8[uint8_t(text[i])][r] : kFont8x14[uint8_t(text[i])][r];
+          for (int b = 0; b < 8; ++b)
+            ASSERT_EQ(shown[(h * (row - 1) + r) * 640 + 8 * int(i) + b], (bits & (0x80 >> b)) ? 15 : 0)
+                << "row " << row << " '" << text << "'";
+        }
+    }
+    EXPECT_EQ(CountColour(d, 9, 0, h * bottom, 639, 349), 640 * (350 - h * bottom))
+        << "the panel never moves";
+  }
 }
