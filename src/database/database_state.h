@@ -7,8 +7,10 @@
 #include <vector>
 
 struct DatabaseState {
-  std::vector<std::string> SectorTable;  // 1..UniverseSize of 32-character SectorRecords (index 0 unused)
-  std::vector<int16_t> BustedFlags;      // 1..UniverseSize
+  // 1..UniverseSize of 32-character SectorRecords (index 0 unused). Until a
+  // sector file is loaded it is the placeholder of indexes 0..1, unknown sectors.
+  std::vector<std::string> SectorTable = std::vector<std::string>(2, std::string("   0").append(28, ' '));
+  std::vector<int16_t> BustedFlags;           // 1..UniverseSize
   std::array<int16_t, 4> ClassZeroSectors{};  // 1..3
   int DatabaseLoaded = 0;
   int KnownPercent = 0;

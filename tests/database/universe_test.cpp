@@ -62,6 +62,11 @@ TEST_F(UniverseTest, KnownPercentCountsEveryAcceptedLine) {
 }
 
 TEST_F(UniverseTest, EmptySectorFileAndMissingSectorFile) {
+  // Before any load the table is the placeholder, not an empty table.
+  EXPECT_EQ(qv->db.DatabaseLoaded, 0);
+  ASSERT_EQ(qv->db.SectorTable.size(), 2u);
+  EXPECT_EQ(qv->db.SectorTable[1], Record("   0"));
+
   Write("G.SCT", "");
   int percent = 7;
   LoadUniverseDatabase(*qv, "G", percent);
