@@ -44,11 +44,12 @@ std::vector<int> WarpList(std::string_view field) {
 
 std::string CleanWarpField(const Qelvar& qv, std::string field) {
   field.resize(30, ' ');
-  std::vector<int> warps = WarpList(field);
-  bool bad = std::any_of(warps.begin(), warps.end(), [&](int w) { return !InUniverse(qv, w); });
-  if (!bad) return field;
+  // Only the slots before the first empty or zero one are warps, and only
+  // those inside the universe are kept; anything else in the field (a number
+  // after the end, text, a warp of another universe) is wiped, so that every
+  // reader of the table sees the same warps whatever way it walks the slots.
   std::string kept;
-  for (int w : warps)
+  for (int w : WarpList(field))
     if (InUniverse(qv, w)) kept += PadLeft(std::to_string(w), 4) + " ";
   kept.resize(30, ' ');
   return kept;

@@ -14,8 +14,9 @@ int SectorField(std::string_view field);
 // True for 1..UniverseSize, the only numbers ever used as table indexes.
 bool InUniverse(const Qelvar& qv, int sector);
 // A 30-character warp field (six 4-character slots at 5-column steps, ending
-// at the first empty or zero slot) with every warp outside the universe
-// dropped, so that no reader of SectorTable ever indexes with one.
+// at the first empty or zero slot) rewritten to hold only its warps inside the
+// universe, each right-justified in its slot, blanks after them, so that no
+// reader of SectorTable ever indexes with anything else.
 std::string CleanWarpField(const Qelvar& qv, std::string field);
 // The warps of a warp field, in slot order, up to the first empty or zero slot.
 std::vector<int> WarpList(std::string_view field);

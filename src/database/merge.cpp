@@ -66,8 +66,10 @@ void MergeSectors(Qelvar& qv, std::string_view fileName, const std::string& game
       if (Left(record, 4) != "   0") {
         // Warps are compared as numbers: a text search would take warp 1 for
         // present in "  15" and drop it.
-        std::vector<int> warps = WarpList(Left(record, 30));
-        std::string warpText = RTrim(Left(record, 30));
+        // The warp text is rebuilt from the warps the record really has, so a
+        // warp appended here is never hidden behind an empty or zero slot.
+        std::string warpText = RTrim(CleanWarpField(qv, Left(record, 30)));
+        std::vector<int> warps = WarpList(warpText);
         for (int at = 1; at <= static_cast<int>(rest.size()); at += 5) {
           int warp = SectorField(Mid(rest, at, 4));
           if (!InUniverse(qv, warp) || std::find(warps.begin(), warps.end(), warp) != warps.end()) continue;

@@ -20,6 +20,17 @@ TEST_F(MergeTest, WarpsAppendedInOrderAndSectorFileRewritten) {
   EXPECT_EQ(qv->db.SectorTable[10], "  11   15   12" + std::string(18, ' '));
 }
 
+TEST_F(MergeTest, WarpAppendedBehindAZeroSlotIsNotHidden) {
+  // A record holding a zero slot before more text, as the mapper or an old
+  // table may leave it: the new warp must come right after the real ones.
+  qv->db.DatabaseLoaded = 1;
+  qv->db.SectorTable.assign(1001, "   0" + std::string(28, ' '));
+  qv->db.SectorTable[10] = "  11    0   15" + std::string(18, ' ');
+  Write("M.WRP", Crlf({SectorLine(10, {12})}));
+  MergeDatabase(*qv, "M.WRP", "G");
+  EXPECT_EQ(Read("G.SCT"), Crlf({"  10   11   12"}));
+}
+
 TEST_F(MergeTest, IntoAGameWithoutSectorFile) {
   Write("OTHER.SCT", Crlf({SectorLine(3, {4, 5}) + "  ", SectorLine(8, {9})}) + SectorLine(9, {8}));
   MergeDatabase(*qv, "OTHER.SCT", "NEW");

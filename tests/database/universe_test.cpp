@@ -111,9 +111,10 @@ TEST_F(UniverseTest, SectorBeyondTheUniverseEndsTheProgram) {
 TEST_F(UniverseTest, DamagedLinesAreAbsentNotIndexes) {
   // A line of blanks, a negative sector, warps beyond the universe or
   // negative, a number cut by text: none may reach the table as an index.
-  Write("G.SCT",
-        Crlf({"    ", "  -4    5", "  12 9999    4 -300   13", " 3x7    9", "\x01\xff\x80 garbage"}) +
-            "  20    1");  // the last line has lost its CR LF and is not loaded
+  Write("G.SCT", Crlf({"    ", "  -4    5", "  12 9999    4 -300   13", " 3x7    9", "\x01\xff\x80 garbage",
+                       // Nothing after the first empty or zero slot is a warp.
+                       "  14    2    0 9999", "  15    3 abc     4   5x"}) +
+                     "  20    1");  // the last line has lost its CR LF and is not loaded
   Write("G.PRT", Crlf({PortLine(4000, '-', '-', '-'), PortLine(-2, '-', '-', '-'), "    -  ", "junk"}));
   int percent = 0;
   LoadUniverseDatabase(*qv, "G", percent);
@@ -122,6 +123,8 @@ TEST_F(UniverseTest, DamagedLinesAreAbsentNotIndexes) {
   EXPECT_EQ(qv->db.SectorTable[12], Record("   4   13"));
   EXPECT_EQ(qv->db.SectorTable[3], Record("   9"));  // " 3x7" reads as sector 3
   EXPECT_EQ(qv->db.SectorTable[20], Record("   0"));
+  EXPECT_EQ(qv->db.SectorTable[14], Record("   2"));
+  EXPECT_EQ(qv->db.SectorTable[15], Record("   3"));
 }
 
 TEST_F(UniverseTest, StatisticsFileGivesStardockClassZeroAndBusts) {
