@@ -73,9 +73,12 @@ Platform::Platform() : window_(std::make_unique<Window>()) {
 }
 
 Platform::~Platform() {
-  // The display's log writes into a file this object owns.
+  // The display's log and the speaker write into files the window part owns,
+  // and the key script hears the line: all go before those files close.
   display.textLog = nullptr;
   line.SetReceiveTap(nullptr);
+  speaker.reset();
+  keyboard.reset();
 }
 
 bool Platform::ShutdownRequested() const {
@@ -124,7 +127,9 @@ void Platform::Idle(int maxMs) {
     // Showing the page may have brought window events along with its answer.
     if (presented || now - w.lastPump >= kPumpEvery) pumpWindow();
   }
-  if (waitMs <= 0 || ShutdownRequested() || (keyboard && keyboard->KeyWaiting())) return;
+  // A shut-down request does not end the wait early: the loops that see it
+  // leave, and the ones that time a message in the shut-down must not spin.
+  if (waitMs <= 0 || (keyboard && keyboard->KeyWaiting())) return;
 
   // Wait for a received byte, a window event or a signal, no longer than asked.
   struct pollfd fds[2];
