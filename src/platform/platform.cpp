@@ -58,6 +58,9 @@ struct Platform::Window {
   bool exposed = true;
   SteadyClock::time_point lastPresent{};
   uint64_t frames = 0;
+  // Text logged since the last idle wait: written out when the program rests,
+  // so the log is up to date whenever the program waits.
+  bool textLogUnflushed = false;
   SteadyClock::time_point lastPump{};
 
   ~Window() {
@@ -107,6 +110,10 @@ void Platform::Idle(int maxMs) {
       if (!w.sdlKeyboard || w.sdlKeyboard->Close()) RequestShutdown();
     }
   };
+  if (w.textLogUnflushed) {
+    std::fflush(w.textLog);
+    w.textLogUnflushed = false;
+  }
   int waitMs = maxMs < 0 ? 0 : maxMs;
   if (w.sdl) {
     auto now = SteadyClock::now();
@@ -204,7 +211,8 @@ bool OpenPlatform(Platform& platform, const PlatformOptions& options, std::strin
     w.textLog = OpenLog(options.textLog, &why);
     if (!w.textLog) return fail(2, why);
     std::FILE* file = w.textLog;
-    platform.display.textLog = [file](int x, int y, int fg, int bg, std::string_view text) {
+    platform.display.textLog = [file, &w](int x, int y, int fg, int bg, std::string_view text) {
+      w.textLogUnflushed = true;
       std::fprintf(file, "%d %d %d %d ", x, y, fg, bg);
       std::fwrite(text.data(), 1, text.size(), file);
       std::fputs("\r\n", file);

@@ -3,11 +3,14 @@
 // Runs only from the xvfb-run entry (QV_WINDOW_TEST=1): typing keys on a
 // developer's own desktop would go to whatever window has the focus there.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -63,37 +66,41 @@ void IdleFor(Platform& platform, int ms) {
   while (std::chrono::steady_clock::now() < end) platform.Idle(5);
 }
 
-// Takes a picture of the window and checks that it shows the display's shown
-// page at the given shape, each page pixel (sampled at its centre) in its colour.
-void CheckWindowShows(const std::string& id, const Display& d, double shape, int windowWidth = 0) {
+// A picture of the window as the X server has it.
+bool TakePicture(const std::string& id, Picture* picture) {
   std::string shot = std::string(QV_BINARY_DIR) + "/window_test_" + id + ".ppm";
-  std::string said = Shell("import -window " + id + " -depth 8 ppm:" + shot + " 2>&1");
-  Picture picture;
-  ASSERT_TRUE(ReadPpm(shot, &picture)) << "no screenshot from import of " << shot << ": " << said;
+  Shell("import -window " + id + " -depth 8 ppm:" + shot + " 2>&1");
+  bool ok = ReadPpm(shot, picture);
   std::remove(shot.c_str());
+  return ok;
+}
+
+// Checks that a picture of the window shows the page at the given shape,
+// centred, each page pixel (sampled at its centre) in its colour.
+void CheckPictureShows(const Picture& picture, const uint8_t* page, bool framed, int windowWidth = 0,
+                       int allowedWrong = Display::kWidth * Display::kHeight / 100) {
   if (windowWidth) {
     EXPECT_EQ(picture.width, windowWidth);
   }
-
-  // Where the screen lies: the bounding box of everything not black (the
-  // test page has a coloured frame all round).
-  int left = picture.width, right = -1, top = picture.height, bottom = -1;
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      if (picture.At(x, y) == 0) continue;
-      left = std::min(left, x), right = std::max(right, x);
-      top = std::min(top, y), bottom = std::max(bottom, y);
+  // Where the screen must lie: the largest 4:3 rectangle that fits, centred.
+  int shownWidth = picture.width, shownHeight = picture.width * 3 / 4;
+  if (shownHeight > picture.height) shownHeight = picture.height, shownWidth = picture.height * 4 / 3;
+  int left = (picture.width - shownWidth) / 2, top = (picture.height - shownHeight) / 2;
+  if (framed) {
+    // A page with colour all along its edges: everything not black is the screen.
+    int x0 = picture.width, x1 = -1, y0 = picture.height, y1 = -1;
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        if (picture.At(x, y) == 0) continue;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
     }
+    EXPECT_NEAR(x0, left, 1);
+    EXPECT_NEAR(y0, top, 1);
+    EXPECT_NEAR(x1 - x0 + 1, shownWidth, 2);
+    EXPECT_NEAR(y1 - y0 + 1, shownHeight, 2);
   }
-  ASSERT_GT(right, left);
-  int shownWidth = right - left + 1, shownHeight = bottom - top + 1;
-  EXPECT_NEAR(double(shownWidth) / shownHeight, shape, 0.02)
-      << shownWidth << "x" << shownHeight << " in " << picture.width << "x" << picture.height;
-  // Centred in the window.
-  EXPECT_LE(std::abs(left - (picture.width - 1 - right)), 1);
-  EXPECT_LE(std::abs(top - (picture.height - 1 - bottom)), 1);
 
-  const uint8_t* page = d.Pixels(d.ShownPage());
   int wrong = 0;
   for (int y = 0; y < Display::kHeight; ++y) {
     for (int x = 0; x < Display::kWidth; ++x) {
@@ -102,7 +109,7 @@ void CheckWindowShows(const std::string& id, const Display& d, double shape, int
       if (!Near(picture.At(wx, wy), kEgaPalette[page[y * Display::kWidth + x] & 15])) ++wrong;
     }
   }
-  EXPECT_LT(wrong, Display::kWidth * Display::kHeight / 100) << wrong << " pixels differ";
+  EXPECT_LT(wrong, allowedWrong) << wrong << " pixels differ";
 }
 
 class Window : public ::testing::Test {
@@ -160,15 +167,92 @@ TEST_F(Window, TypedKeysArriveAsBiosCodesAndTheWindowShowsThePage) {
   EXPECT_EQ(keys, expected);
   IdleFor(platform, 200);
 
-  CheckWindowShows(id, d, 4.0 / 3.0);
+  Picture picture;
+  ASSERT_TRUE(TakePicture(id, &picture));
+  CheckPictureShows(picture, d.Pixels(d.ShownPage()), true);
 
   // Made wider than 4:3, the window keeps the screen's shape, centred, and
   // shows every pixel again (the surface is new after a resize).
   Shell("xdotool windowsize --sync " + id + " 1000 500");
   IdleFor(platform, 300);
-  CheckWindowShows(id, d, 4.0 / 3.0, 1000);
+  ASSERT_TRUE(TakePicture(id, &picture));
+  CheckPictureShows(picture, d.Pixels(d.ShownPage()), true, 1000);
   // The echoed keys are on the page, so they were drawn in the window too.
   EXPECT_EQ(d.GetPixel(0, 0), 1);
+}
+
+// The program itself in its window: Ctrl-X typed into the window asks the exit
+// question, the window shows the screen the program drew (its --screenshot at
+// exit, lamps aside), and "y" ends the run through the normal shut-down.
+TEST_F(Window, TheProgramTakesKeysFromItsWindowAndShowsItsScreen) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "qv-window-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  fs::path dir = pattern;
+  // A game seen before, so start-up goes straight to the terminal.
+  std::ofstream(dir / "TRIP.cfg", std::ios::binary)
+      << " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execl(QV_BINARY_DIR "/qelvar", "qelvar", "TRIP", "--seed", "1", "--screenshot", "end.png", "--text-log",
+          "text.log", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  auto textLog = [&] {
+    std::ifstream in(dir / "text.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto waitFor = [&](const std::string& text) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (textLog().find(text) == std::string::npos && std::chrono::steady_clock::now() < end) usleep(50000);
+    return textLog().find(text) != std::string::npos;
+  };
+  std::string id = Shell("xdotool search --sync --name '^QELVAR$' | head -n 1");
+  while (!id.empty() && id.back() == '\n') id.pop_back();
+  EXPECT_TRUE(waitFor(" TRIP\r\n"));  // the panel names the game: start-up is done
+  Shell("xdotool windowfocus --sync " + id + " && xdotool key ctrl+x");
+  EXPECT_TRUE(waitFor("Do you really want to exit QELVAR?"));
+  usleep(300000);  // a frame or two
+  Picture picture;
+  bool pictured = TakePicture(id, &picture);
+  Shell("xdotool type y");
+
+  int status = -1;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the program did not end after \"y\"";
+      break;
+    }
+    usleep(50000);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  // The page it showed, from its own screenshot.
+  Shell("convert " + (dir / "end.png").string() + " -depth 8 ppm:" + (dir / "end.ppm").string());
+  Picture end_;
+  ASSERT_TRUE(ReadPpm((dir / "end.ppm").string(), &end_));
+  ASSERT_EQ(end_.width, Display::kWidth);
+  ASSERT_EQ(end_.height, Display::kHeight);
+  std::vector<uint8_t> page(size_t(Display::kWidth) * Display::kHeight);
+  for (int y = 0; y < Display::kHeight; ++y) {
+    for (int x = 0; x < Display::kWidth; ++x) {
+      uint32_t rgb = end_.At(x, y);
+      int index = 0;
+      for (int c = 0; c < 16; ++c) {
+        if (kEgaPalette[c] == rgb) index = c;
+      }
+      page[size_t(y) * Display::kWidth + x] = uint8_t(index);
+    }
+  }
+  // The lamps change colour many times a second: a few percent may differ.
+  ASSERT_TRUE(pictured);
+  CheckPictureShows(picture, page.data(), false, 0, Display::kWidth * Display::kHeight * 3 / 100);
+  fs::remove_all(dir);
 }
 
 TEST(WindowClose, FirstCloseAsksTheExitQuestionASecondUnansweredOneEnds) {
