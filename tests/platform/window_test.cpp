@@ -171,6 +171,20 @@ TEST_F(Window, TypedKeysArriveAsBiosCodesAndTheWindowShowsThePage) {
   ASSERT_TRUE(TakePicture(id, &picture));
   CheckPictureShows(picture, d.Pixels(d.ShownPage()), true);
 
+  // A page that does not change is not shown again; one that changes all
+  // the time is shown at most 60 times a second.
+  uint64_t frames = platform.FramesShown();
+  IdleFor(platform, 300);
+  EXPECT_EQ(platform.FramesShown(), frames);
+  auto start = std::chrono::steady_clock::now();
+  for (int colour = 0; std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500); ++colour) {
+    d.FillBox(620, 330, 630, 340, colour & 15);
+    platform.Idle(1);
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LE(double(platform.FramesShown() - frames), 60 * seconds + 2);
+  EXPECT_GE(platform.FramesShown() - frames, 5u);
+
   // Made wider than 4:3, the window keeps the screen's shape, centred, and
   // shows every pixel again (the surface is new after a resize).
   Shell("xdotool windowsize --sync " + id + " 1000 500");
