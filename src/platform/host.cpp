@@ -125,8 +125,8 @@ int SpawnWithInput(const std::vector<std::string>& args, std::string_view input)
   }
   // A spooler that gives up before taking the whole text must not take the
   // program down with it: the write then fails instead of raising SIGPIPE.
-  struct sigaction ignore {
-  }, previous{};
+  struct sigaction ignore, previous;
+  std::memset(&ignore, 0, sizeof ignore);
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, &previous);
@@ -141,14 +141,29 @@ int SpawnWithInput(const std::vector<std::string>& args, std::string_view input)
 }
 
 // Runs a program on the controlling terminal, when there is one, and waits for it.
+// While it runs, Ctrl-C and Ctrl-\ typed on that terminal are the child's
+// business: the program ignores them, as a shell does for the command it
+// waits on, instead of taking them as a request to shut down.
 int RunOnTerminal(const char* path, char* const argv[]) {
+  struct sigaction ignore, oldInt, oldQuit;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  auto restore = [&] {
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+  };
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY);
   pid_t pid = fork();
   if (pid < 0) {
     if (tty >= 0) close(tty);
+    restore();
     return -1;
   }
   if (pid == 0) {
+    restore();  // the child answers the keys as it always would
     if (tty >= 0) {
       dup2(tty, 0);
       dup2(tty, 1);
@@ -162,6 +177,7 @@ int RunOnTerminal(const char* path, char* const argv[]) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  restore();
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

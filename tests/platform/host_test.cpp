@@ -124,6 +124,11 @@ TEST_F(HostTest, DirectoryIsShownInDosForm) {
 TEST_F(HostTest, CommandLinesRunThroughTheShell) {
   EXPECT_EQ(host.RunCommand("echo made > made.txt; exit 3"), 3);
   EXPECT_TRUE(host.FileExists("made.txt"));
+  // Ctrl-C on the terminal goes to the command and to us alike: the command
+  // stops, the program runs on.
+  EXPECT_EQ(host.RunCommand("kill -INT $PPID; echo still > alive.txt"), 0);
+  EXPECT_TRUE(host.FileExists("alive.txt"));
+  EXPECT_EQ(host.RunCommand("kill -INT $$; exit 0"), -1) << "the command itself is stopped by it";
 }
 
 TEST_F(HostTest, FilePrinterAppendsAndUnsetPrinterIsNotReady) {
