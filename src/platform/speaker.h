@@ -2,6 +2,7 @@
 // (blocking for their length) or queued in the background ("MB").
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,7 +14,8 @@
 class Speaker {
  public:
   virtual ~Speaker() = default;
-  // hz with a duration in clock ticks (18.2 a second). Always foreground.
+  // hz with a duration in clock ticks (18.2 a second); queued without
+  // waiting while the music is in the background ("MB"), as the PC's did.
   virtual void Tone(int hz, double ticks) = 0;
   // A music-macro string: O L T MS MN ML MB MF P N < > and the notes A..G.
   virtual void Play(std::string_view music) = 0;
@@ -27,6 +29,8 @@ class AudioOut {
   virtual void Queue(double hz, double seconds) = 0;
   // Seconds of sound still queued.
   virtual double Pending() const = 0;
+  // Pieces (notes, rests, tones) still queued.
+  virtual size_t Queued() const = 0;
 };
 
 // The SDL audio device as a square-wave generator; nullptr when the machine
@@ -36,7 +40,9 @@ std::unique_ptr<AudioOut> OpenSdlAudio();
 // The speaker every run uses: keeps the tune settings from string to string,
 // sends the notes to `audio` (may be null), writes `tone HZ TICKS` and
 // `play TEXT` lines to `log` (may be null), and blocks foreground sound for
-// its length unless the clock is fast.
+// its length unless the clock is fast. Background sound queues, but like the
+// PC's queue of 32 notes it holds only so much: a tune that finds it full
+// waits for room, so music can never fall minutes behind the game.
 class PcSpeaker : public Speaker {
  public:
   PcSpeaker(const Clock& clock, std::unique_ptr<AudioOut> audio, std::FILE* log);
@@ -45,7 +51,10 @@ class PcSpeaker : public Speaker {
   const MusicState& State() const { return state_; }
 
  private:
+  // Pieces the background queue holds: 32 notes with the silence after each.
+  static constexpr size_t kBackgroundPieces = 64;
   void Wait(double seconds);
+  void WaitForRoom();
   const Clock& clock_;
   std::unique_ptr<AudioOut> audio_;
   std::FILE* log_;

@@ -29,9 +29,11 @@ class SdlAudio : public AudioOut {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back({hz, samples});
     pending_ += samples;
+    pieces_ += 1;
   }
 
   double Pending() const override { return static_cast<double>(pending_.load()) / kRate; }
+  size_t Queued() const override { return pieces_.load(); }
 
   static void Callback(void* self, Uint8* stream, int len) {
     static_cast<SdlAudio*>(self)->Fill(stream, len);
@@ -56,7 +58,10 @@ class SdlAudio : public AudioOut {
           if (phase_ >= 1) phase_ -= static_cast<long>(phase_);
           value = phase_ < 0.5 ? 3000 : -3000;
         }
-        if (--piece.samples <= 0) queue_.pop_front();
+        if (--piece.samples <= 0) {
+          queue_.pop_front();
+          pieces_ -= 1;
+        }
         --pending_;
       }
       out[i] = value;
@@ -67,6 +72,7 @@ class SdlAudio : public AudioOut {
   std::mutex mutex_;
   std::deque<Piece> queue_;
   std::atomic<long> pending_{0};
+  std::atomic<size_t> pieces_{0};
   double phase_ = 0;
 };
 

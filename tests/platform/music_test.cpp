@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/clock.h"
@@ -96,6 +98,59 @@ TEST(Speaker, LogsEverySoundAndFastClockNeverWaits) {
   std::fclose(log);
   EXPECT_EQ(std::string(buffer, size), "tone 800 4\nplay l16 b g\nplay mb l32 o0 ccccccccc\n");
   free(buffer);
+}
+
+// A sound device that plays in real time: each piece ends its length after
+// the one before it.
+class RealTimeAudio : public AudioOut {
+ public:
+  using Time = std::chrono::steady_clock::time_point;
+  void Queue(double hz, double seconds) override {
+    Time now = std::chrono::steady_clock::now();
+    if (end_ < now) end_ = now;
+    end_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(seconds));
+    ends_.push_back(end_);
+    hz_.push_back(hz);
+  }
+  double Pending() const override {
+    auto left = end_ - std::chrono::steady_clock::now();
+    return std::max(0.0, std::chrono::duration<double>(left).count());
+  }
+  size_t Queued() const override {
+    Time now = std::chrono::steady_clock::now();
+    return static_cast<size_t>(std::count_if(ends_.begin(), ends_.end(), [&](Time t) { return t > now; }));
+  }
+  std::vector<double> hz_;
+
+ private:
+  Time end_{};
+  std::vector<Time> ends_;
+};
+
+TEST(Speaker, BackgroundMusicQueuesOnlySoMuchAndTonesJoinIt) {
+  Clock clock;  // real time: these waits are the point
+  {
+    auto audio = std::make_unique<RealTimeAudio>();
+    RealTimeAudio* device = audio.get();
+    PcSpeaker speaker(clock, std::move(audio), nullptr);
+    // A long background tune (about 1.5 s) leaves the program once all but
+    // the last stretch of it is queued, never with all of it ahead.
+    speaker.Play("mb t255 l64 " + std::string(100, 'c'));
+    EXPECT_EQ(std::count(device->hz_.begin(), device->hz_.end(), NoteFrequency(49)), 100);
+    EXPECT_LE(device->Queued(), 64u);
+  }
+  {
+    auto audio = std::make_unique<RealTimeAudio>();
+    RealTimeAudio* device = audio.get();
+    PcSpeaker speaker(clock, std::move(audio), nullptr);
+    speaker.Play("mb");
+    device->Queue(440, 60);  // a minute of music still to come
+    auto start = std::chrono::steady_clock::now();
+    speaker.Tone(800, 4);  // with the music in the background the tone joins the queue
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(device->hz_.back(), 800);
+  }
 }
 
 TEST(Clock, DateFormAndRepeatableRandomNumbers) {
