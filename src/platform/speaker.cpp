@@ -11,13 +11,13 @@ void PcSpeaker::Wait(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-// Waits while the background queue is full, but never longer than what is
-// queued takes to play (and a second more), so a sound device that stopped
-// playing cannot hold the program.
-void PcSpeaker::WaitForRoom() {
+// Waits until the background queue has room for `pieces` more, but never
+// longer than what is queued takes to play (and a second more), so a sound
+// device that stopped playing cannot hold the program.
+void PcSpeaker::WaitForRoom(size_t pieces) {
   if (!audio_ || clock_.fast) return;
   auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(audio_->Pending() + 1.0);
-  while (audio_->Queued() >= kBackgroundPieces && std::chrono::steady_clock::now() < limit)
+  while (audio_->Queued() + pieces > kBackgroundPieces && std::chrono::steady_clock::now() < limit)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
@@ -28,7 +28,7 @@ void PcSpeaker::Tone(int hz, double ticks) {
   }
   double seconds = ticks > 0 ? ticks / 18.2 : 0;
   if (state_.background) {
-    WaitForRoom();
+    WaitForRoom(1);
     if (audio_) audio_->Queue(hz >= 37 ? hz : 0, seconds);
     return;
   }
@@ -47,7 +47,7 @@ void PcSpeaker::Play(std::string_view music) {
   double total = 0;
   for (const MusicNote& note : notes) {
     if (audio_) {
-      if (state_.background) WaitForRoom();
+      if (state_.background) WaitForRoom((note.seconds > 0) + (note.restSeconds > 0));
       if (note.seconds > 0) audio_->Queue(note.hz, note.seconds);
       if (note.restSeconds > 0) audio_->Queue(0, note.restSeconds);
     }

@@ -54,7 +54,7 @@ class PcSpeaker : public Speaker {
   // Pieces the background queue holds: 32 notes with the silence after each.
   static constexpr size_t kBackgroundPieces = 64;
   void Wait(double seconds);
-  void WaitForRoom();
+  void WaitForRoom(size_t pieces);
   const Clock& clock_;
   std::unique_ptr<AudioOut> audio_;
   std::FILE* log_;
