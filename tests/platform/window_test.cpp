@@ -78,13 +78,16 @@ bool TakePicture(const std::string& id, Picture* picture) {
 // Checks that a picture of the window shows the page at the given shape,
 // centred, each page pixel (sampled at its centre) in its colour.
 void CheckPictureShows(const Picture& picture, const uint8_t* page, bool framed, int windowWidth = 0,
-                       int allowedWrong = Display::kWidth * Display::kHeight / 100) {
+                       int allowedWrong = Display::kWidth * Display::kHeight / 100,
+                       bool squarePixels = false) {
   if (windowWidth) {
     EXPECT_EQ(picture.width, windowWidth);
   }
-  // Where the screen must lie: the largest 4:3 rectangle that fits, centred.
-  int shownWidth = picture.width, shownHeight = picture.width * 3 / 4;
-  if (shownHeight > picture.height) shownHeight = picture.height, shownWidth = picture.height * 4 / 3;
+  // Where the screen must lie: the largest 4:3 (or 640:350) rectangle that fits, centred.
+  const int shapeW = Display::kWidth, shapeH = squarePixels ? Display::kHeight : Display::kWidth * 3 / 4;
+  int shownWidth = picture.width, shownHeight = picture.width * shapeH / shapeW;
+  if (shownHeight > picture.height)
+    shownHeight = picture.height, shownWidth = picture.height * shapeW / shapeH;
   int left = (picture.width - shownWidth) / 2, top = (picture.height - shownHeight) / 2;
   if (framed) {
     // A page with colour all along its edges: everything not black is the screen.
@@ -193,6 +196,24 @@ TEST_F(Window, TypedKeysArriveAsBiosCodesAndTheWindowShowsThePage) {
   CheckPictureShows(picture, d.Pixels(d.ShownPage()), true, 1000);
   // The echoed keys are on the page, so they were drawn in the window too.
   EXPECT_EQ(d.GetPixel(0, 0), 1);
+}
+
+TEST_F(Window, SquarePixelsShowThePageOneToOne) {
+  Platform platform;
+  PlatformOptions options;
+  options.squarePixels = true;
+  std::string error;
+  ASSERT_TRUE(OpenPlatform(platform, options, &error)) << error;
+  Display& d = platform.display;
+  d.FillBox(0, 0, 639, 349, 2);
+  d.Circle(320, 175, 100, 15);
+  IdleFor(platform, 300);
+  std::string id = Shell("xdotool search --sync --name '^QELVAR$' | head -n 1");
+  while (!id.empty() && id.back() == '\n') id.pop_back();
+  Picture picture;
+  ASSERT_TRUE(TakePicture(id, &picture));
+  CheckPictureShows(picture, d.Pixels(d.ShownPage()), true, 0, Display::kWidth * Display::kHeight / 100,
+                    true);
 }
 
 // The program itself in its window: Ctrl-X typed into the window asks the exit
