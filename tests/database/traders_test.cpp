@@ -91,6 +91,42 @@ TEST_F(TraderTest, ScanAppendsOneBlockPerScan) {
   EXPECT_EQ(Read("G.TRD"), Crlf(twice));
 }
 
+TEST_F(TraderTest, ManyReportsAreCappedAndOrderedByTime) {
+  // 130 docked traders at scattered times and 25 one-day sightings: the block
+  // keeps the first 100 and the first 20, morning times first, each half from
+  // the latest time down.
+  std::vector<std::string> log = {"Sector  : 9 in space"};
+  for (int i = 0; i < 155; ++i) {
+    int minutes = (i * 397) % 720;
+    std::string hh = std::to_string(100 + minutes / 60 + 1).substr(1);
+    std::string mm = std::to_string(100 + minutes % 60).substr(1);
+    log.push_back("Commerce report: 01/20/17  " + hh + ":" + mm + ":00 " + (i % 3 ? "AM" : "PM"));
+    log.insert(log.end(), {"a", "b", "c"});
+    log.push_back(i < 130 ? "T" + std::to_string(i) + " docked 0 minutes ago." : "Old docked 1 day(s) ago.");
+  }
+  Write("G.LOG", Crlf(log));
+  ScanTraderReports(*qv, "G.LOG");
+  std::string text = Read("G.TRD");
+  std::vector<std::string> lines;
+  for (size_t at = 0, cr; (cr = text.find("\r\n", at)) != std::string::npos; at = cr + 2)
+    lines.push_back(text.substr(at, cr - at));
+  ASSERT_EQ(lines.size(), 1u + 20 + 100);
+  for (int i = 1; i <= 20; ++i) EXPECT_EQ(lines[i], "   9 Old docked 1 day(s) ago.");
+  std::string previous;
+  bool pm = false;
+  for (size_t i = 21; i < lines.size(); ++i) {
+    std::string time = lines[i].substr(lines[i].size() - 11);
+    bool isPm = time.substr(9) == "PM";
+    ASSERT_FALSE(pm && !isPm) << "a morning entry after the afternoon: " << lines[i];
+    if (isPm != pm) previous.clear();
+    pm = isPm;
+    if (!previous.empty()) {
+      EXPECT_LE(time, previous) << lines[i];
+    }
+    previous = time;
+  }
+}
+
 TEST_F(TraderTest, NoReportsNoFile) {
   std::vector<std::string> shown;
   qv->platform.display.textLog = [&](int, int, int, int, std::string_view t) { shown.emplace_back(t); };
