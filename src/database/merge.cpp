@@ -39,7 +39,11 @@ int LineSector(std::string_view line) { return std::max(0, SectorField(Left(line
 
 void MergeSectors(Qelvar& qv, std::string_view fileName, const std::string& game) {
   std::string sectorFile = game + ".SCT";
-  if (qv.db.DatabaseLoaded == 0) {
+  // A table loaded before the universe size was changed is loaded again at
+  // the new size: rewriting the sector file from it would drop the sectors
+  // above a smaller size, or skip the merge's sectors above a larger one.
+  bool otherSize = static_cast<int>(qv.db.SectorTable.size()) != qv.cfg.UniverseSize + 1;
+  if (qv.db.DatabaseLoaded == 0 || otherSize) {
     SaveBustedPorts(qv, game);
     int saved = qv.screen.TerminalBottomRow;
     qv.screen.TerminalBottomRow = 40;
@@ -54,7 +58,6 @@ void MergeSectors(Qelvar& qv, std::string_view fileName, const std::string& game
     }
   }
   BarText(qv, 171, "Data Now Being Merged - Please wait...", 15, 9);
-  // The table may still have the size of an earlier configuration.
   int last = std::min(qv.cfg.UniverseSize, static_cast<int>(qv.db.SectorTable.size()) - 1);
   LineReader reader;
   for (;;) {

@@ -45,6 +45,33 @@ TEST_F(MergeTest, SectorFileForAnotherUniverseSizeIsNotOverwritten) {
   EXPECT_EQ(Read("G.SCT"), old);
 }
 
+TEST_F(MergeTest, UniverseSizeChangedSinceTheLoad) {
+  Write("G.SCT", Crlf({SectorLine(10, {11}), SectorLine(3000, {2})}));
+  qv->cfg.UniverseSize = 5000;
+  int percent = 0;
+  LoadUniverseDatabase(*qv, "G", percent);
+  ASSERT_EQ(qv->db.DatabaseLoaded, 1);
+
+  // Made smaller: the sector file no longer fits; it is not cut down to the
+  // new size (the load tells the player to mend the configuration).
+  qv->cfg.UniverseSize = 1000;
+  std::string old = Read("G.SCT");
+  Write("M.WRP", Crlf({SectorLine(10, {12})}));
+  MergeDatabase(*qv, "M.WRP", "G");
+  EXPECT_EQ(exitStatus, 1);
+  EXPECT_EQ(Read("G.SCT"), old);
+
+  // Made larger: the merge reaches the new sectors.
+  exitStatus = -1;
+  Write("G.SCT", Crlf({SectorLine(10, {11})}));
+  LoadUniverseDatabase(*qv, "G", percent);
+  qv->cfg.UniverseSize = 5000;
+  Write("M.WRP", Crlf({SectorLine(4000, {10})}));
+  MergeDatabase(*qv, "M.WRP", "G");
+  EXPECT_EQ(exitStatus, -1);
+  EXPECT_EQ(Read("G.SCT"), Crlf({"  10   11", "4000   10"}));
+}
+
 TEST_F(MergeTest, PortsMergedBySectorKeepingTheGamesLine) {
   std::string game40 = PortLine(40, '-', '-', '-');
   std::string their40 = PortLine(40, ' ', ' ', ' ');
