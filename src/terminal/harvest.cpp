@@ -57,8 +57,12 @@ void PortStep(Qelvar& qv, std::string_view line, int r, int y) {
     const int s = ParseInt(text);
     if (SectorInUniverse(qv, s) && qv.db.BustedFlags[s] == 1) {
       DrawPanelBox(qv, 309, 8 * r - 17, 83, 8, 14, 14, 14, 0);
+      // The warning goes beside the port line; the game's next line must
+      // still start where the port line's LF put the cursor.
+      const int col = d.CursorCol();
       d.Locate(std::max(r - 1, 1), 40);
       d.Print("<<BUSTED>>", 143);  // white by exclusive-or on yellow: dark blue
+      d.Locate(r, col);
     }
     text = PadLeft(text, 4);
     // An ether probe's report shows the same display for a sector the ship

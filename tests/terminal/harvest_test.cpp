@@ -120,12 +120,17 @@ TEST_F(HarvestTest, BustedPortIsRememberedAndShownAtTheNextVisit) {
   Feed("The port Guards catch you red-handed!\r\n");
   EXPECT_EQ(qv.db.BustedFlags[234], 1);
   std::vector<std::string> printed;
-  platform->display.textLog = [&](int, int, int, int, std::string_view text) {
-    if (text == "<<BUSTED>>") printed.emplace_back(text);
+  platform->display.textLog = [&](int x, int y, int, int, std::string_view text) {
+    if (text == "<<BUSTED>>") printed.push_back(std::to_string(x) + "," + std::to_string(y));
   };
   platform->display.Locate(5, 1);
   SectorDisplay("234", "Gorram Primus, Class 8 (SSS)");
   ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0], "312,48");  // column 40 of the port line's row
+  // The warning leaves the cursor where the LF put it: the game's next line
+  // starts on a row of its own.
+  EXPECT_EQ(Row(), 8);
+  EXPECT_EQ(Col(), 1);
   // The yellow box behind the port line (row 7, which ends at y 55).
   EXPECT_EQ(Pixel(309, 8 * 8 - 17), 14);
   EXPECT_EQ(Pixel(392, 8 * 8 - 9), 14);
