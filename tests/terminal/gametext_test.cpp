@@ -151,6 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                 ""},
         Session{"mrdon-twist_integration-parsing_sector_move.script", {"705", "279"}, " 705 >  279", "", ""},
         Session{"mrdon-twist_integration-parsing_port-buy.script", {"286"}, " >  286", "Class 7", ""},
+        Session{"mrdon-twist_integration-parsing_quick_stats.script", {"286"}, " >  286", "Class 7", ""},
+        // The StarDock sector, re-displayed, then the ship info screen.
+        Session{"mrdon-twist_integration-parsing_info_test.script", {"190"}, " >  190", "Class 9", ""},
         // The probe looks into eight sectors; the ship stays in 190.
         Session{"mrdon-twist_integration-parsing_probe_test.script", {"190"}, "", "Class 2", " 190"}),
     [](const ::testing::TestParamInfo<Session>& info) { return "Session" + std::to_string(info.index); });
