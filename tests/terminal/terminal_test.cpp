@@ -125,6 +125,37 @@ TEST_F(TerminalTest, LineFeedAtBottomScrollsTheWindow) {
   }
 }
 
+// The stars a scroll or a clear adds stay in their band: a scroll's five in
+// the freed bottom row, a clear's hundred in the window above its last two rows.
+TEST_F(TerminalTest, StarsLandInTheirBands) {
+  struct Case {
+    int bottom;
+    const char* bytes;
+    int top, last;  // the band's first and last pixel row
+    int most;       // stars at most (two may share a pixel)
+  };
+  const Case cases[] = {{24, "\n", 184, 191, 5},
+                        {40, "\n", 312, 319, 5},
+                        {24, "\x1b[2J", 1, 184, 100},
+                        {40, "\x1b[J", 1, 314, 100}};
+  Display& d = platform->display;
+  for (const Case& c : cases) {
+    qv.screen.TerminalBottomRow = c.bottom;
+    d.FillBox(0, 0, 639, 349, 0);
+    d.Locate(c.bottom, 1);
+    Feed(c.bytes);
+    int stars = 0;
+    for (int y = 0; y < 350; ++y)
+      for (int x = 0; x < 640; ++x) {
+        if (d.GetPixel(x, y) == 0) continue;
+        ++stars;
+        ASSERT_TRUE(y >= c.top && y <= c.last) << c.bytes << " layout " << c.bottom << ": star at y " << y;
+      }
+    EXPECT_GT(stars, 0) << c.bottom;
+    EXPECT_LE(stars, c.most) << c.bottom;
+  }
+}
+
 TEST_F(TerminalTest, LongLineWrapsAndScrollsOnlyAtLineFeed) {
   platform->display.Locate(24, 1);
   Feed(std::string(80, 'x'));
