@@ -45,6 +45,8 @@ constexpr uint64_t kSpread = 0x0101010101010101ull;
 // horizontal radius is the one given and the vertical one is scaled by
 // (4/3) * (350/640), so 100 across is 73 down.
 constexpr double kCircleAspect = (4.0 / 3.0) * (350.0 / 640.0);
+// Beyond this radius a circle is drawn per screen column and row instead.
+constexpr int64_t kLargestWalkedRadius = int64_t(1) << 19;
 
 inline bool Inside(int x, int y) { return unsigned(x) < unsigned(kW) && unsigned(y) < unsigned(kH); }
 
@@ -237,14 +239,44 @@ void Display::Circle(int cx, int cy, int radius, int colour) {
       for (int y : ys)
         if (Inside(x, y)) t.Row(y)[x] = c;
   };
-  // Midpoint ellipse in 64-bit integers, so the largest radius cannot overflow.
-  int64_t a = std::abs(radius);
+  int64_t a = std::abs(int64_t(radius));
   int64_t b = std::llround(double(a) * kCircleAspect);
   if (b == 0) {
     HLine(t, int(cx - a), int(cx + a), cy, colour);
     Touch();
     return;
   }
+  // A circle wholly off the screen, or one that holds the whole screen (and a
+  // pixel or two around it) inside, shows nothing: no need to walk it.
+  if (cx + a < 0 || cx - a >= kW || cy + b < 0 || cy - b >= kH) return;
+  auto within = [&](double x, double y) {
+    double u = (x - cx) / double(a - 2), v = (y - cy) / double(b - 2);
+    return a > 2 && b > 2 && u * u + v * v < 1;
+  };
+  if (within(-2, -2) && within(kW + 1, -2) && within(-2, kH + 1) && within(kW + 1, kH + 1)) return;
+  if (a > kLargestWalkedRadius) {
+    // What is left of a giant circle is a gentle arc across the screen:
+    // plot it per screen column and per screen row instead of walking
+    // millions of points that lie off the screen.
+    for (int x = 0; x < kW; ++x) {
+      double u = double(int64_t(x) - cx) / double(a);
+      if (u * u > 1) continue;
+      int64_t dy = std::llround(double(b) * std::sqrt(1 - u * u));
+      for (int64_t y : {cy - dy, cy + dy})
+        if (y >= 0 && y < kH) t.Row(int(y))[x] = c;
+    }
+    for (int y = 0; y < kH; ++y) {
+      double v = double(int64_t(y) - cy) / double(b);
+      if (v * v > 1) continue;
+      int64_t dx = std::llround(double(a) * std::sqrt(1 - v * v));
+      for (int64_t x : {cx - dx, cx + dx})
+        if (x >= 0 && x < kW) t.Row(y)[x] = c;
+    }
+    Touch();
+    return;
+  }
+  // Midpoint ellipse in 64-bit integers: with the radius walked kept below
+  // 2^19 the error terms (about 8 a^3) stay far inside their range.
   int64_t a2 = a * a, b2 = b * b;
   int64_t x = 0, y = b;
   // Region 1: the slope is shallower than -1.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -225,6 +226,22 @@ TEST(DisplayCircle, DegenerateAndHugeRadii) {
     f.Circle(x, y, 1000, 15);
     EXPECT_TRUE(Lit(f).empty()) << x << "," << y;
   }
+  // Radii far beyond the screen neither overflow nor take ages: nothing shows
+  // of a circle around the whole screen, and a giant one through it is a
+  // straight enough arc.
+  for (int radius : {INT_MAX, INT_MIN, 3000000}) {
+    Display g;
+    g.Circle(320, 175, radius, 15);
+    EXPECT_TRUE(Lit(g).empty()) << radius;
+  }
+  Display h;
+  h.Circle(320 - 3000000, 175, 3000000, 15);
+  Points column;
+  for (int y = 0; y < 350; ++y) column.insert({320, y});
+  EXPECT_EQ(Lit(h), column);
+  Display k;
+  k.Circle(INT_MIN, INT_MAX, 1000, 15);
+  EXPECT_TRUE(Lit(k).empty());
 }
 
 TEST(DisplayFloodFill, PanelTileRepeatsOnScreenCoordinatesUpToTheBorder) {
