@@ -212,8 +212,12 @@ void ReloadMenu(Qelvar& qv) {
   if (qv.screen.SplitLayout()) {
     Display& d = qv.platform.display;
     d.FillBox(127, 270, 167, 280, 3);
+    // The percentage is printed through the text cursor, which is also where
+    // the game's next text goes: put it back afterwards.
+    int row = d.CursorRow(), col = d.CursorCol();
     d.Locate(35, 16);
     d.Print(PercentText(qv.db.KnownPercent), 141);
+    d.Locate(row, col);
     d.FillBox(231, 243, 271, 251, 3);
     DrawText(qv, qv.term.PromptTable[16], 237, 244, 14, 3);
   }

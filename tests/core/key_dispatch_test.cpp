@@ -159,7 +159,11 @@ TEST_F(Dispatch, ReloadMenuWaitsForCDOrA) {
     drawn.clear();
     // Other keys, either case and extended ones, are ignored until an answer comes.
     Keys({"x", "\x1b", "\r", Ext(59), c.answer});
+    platform().display.Locate(12, 30);
     OrdinaryKeyDispatch(qv(), "\x19");
+    // The game's next text goes on where it stood, not beside the percentage.
+    EXPECT_EQ(platform().display.CursorRow(), 12) << c.answer;
+    EXPECT_EQ(platform().display.CursorCol(), 30) << c.answer;
     EXPECT_TRUE(Drew("62 337 14 9 Reload:"));
     EXPECT_TRUE(Drew("132 337 15 9 Configuration (.CFG)   Database (.SCT/.PRT)   All Files"));
     EXPECT_TRUE(Drew("131 337 12 9 C") && Drew("315 337 12 9 D") && Drew("500 337 12 9 A"));
