@@ -92,7 +92,7 @@ std::string CleanGameName(std::string_view text) {
   for (char c : text) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u <= 32 || u == 127) continue;
-    if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) continue;
+    if (std::string_view("/\\:*?\"<>|.").find(c) != std::string_view::npos) continue;
     name += c;
   }
   return UpperCase(Left(name, 8));

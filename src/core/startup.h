@@ -8,8 +8,9 @@
 struct Qelvar;
 
 // The game name as the program uses it: characters a DOS file name cannot
-// hold dropped (so a name never leads outside the current directory), the
-// first 8 kept, upper-cased.
+// hold dropped (so a name never leads outside the current directory), dots
+// too (the name is a base name; a leading dot would hide every file of the
+// game from the program's own file lists), the first 8 kept, upper-cased.
 std::string CleanGameName(std::string_view text);
 
 // Start-up in its seventeen steps, up to the main loop. False when a start-up

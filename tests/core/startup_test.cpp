@@ -51,8 +51,9 @@ TEST(GameName, IsCutCleanedAndUpperCased) {
   struct Case {
     std::string typed, name;
   } cases[] = {
-      {"alpha", "ALPHA"}, {"verylongname", "VERYLONG"}, {"../../etc/pw", "....ETCP"},
-      {"  Zed ", "ZED"},  {"a:b*c?d", "ABCD"},          {"", ""},
+      {"alpha", "ALPHA"},    {"verylongname", "VERYLONG"}, {"../../etc/pw", "ETCPW"},
+      {"  Zed ", "ZED"},     {"a:b*c?d", "ABCD"},          {"", ""},
+      {".hidden", "HIDDEN"}, {"my.game.x", "MYGAMEX"},
   };
   for (const auto& c : cases) EXPECT_EQ(CleanGameName(c.typed), c.name) << c.typed;
 }
