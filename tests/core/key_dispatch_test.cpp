@@ -78,6 +78,29 @@ TEST_F(Dispatch, OnlyOrdinaryKeysThatAreNotCommandsReachTheGame) {
   }
 }
 
+TEST_F(Dispatch, F3AndCtrlBReachCaptureAndRecording) {
+  Keys({"c", "a", "p", "\r"});
+  std::string f3 = Ext(61);
+  ExtendedKeyDispatch(qv(), f3);
+  EXPECT_EQ(qv().term.CaptureState, "ON");
+  f3 = Ext(61);
+  ExtendedKeyDispatch(qv(), f3);
+  EXPECT_EQ(qv().term.CaptureState, "OFF");
+  // Online, Ctrl-B records the session and stops recording.
+  OrdinaryKeyDispatch(qv(), "\x02");
+  EXPECT_EQ(qv().term.RecordState, 2);
+  OrdinaryKeyDispatch(qv(), "\x02");
+  EXPECT_EQ(qv().term.RecordState, 0);
+  EXPECT_EQ(peer->TakeSent(), "");
+}
+
+TEST_F(Dispatch, NoCarriageReturnAfterTheShellWhileOffline) {
+  peer->HangUp();
+  while (platform().line.BytesWaiting()) platform().line.ReadByte();
+  ShellFramed(qv(), [](Qelvar&) {});
+  EXPECT_EQ(peer->TakeSent(), "");
+}
+
 TEST_F(Dispatch, CtrlZTogglesTheLayoutBothWays) {
   OrdinaryKeyDispatch(qv(), "\x1a");
   EXPECT_EQ(qv().screen.TerminalBottomRow, 40);
