@@ -439,13 +439,6 @@ void Display::SetTextGrid(int rows) {
 int Display::TextRows() const { return textRows_; }
 int Display::CellHeight() const { return textRows_ == 25 ? 14 : 8; }
 
-void Display::Locate(int row, int col) {
-  cursorRow_ = std::clamp(row, 1, textRows_);
-  cursorCol_ = std::clamp(col, 1, kColumns);
-}
-int Display::CursorRow() const { return cursorRow_; }
-int Display::CursorCol() const { return cursorCol_; }
-
 // Text at the cursor, one cell per byte. With `advance` the cursor moves on,
 // wrapping from column 80 to the next row; on the last row it stays there
 // (the screen never scrolls by itself).

@@ -3,6 +3,7 @@
 // its cursor. Plain memory, no SDL: a window backend only shows the shown page.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -66,9 +67,14 @@ class Display {
   void SetTextGrid(int rows);
   int TextRows() const;
   int CellHeight() const;
-  void Locate(int row, int col);  // 1-based
-  int CursorRow() const;
-  int CursorCol() const;
+  // 1-based, clamped into the grid. Inline: the terminal moves the cursor at
+  // every received byte.
+  void Locate(int row, int col) {
+    cursorRow_ = std::clamp(row, 1, textRows_);
+    cursorCol_ = std::clamp(col, 1, 80);
+  }
+  int CursorRow() const { return cursorRow_; }
+  int CursorCol() const { return cursorCol_; }
   // Prints through the text cursor (advancing it; no scrolling) in a colour
   // value: below 128 the glyph in that colour on black, 128 and above the glyph
   // exclusive-or'ed onto the screen with the low four bits.

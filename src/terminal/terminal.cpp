@@ -297,7 +297,11 @@ void TerminalFeed(Qelvar& qv, std::string_view text) {
 void HistoryAdd(Qelvar& qv, std::string_view line) {
   TerminalState& t = qv.term;
   if (t.historyCount >= 100) {
+    // The oldest line's memory is reused for the newest, so a full history
+    // takes a line without allocating.
+    std::string oldest = std::move(t.History[1]);
     std::move(t.History.begin() + 2, t.History.begin() + 101, t.History.begin() + 1);
+    t.History[100] = std::move(oldest);
     t.historyCount = 100;
   } else {
     ++t.historyCount;
