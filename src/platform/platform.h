@@ -44,8 +44,9 @@ class Platform {
   // when it changed (at most 60 times a second). Keys and bytes end the wait
   // as they come, so a longer wait costs no answer time, only wake-ups.
   void Idle(int maxMs = 20);
-  // The window was closed or the key script is used up: the program should
-  // shut down from wherever it is waiting.
+  // The window was closed (twice, see the exit question), the key script is
+  // used up, or SIGTERM / SIGINT / SIGHUP came: the program should shut down
+  // from wherever it is waiting.
   bool ShutdownRequested() const;
   // How many times the window has shown the page (0 when headless).
   uint64_t FramesShown() const;
@@ -72,8 +73,9 @@ class Platform {
   friend bool OpenPlatform(Platform&, const PlatformOptions&, std::string*);
 };
 
-// Sets the platform up for a run: window or headless, keyboard (SDL or key
-// script), speaker, line transport, logs. False with a message on failure.
+// Sets the platform up for a run: window or headless, keyboard (SDL, key
+// script, or none), speaker, logs, clock, signals. The line comes later, with
+// AttachLine. False with a message (and failureStatus) on failure.
 bool OpenPlatform(Platform& platform, const PlatformOptions& options, std::string* error);
 // A platform for unit tests: headless display, a QueueKeyboard fed by the
 // test (TestKeys), a silent speaker, a fast clock, no line.
