@@ -248,8 +248,9 @@ std::string QueueKeyboard::Read() {
           break;
         }
         if (NowUs() < stepDeadline_) return "";
-        std::string message = "key script: \"" + step.text + "\" did not arrive within " +
-                              std::to_string(untilLimitMs / 1000) + " seconds";
+        std::string limit = untilLimitMs % 1000 == 0 ? std::to_string(untilLimitMs / 1000) + " seconds"
+                                                     : std::to_string(untilLimitMs) + " ms";
+        std::string message = "key script: \"" + step.text + "\" did not arrive within " + limit;
         steps_.clear();
         stepStarted_ = false;
         if (failed) failed(message);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -214,6 +215,32 @@ TEST(HeadlessRun, FailuresCarryTheirExitStatus) {
     platform.exit = [&](int status) { exitStatus = status; };
     platform.Finish();
     EXPECT_EQ(exitStatus, 3);
+  }
+}
+
+// The program refuses what it cannot run with, before it starts, with the
+// status a script or a tester can tell apart.
+TEST(HeadlessRun, TheProgramEndsWithTheFailureStatus) {
+  TempDir dir;
+  std::ofstream(dir / "bad.txt", std::ios::binary) << "M1\r\n<Enter>\r\n<Shift-F11>";
+  struct Case {
+    std::string args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"--keys bad.txt", 2, "line 3: unknown key name <Shift-F11>"},
+      {"--keys missing.txt", 2, "cannot read the key script missing.txt"},
+      {"--frobnicate", 2, "unknown option --frobnicate"},
+      {"--version", 0, "qelvar " QELVAR_VERSION},
+  };
+  for (const Case& c : cases) {
+    std::string command = "cd '" + (dir / "").string() +
+                          "' && timeout 20 '" QV_BINARY_DIR "/qelvar' TRIP --headless " + c.args +
+                          " > out.txt 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
+    EXPECT_NE(ReadText(dir / "out.txt").find(c.says), std::string::npos) << ReadText(dir / "out.txt");
   }
 }
 
