@@ -121,6 +121,9 @@ class Window : public ::testing::Test {
     const char* wanted = std::getenv("QV_WINDOW_TEST");
     if (!wanted || std::string(wanted) != "1") GTEST_SKIP() << "runs under xvfb-run only";
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    if (std::system("(command -v xdotool && command -v import && command -v convert) >/dev/null") != 0) {
+      GTEST_SKIP() << "xdotool or ImageMagick is missing (scripts/deps installs them)";
+    }
   }
 };
 
