@@ -74,27 +74,46 @@ TEST_F(HarvestTest, PortAlertDrawsIconAndPlaysOnlyWithSound) {
 }
 
 TEST_F(HarvestTest, CompanyInTheSectorIsMarked) {
+  // The test icons are solid squares of colour 1 + index: ship 1, mine 2,
+  // trader 4, planet 5. An icon put by exclusive-or mixes with the box's fill.
+  const std::vector<std::string> shipTune = {"play >>", "play O0MST180G8P8.MNA16P32MSB-8.P32G"};
+  const std::vector<std::string> planetTones = {"tone 6000 4", "tone 5000 2", "tone 6000 4", "tone 5000 2"};
   struct Case {
     std::string line;
-    int context;
-    int x, y;  // a pixel of the box, relative to the icon row y
+    int x, y;  // a pixel of the box's border, relative to the icon row y
     int colour;
+    int iconX, iconY;  // the icon's corner, relative to y
+    int iconColour;
+    std::vector<std::string> sounds;  // all of them, or the first two of many
+    size_t soundCount;
   };
   const Case cases[] = {
-      {"Ships   : Merchant Cruiser [Owned by] Lord Vader", 1, 514, -2, 15},
-      {"Traders : Captain Zyrain, w/ 200 ftrs", 1, 570, -2, 10},
-      {"Aliens  : Maze the Slayer, w/ 2,000 ftrs", 1, 570, -2, 10},
-      {"Ferrengi: Krag, w/ 1,000 ftrs", 1, 570, -2, 10},
-      {"Planets : (M) Ferrengal", 1, 593, -2, 7},
-      {"Mines   : 5 (Type 1 Armid) (NOT yours!)", 1, 547, -1, 15},
+      {"Ships   : Merchant Cruiser [Owned by] Lord Vader", 514, -2, 15, 515, -1, 1 ^ 9, shipTune, 2},
+      {"Traders : Captain Zyrain, w/ 200 ftrs", 570, -2, 10, 572, 0, 4, shipTune, 2},
+      {"Aliens  : Maze the Slayer, w/ 2,000 ftrs", 570, -2, 10, 572, 0, 4, shipTune, 2},
+      {"Ferrengi: Krag, w/ 1,000 ftrs", 570, -2, 10, 572, 0, 4, shipTune, 2},
+      {"Planets : (M) Ferrengal", 593, -2, 7, 594, -1, 5 ^ 10, planetTones, 4},
+      // 700 Hz down to 40 and 40 up to 700, in 67 steps of two tones.
+      {"Mines   : 5 (Type 1 Armid) (NOT yours!)",
+       547,
+       -1,
+       15,
+       549,
+       0,
+       2 ^ 4,
+       {"tone 700 0.1", "tone 40 0.1"},
+       134},
   };
   for (const Case& c : cases) {
     platform->display.FillBox(500, 0, 639, 190, 0);
-    qv.term.PromptContext = c.context;
+    speaker->heard.clear();
     platform->display.Locate(10, 1);
     Feed(c.line + "\r\n");
     const int y = 8 * 11 - 28;
     EXPECT_EQ(Pixel(c.x, y + c.y), c.colour) << c.line;
+    EXPECT_EQ(Pixel(c.iconX + 8, y + c.iconY + 8), c.iconColour) << c.line;
+    ASSERT_EQ(speaker->heard.size(), c.soundCount) << c.line;
+    EXPECT_TRUE(std::equal(c.sounds.begin(), c.sounds.end(), speaker->heard.begin())) << c.line;
   }
 }
 
