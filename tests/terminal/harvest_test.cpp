@@ -175,3 +175,16 @@ TEST_F(HarvestTest, SoundEffectsFollowTheSwitch) {
 }
 
 }  // namespace
+
+TEST_F(HarvestTest, DisruptorLaunchFlashesCirclesThatEndErased) {
+  qv.screen.spaceGraphics = false;
+  Display& d = platform->display;
+  d.FillBox(480, 50, 600, 180, 5);
+  platform->display.Locate(10, 1);
+  Feed("Disruptor launched into sector 12.\r\n");
+  // Both rings of radius 50 were drawn, the last time in black.
+  for (const auto& [x, y] : {std::pair{500, 110}, {600, 110}, {490, 120}, {590, 120}, {550, 110}, {540, 120}})
+    EXPECT_EQ(d.GetPixel(x, y), 0) << x << "," << y;
+  EXPECT_EQ(d.GetPixel(600, 60), 5);  // outside both
+  EXPECT_EQ(d.GetPixel(480, 50), 5);
+}

@@ -229,6 +229,9 @@ TEST_F(TerminalTest, UniverseScanWritesEachLineToItsFile) {
   EXPECT_EQ(std::string(buf, n), "   1    2    3\r\n   2    1\r\n");
   EXPECT_EQ(qv.term.historyCount, 0);
   EXPECT_EQ(qv.term.animation.frame, 2);
+  // The first frame outlines the area the triangles bounce in.
+  for (const auto& [x, y] : {std::pair{0, 0}, {639, 0}, {0, 201}, {639, 201}, {320, 201}})
+    EXPECT_EQ(Pixel(x, y), 7) << x << "," << y;
 }
 
 TEST_F(TerminalTest, LongComputerLineIsCutIntoHistory) {
