@@ -261,8 +261,14 @@ void ReadConfigurationText(Qelvar& qv, std::string_view text) {
     qv.term.PromptTable[21] = FieldOrEmpty(Cols(line, 15, 17));
     qv.term.PromptTable[20] = FieldOrEmpty(Mid(line, 29));
   }
-  // The settings are the file's: one taken out by hand is gone after a reload too.
+  // The settings are the file's: one taken out by hand is gone after a reload
+  // too, and what it set goes back to its default (a game changed to from the
+  // data menu must not keep the last game's prompt tails or printers).
   c.extra.clear();
+  ApplySetting(qv, "tail0", kTail0Default);
+  ApplySetting(qv, "tail9", kTail9Default);
+  ApplySetting(qv, "printer1", "");
+  ApplySetting(qv, "printer2", "");
   if (lines.size() > 4) {
     for (size_t i = 4; i < lines.size(); ++i) {
       size_t eq = lines[i].find('=');

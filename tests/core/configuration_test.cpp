@@ -158,6 +158,8 @@ TEST_F(Configuration, SettingsAfterLineFourAreKeptAndApplied) {
   ReadConfigurationText(qv(), " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n");
   EXPECT_EQ(ConfigSetting(qv(), "future"), "");
   EXPECT_EQ(ConfigSetting(qv(), "line"), "");
+  EXPECT_EQ(qv().term.PromptTable[0], "p)? :");
+  EXPECT_EQ(qv().platform.host.printer[1], "");
 }
 
 TEST_F(Configuration, FileIsOwnerOnlyAndReadsBack) {
