@@ -1,5 +1,7 @@
 // The speaker's square wave through an SDL audio device.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <deque>
@@ -76,9 +78,33 @@ class SdlAudio : public AudioOut {
   double phase_ = 0;
 };
 
+// The sound libraries below SDL print their own complaints on standard error
+// while they look for a device; on a machine without one that is several
+// lines of noise for a condition the program handles by playing nothing.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    saved_ = dup(2);
+    int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 }  // namespace
 
 std::unique_ptr<AudioOut> OpenSdlAudio() {
+  QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
   // The callback needs the object before the device exists.
   auto audio = std::make_unique<SdlAudio>();
