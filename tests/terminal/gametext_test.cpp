@@ -131,6 +131,35 @@ TEST_P(GameTextTest, FollowsTheShipAndThePrompts) {
   EXPECT_EQ(logged, PlainLines(stream));
 }
 
+// A rich sector display quoted by another player: planets and a trader are
+// marked, the player's own corporation's mines are not.
+TEST_F(TerminalTest, RichSectorDisplayMarksItsCompany) {
+  std::ifstream in(std::string(QV_GAMETEXT_DIR) +
+                   "/TW2002-mombot_mombot5.0-source-modes-cashing-gpm.ts.holo-sector.txt");
+  if (!in) GTEST_SKIP() << "no real game text here";
+  for (int i = 0; i < kIconCount; ++i) {
+    Display sheet;
+    sheet.FillBox(0, 0, 15, 15, 1);
+    qv.screen.icons.push_back(sheet.GetImage(0, 0, 15, 15));
+  }
+  qv.term.PromptContext = 1;
+  std::string line;
+  while (std::getline(in, line) && line != "## WITH LEADING # REMOVED") {
+  }
+  std::vector<int> rows;  // the row after each line
+  while (std::getline(in, line)) {
+    Feed(line + "\r\n");
+    rows.push_back(Row());
+  }
+  ASSERT_EQ(rows.size(), 14u);
+  // Box borders: planets (line 3) at x 593, traders (line 9) at x 570; the
+  // mines (line 12) would have had theirs at x 547.
+  EXPECT_EQ(Pixel(593, 8 * rows[2] - 30), 7);
+  EXPECT_EQ(Pixel(570, 8 * rows[8] - 30), 10);
+  EXPECT_EQ(Pixel(547, 8 * rows[11] - 29), 0);
+  EXPECT_EQ(Pixel(558, 8 * rows[11] - 20), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Captures, GameTextTest,
     ::testing::Values(
