@@ -74,6 +74,16 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"WrapWithoutScroll", 5, 1, std::string(81, 'x'), 6, 2, 7, 0, std::string(81, 'x')}),
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
+TEST_F(TerminalTest, AnsiColoursMapToTheirDisplayColours) {
+  // Black, red, green, brown, blue, magenta, cyan, light grey.
+  const int expected[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  for (int i = 0; i < 8; ++i) {
+    Feed("\x1b[0;1;3" + std::to_string(i) + ";4" + std::to_string(i) + "m");
+    EXPECT_EQ(qv.term.fg, 8 | expected[i]) << i;
+    EXPECT_EQ(qv.term.bg, expected[i]) << i;
+  }
+}
+
 TEST_F(TerminalTest, SplitSequenceAcrossCallsStillActs) {
   TerminalFeed(qv, "\x1b");
   TerminalFeed(qv, "[1;3");
