@@ -69,7 +69,8 @@ TEST_F(StartUpTest, CarrierAlreadyPresentGetsExactlyOneCarriageReturn) {
 TEST_F(StartUpTest, OfflineTypingSendsNothingAndNoCarrierShowsOnce) {
   ASSERT_TRUE(StartUp(qv()));  // no line setting: a COM port without a modem connection
   MainLoopPass(qv());
-  EXPECT_EQ(Count("NO CARRIER"), 1);
+  // The row below the homed cursor, column 1.
+  EXPECT_EQ(Count("0 8 NO CARRIER"), 1);
   drawn.clear();
   TestKeys(platform()).Push("M");
   TestKeys(platform()).Push("5");
