@@ -180,3 +180,36 @@ TEST_F(PanelTest, SheetIsLookedUpInTheCurrentDirectoryFirstInAnyCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A button pressed and released again looks as it did: the face keeps only
+// the rows from two below the button's top edge to two above its bottom edge,
+// so the pictures must not need the rows outside them. (The grey frames the
+// panel itself draws round the F5 and F8 pictures, and the Ctrl-C face, reach
+// a row further and lose it, wherever their pictures come from.)
+TEST_F(PanelTest, PressingAndReleasingAButtonLeavesItsPictureAsItWas) {
+  Image emblem;
+  std::string error;
+  ASSERT_TRUE(DrawControlPanel(qv, emblem, &error)) << error;
+  struct Button {
+    int number, x, y;
+  };
+  std::vector<Button> buttons;
+  for (int n : {1, 2, 3, 4, 6, 7, 9, 10}) buttons.push_back({n, 55 * n - 51, 302});
+  buttons.push_back({11, 4, 241});
+  buttons.push_back({13, 4, 268});
+  buttons.push_back({14, 59, 268});
+  for (const Button& b : buttons) {
+    Display before;
+    before.PutImage(0, 0, display().GetImage(b.x, b.y, b.x + 52, b.y + 25));
+    PressButton(qv, b.number, 8, 15);
+    PressButton(qv, b.number, 15, 8);
+    int changed = 0;
+    for (int y = 0; y <= 25; ++y)
+      for (int x = 0; x <= 52; ++x) changed += display().GetPixel(b.x + x, b.y + y) != before.GetPixel(x, y);
+    EXPECT_EQ(changed, 0) << "button " << b.number;
+  }
+}
+
+}  // namespace

@@ -268,6 +268,37 @@ void CimLetter(Display& d) {
   d.Line(81, 63, 82, 62, ink);
 }
 
+// A button shows only the rows of its face from two below its top edge to two
+// above its bottom edge once it has been pressed and released (the face is
+// saved from there and put back one row lower, then one row higher). Picture
+// rows the panel places outside that band get the button's own grey, so a
+// button looks the same before and after its first press.
+void KeepToButtonFaces(Display& d) {
+  struct Placed {
+    int x1, y1, x2, y2;  // the picture's rectangle on the sheet
+    int panelY;          // where the panel puts its top row
+    int buttonY;         // the top edge of its button
+  };
+  const Placed placed[] = {
+      {128, 39, 150, 61, 304, 302},  // F1
+      {178, 14, 201, 36, 303, 302},  // F3
+      {235, 13, 261, 35, 304, 302},  // F4
+      {210, 40, 235, 61, 305, 302},  // F5
+      {245, 37, 271, 60, 303, 302},  // F6
+      {95, 42, 122, 64, 303, 302},   // F7
+      {106, 13, 128, 35, 304, 302},  // F8
+      {148, 12, 170, 32, 303, 302},  // F10
+      {152, 40, 178, 61, 243, 241},  // Ctrl-Y
+      {71, 13, 99, 35, 269, 268},    // Ctrl-P
+      {184, 43, 206, 63, 272, 268},  // Ctrl-B
+  };
+  for (const Placed& p : placed)
+    for (int y = p.y1; y <= p.y2; ++y) {
+      const int onPanel = p.panelY + (y - p.y1);
+      if (onPanel < p.buttonY + 2 || onPanel > p.buttonY + 22) d.Line(p.x1, y, p.x2, y, kLightGrey);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -294,6 +325,7 @@ int main(int argc, char** argv) {
   ResetDatabase(d);
   Printer(d);
   CimLetter(d);
+  KeepToButtonFaces(d);
 
   const Image sheet = d.GetImage(kLeft, kTop, kRight, kBottom);
   // The memory-image layout: byte 253, then segment, offset and length as
