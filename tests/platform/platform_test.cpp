@@ -15,6 +15,7 @@
 
 #include "platform/memory_line.h"
 #include "platform/options.h"
+#include "support/image_compare.h"
 
 namespace {
 
@@ -242,6 +243,42 @@ TEST(HeadlessRun, TheProgramEndsWithTheFailureStatus) {
     EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
     EXPECT_NE(ReadText(dir / "out.txt").find(c.says), std::string::npos) << ReadText(dir / "out.txt");
   }
+}
+
+// Golden pictures rest on this: the stars and the panel's lamps of a run come
+// from --seed alone, so the same seed draws the same pixels and another seed
+// other stars.
+TEST(HeadlessRun, TheSeedMakesTheRunsPicture) {
+  TempDir dir;
+  std::ofstream(dir / "SEED.cfg", std::ios::binary)
+      << " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
+  std::ofstream(dir / "keys.txt", std::ios::binary) << "x";
+  auto picture = [&](const std::string& seed, const std::string& png) {
+    std::string command = "cd '" + (dir / "").string() +
+                          "' && timeout 20 '" QV_BINARY_DIR
+                          "/qelvar' SEED --headless --fast-clock --keys keys.txt --seed " +
+                          seed + " --screenshot " + png + " > out.txt 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(dir / "out.txt");
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    EXPECT_TRUE(ReadPngRgb((dir / png).string(), pixels, width, height)) << png;
+    EXPECT_EQ(width * height, Display::kWidth * Display::kHeight);
+    return pixels;
+  };
+  std::vector<uint32_t> first = picture("5", "a.png");
+  std::vector<uint32_t> again = picture("5", "b.png");
+  std::vector<uint32_t> other = picture("6", "c.png");
+  ASSERT_EQ(first.size(), size_t(Display::kWidth) * Display::kHeight);
+  ASSERT_EQ(again.size(), first.size());
+  ASSERT_EQ(other.size(), first.size());
+  size_t changed = 0, differ = 0;
+  for (size_t i = 0; i < first.size(); ++i) {
+    changed += first[i] != again[i];
+    differ += first[i] != other[i];
+  }
+  EXPECT_EQ(changed, 0u);
+  EXPECT_GT(differ, 100u);  // the stars lie elsewhere
 }
 
 TEST(HeadlessRun, TerminationSignalsAskForTheShutDown) {
