@@ -16,6 +16,7 @@
 #include "platform/memory_line.h"
 #include "platform/options.h"
 #include "support/image_compare.h"
+#include "support/telnet_peer.h"
 
 namespace {
 
@@ -311,6 +312,38 @@ TEST(HeadlessRun, UntilWatchesTheLine) {
   memory.peer->Push("\x1b[35mCommand [TL=00:00:00]");
   while (platform.line.BytesWaiting()) platform.line.ReadByte();
   EXPECT_EQ(platform.keyboard->Read(), "M");
+}
+
+// Over telnet the game's text reaches <until> with the telnet commands taken
+// out: an IAC NOP and an option offer inside the prompt do not hide it.
+TEST(HeadlessRun, UntilSeesTheGameTextThroughTelnet) {
+  TempDir dir;
+  std::ofstream(dir / "keys.txt", std::ios::binary) << "<until Command [TL>M";
+  PlatformOptions o;
+  o.headless = true;
+  o.keysFile = (dir / "keys.txt").string();
+  Platform platform;
+  std::string error;
+  ASSERT_TRUE(OpenPlatform(platform, o, &error)) << error;
+  LoopbackServer server;
+  ASSERT_TRUE(AttachLine(platform, "telnet:127.0.0.1:" + std::to_string(server.Port()), 9600, 0, &error))
+      << error;
+  int game = server.Accept();
+  ASSERT_GE(game, 0);
+  platform.line.Open(1, 0, 0, 0, 9600, 0, false);
+  EXPECT_EQ(platform.keyboard->Read(), "");
+  ASSERT_TRUE(WriteAll(game, std::string("\x1b[35mComm\xff\xf1"
+                                         "and \xff\xfb\x03[\x1b[1mTL=00:00:00]",
+                                         35)));
+  std::string key;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (key.empty() && std::chrono::steady_clock::now() < end) {
+    platform.Idle(5);
+    while (platform.line.BytesWaiting()) platform.line.ReadByte();
+    key = platform.keyboard->Read();
+  }
+  EXPECT_EQ(key, "M");
+  close(game);
 }
 
 }  // namespace
