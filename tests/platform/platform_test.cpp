@@ -148,7 +148,7 @@ TEST(TestPlatform, IdleWaitsNoLongerThanAskedAndWakesForTheLine) {
 
 TEST(HeadlessRun, ScriptLogsAndScreenshotAtFinish) {
   TempDir dir;
-  std::ofstream(dir / "keys.txt", std::ios::binary) << "ab<Enter>";
+  std::ofstream(dir / "keys.txt", std::ios::binary) << "ab<wait 60><Enter>";
   PlatformOptions o;
   o.headless = true;
   o.keysFile = (dir / "keys.txt").string();
@@ -163,7 +163,14 @@ TEST(HeadlessRun, ScriptLogsAndScreenshotAtFinish) {
   EXPECT_EQ(platform.keyboard->Read(), "a");
   EXPECT_FALSE(platform.ShutdownRequested());
   EXPECT_EQ(platform.keyboard->Read(), "b");
-  EXPECT_EQ(platform.keyboard->Read(), "\r");
+  // <wait> is real time, the fast clock notwithstanding.
+  auto t0 = std::chrono::steady_clock::now();
+  std::string key;
+  while ((key = platform.keyboard->Read()).empty() &&
+         std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5))
+    platform.Idle(5);
+  EXPECT_EQ(key, "\r");
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(60));
   EXPECT_TRUE(platform.ShutdownRequested());  // the script is used up
 
   platform.display.DrawText("Hi", 16, 8, 14, 1);
