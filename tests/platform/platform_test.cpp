@@ -289,6 +289,41 @@ TEST(HeadlessRun, TheSeedMakesTheRunsPicture) {
   EXPECT_GT(differ, 100u);  // the stars lie elsewhere
 }
 
+// A key script may end anywhere: at the exit question, inside a menu, in the
+// middle of typing a name. The program then shuts down from that wait through
+// its normal shut-down (the settings written, the universe size chosen in the
+// menu kept), writes its screenshot and ends with status 0.
+TEST(HeadlessRun, AScriptUsedUpAnywhereEndsThroughTheShutDown) {
+  struct Case {
+    const char* keys;
+    const char* universe;
+  } cases[] = {
+      {"<Ctrl-X>", "1000"},      // the exit question, unanswered
+      {"<F8>6<Enter>", "1500"},  // the configuration menu, still open
+      {"<F1>", "1000"},          // the ship's library
+      {"<F3>ab", "1000"},        // half a capture file's name
+  };
+  const std::string written = " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::ofstream(dir / "END.cfg", std::ios::binary) << written;
+    std::ofstream(dir / "keys.txt", std::ios::binary) << c.keys;
+    std::string command = "cd '" + (dir / "").string() +
+                          "' && timeout 20 '" QV_BINARY_DIR
+                          "/qelvar' END --headless --fast-clock --seed 1 --keys keys.txt"
+                          " --screenshot shot.png > out.txt 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.keys << ": " << ReadText(dir / "out.txt");
+    // Written anew (the ship password line comes back padded to its width),
+    // with what the menu chose.
+    std::string cfg = ReadText(dir / "END.cfg");
+    EXPECT_NE(cfg, written) << c.keys;
+    EXPECT_NE(cfg.find(std::string("\r\n 3  2400  ") + c.universe + " \r\n"), std::string::npos)
+        << c.keys << cfg;
+    EXPECT_TRUE(fs::exists(dir / "shot.png")) << c.keys;
+  }
+}
+
 TEST(HeadlessRun, TerminationSignalsAskForTheShutDown) {
   for (int sig : {SIGTERM, SIGINT}) {
     PlatformOptions o;
