@@ -2,6 +2,7 @@
 // BIOS codes, and what the window shows is what the display holds, at 4:3.
 // Runs only from the xvfb-run entry (QV_WINDOW_TEST=1): typing keys on a
 // developer's own desktop would go to whatever window has the focus there.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -291,6 +292,45 @@ TEST_F(Window, TheProgramTakesKeysFromItsWindowAndShowsItsScreen) {
   ASSERT_TRUE(pictured);
   CheckPictureShows(picture, page.data(), false, 0, Display::kWidth * Display::kHeight * 3 / 100);
   fs::remove_all(dir);
+}
+
+// Closing the window is the exit question: the first close types Ctrl-X for
+// the program to ask it; closed again before the program read another key
+// (the question unanswered, or nobody listening), the run ends. The desktop's
+// request to end (a quit without a window close) counts as a close.
+TEST_F(Window, ClosingTheWindowAsksTheExitQuestionAndASecondCloseEnds) {
+  PlatformOptions options;
+  std::string error;
+  auto nextKey = [](Platform& platform) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    std::string key;
+    while ((key = platform.keyboard->Read()).empty() && std::chrono::steady_clock::now() < end) {
+      platform.Idle(5);
+    }
+    return key;
+  };
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  {
+    Platform platform;
+    ASSERT_TRUE(OpenPlatform(platform, options, &error)) << error;
+    SDL_PushEvent(&close);
+    EXPECT_EQ(nextKey(platform), "\x18");
+    EXPECT_FALSE(platform.ShutdownRequested());
+    SDL_PushEvent(&close);
+    IdleFor(platform, 50);
+    EXPECT_TRUE(platform.ShutdownRequested());
+  }
+  {
+    Platform platform;
+    ASSERT_TRUE(OpenPlatform(platform, options, &error)) << error;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_EQ(nextKey(platform), "\x18");
+    EXPECT_FALSE(platform.ShutdownRequested());
+  }
 }
 
 TEST(WindowClose, FirstCloseAsksTheExitQuestionASecondUnansweredOneEnds) {
