@@ -460,6 +460,13 @@ TEST_F(PracticeGame, PortTradingHagglesWithOffersInBrackets) {
   ASSERT_TRUE(c.WaitForAnywhere("SOLD!  Come back anytime!")) << c.text();
   c.Send("\r");
   ASSERT_TRUE(c.WaitFor(MainPrompt(port)));
+  // Each deal ends with one credits line; the port adds no second one when it is done.
+  std::string previous;
+  for (const auto& l : c.Lines()) {
+    if (l.empty()) continue;
+    EXPECT_FALSE(previous.rfind("You have ", 0) == 0 && l.rfind("You have ", 0) == 0) << c.text();
+    previous = l;
+  }
 }
 
 TEST_F(PracticeGame, RobbingShowsTheTradeJournalsAndABustIsAnnounced) {
@@ -672,6 +679,17 @@ TEST_F(PracticeGame, PlanetCitadelAndStarDockPromptsBeginAsPromptRecognitionExpe
   EXPECT_EQ(lines.back().rfind("Citadel ", 0), 0u);
   c.Send("Q");
   ASSERT_TRUE(c.WaitFor("[D] "));
+  c.Send("Q");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(2)));
+  // Landing claimed Homestead: the personal planet scan lists it with its sector
+  // where the log scanner looks, columns 2-5 once the line's leading blank is gone.
+  c.Take();
+  c.Send("CY");
+  ASSERT_TRUE(c.WaitFor(ComputerPrompt(2)));
+  bool listed = false;
+  for (const auto& l : c.Lines())
+    if (l.find("Homestead") != std::string::npos) listed = Col(l, 3, 6) == "   2";
+  EXPECT_TRUE(listed) << c.text();
   c.Send("Q");
   ASSERT_TRUE(c.WaitFor(MainPrompt(2)));
 
