@@ -78,12 +78,8 @@ void Session::Trade(std::function<void()> done) {
   auto buys = [this, done] {
     TradeProduct(0, false, [this, done] {
       TradeProduct(1, false, [this, done] {
-        TradeProduct(2, false, [this, done] {
-          Line();
-          Line("\x1b[32mYou have \x1b[1;33m" + Commas(me_.credits) + "\x1b[0;32m credits and \x1b[1;33m" +
-               std::to_string(me_.EmptyHolds()) + "\x1b[0;32m empty cargo holds.");
-          done();
-        });
+        // Every deal already ended with the credits line, as in the real game.
+        TradeProduct(2, false, done);
       });
     });
   };
