@@ -828,6 +828,32 @@ TEST_F(PracticeGame, GarbageFloodsAndDroppedLinesNeverStopTheServer) {
   Start(next);
 }
 
+// Each "I" asks for the whole report of a large universe; a client that sends
+// thousands of them and reads nothing must neither hold up the others nor make
+// the server queue the reports it does not read.
+TEST(PracticeFlood, ReportRequestsFromAClientThatDoesNotReadWaitTheirTurn) {
+  PracticeServer big({"--sectors", "5000", "--seed", "3"});
+  ASSERT_GT(big.port(), 0) << big.firstLine();
+  Client flood(big.port());
+  flood.Send("\rC" + kAccess);
+  ASSERT_TRUE(flood.WaitFor(": "));
+  flood.Send(std::string(4000, 'I'));
+  Client good(big.port());
+  good.Send("\r");
+  EXPECT_TRUE(good.WaitFor(MainPrompt(1), 2000)) << good.text();
+  good.Send("C");
+  EXPECT_TRUE(good.WaitFor(ComputerPrompt(1), 2000)) << good.text();
+  std::ifstream status("/proc/" + std::to_string(big.pid()) + "/status");
+  std::string line;
+  long peakKb = 0;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) peakKb = std::atol(line.c_str() + 6);
+  EXPECT_LT(peakKb, 64 * 1024) << "peak memory in kB";
+  // The reports still come, in full, once the client reads them.
+  flood.Take();
+  ASSERT_TRUE(flood.WaitForAnywhere("\r\n5000 ", 5000));
+}
+
 TEST_F(PracticeGame, AStormOfConnectionsIsTurnedAwayWithoutHarm) {
   std::vector<std::unique_ptr<Client>> crowd;
   for (int i = 0; i < 220; ++i) crowd.push_back(std::make_unique<Client>(server_->port()));

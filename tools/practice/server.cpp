@@ -43,6 +43,7 @@ struct Server::Client {
   std::unique_ptr<Session> session;
   Player* player = nullptr;
   std::string outgoing;  // telnet-encoded bytes waiting for the socket
+  std::string pending;   // decoded keys the session has not taken yet
   bool dead = false;
 };
 
@@ -80,8 +81,9 @@ static void TelnetEvent(telnet_t*, telnet_event_t* ev, void* data) {
   auto* c = static_cast<Server::Client*>(data);
   switch (ev->type) {
     case TELNET_EV_DATA:
-      for (size_t i = 0; i < ev->data.size && !c->session->Closing(); ++i)
-        c->session->Input(static_cast<uint8_t>(ev->data.buffer[i]));
+      // Keys wait here: one key can ask for a whole universe report, so the
+      // session takes them only while the client reads what it already has.
+      c->pending.append(ev->data.buffer, ev->data.size);
       break;
     case TELNET_EV_SEND:
       c->outgoing.append(ev->data.buffer, ev->data.size);
@@ -129,10 +131,17 @@ void Server::Accept() {
 void Server::Pump(Client& c) {
   c.session->Deliver();
   std::string& text = c.session->Output();
-  if (!text.empty()) {
-    telnet_send(c.telnet, text.data(), text.size());
-    text.clear();
+  size_t used = 0;
+  for (;;) {
+    if (!text.empty()) {
+      telnet_send(c.telnet, text.data(), text.size());
+      text.clear();
+    }
+    if (used == c.pending.size() || c.outgoing.size() >= kMaxQueued || c.session->Closing()) break;
+    c.session->Input(static_cast<uint8_t>(c.pending[used++]));
   }
+  c.pending.erase(0, used);
+  if (c.session->Closing()) c.pending.clear();
   while (!c.outgoing.empty()) {
     ssize_t n = send(c.fd, c.outgoing.data(), c.outgoing.size(), MSG_NOSIGNAL);
     if (n > 0) {
@@ -163,13 +172,18 @@ void Server::Run() {
     fds.push_back({listenFd_, POLLIN, 0});
     for (auto& c : clients_) {
       short events = 0;
-      // Backpressure: a client with too much unread output is not read from.
-      if (c->outgoing.size() < kMaxQueued && !c->session->Closing()) events |= POLLIN;
+      // Backpressure: a client with too much unread output, or keys not yet
+      // taken, is not read from.
+      if (c->outgoing.size() < kMaxQueued && c->pending.size() < kReadSlice && !c->session->Closing())
+        events |= POLLIN;
       if (!c->outgoing.empty()) events |= POLLOUT;
       fds.push_back({c->fd, events, 0});
     }
     // Wake now and then to deliver messages between players.
-    int ready = poll(fds.data(), fds.size(), 200);
+    // Keys still waiting while their client reads along: no sleep.
+    bool waiting = false;
+    for (auto& c : clients_) waiting |= !c->pending.empty() && c->outgoing.size() < kMaxQueued;
+    int ready = poll(fds.data(), fds.size(), waiting ? 0 : 200);
     if (ready < 0 && errno != EINTR) return;
     if (fds[0].revents & POLLIN) Accept();
     size_t count = std::min(fds.size() - 1, clients_.size());
