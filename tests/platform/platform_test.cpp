@@ -324,6 +324,44 @@ TEST(HeadlessRun, AScriptUsedUpAnywhereEndsThroughTheShutDown) {
   }
 }
 
+// Ended from outside (the session's terminal went away, the system stops),
+// the program saves as it does at Ctrl-X Y and ends with status 0.
+TEST(HeadlessRun, ATerminationSignalEndsTheProgramThroughTheShutDown) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    TempDir dir;
+    const std::string written = " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
+    std::ofstream(dir / "SIG.cfg", std::ios::binary) << written;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir((dir / "").c_str()) != 0) _exit(126);
+      execl(QV_BINARY_DIR "/qelvar", "qelvar", "SIG", "--headless", "--text-log", "text.log",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Start-up is done once the panel names the game.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ReadText(dir / "text.log").find(" SIG\r\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < end) {
+      usleep(20000);
+    }
+    kill(pid, sig);
+    int status = -1;
+    end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the program did not end after signal " << sig;
+        break;
+      }
+      usleep(20000);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << sig << " " << status;
+    EXPECT_NE(ReadText(dir / "SIG.cfg"), written) << "the settings were not written at signal " << sig;
+  }
+}
+
 TEST(HeadlessRun, TerminationSignalsAskForTheShutDown) {
   for (int sig : {SIGTERM, SIGINT}) {
     PlatformOptions o;
