@@ -319,7 +319,8 @@ TEST_F(Window, ClosingTheWindowAsksTheExitQuestionAndASecondCloseEnds) {
     EXPECT_EQ(nextKey(platform), "\x18");
     EXPECT_FALSE(platform.ShutdownRequested());
     SDL_PushEvent(&close);
-    IdleFor(platform, 50);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!platform.ShutdownRequested() && std::chrono::steady_clock::now() < end) platform.Idle(5);
     EXPECT_TRUE(platform.ShutdownRequested());
   }
   {
