@@ -679,8 +679,12 @@ TEST_F(PracticeGame, PlanetCitadelAndStarDockPromptsBeginAsPromptRecognitionExpe
   EXPECT_EQ(lines.back().rfind("Citadel ", 0), 0u);
   c.Send("Q");
   ASSERT_TRUE(c.WaitFor("[D] "));
+  c.Take();
   c.Send("Q");
   ASSERT_TRUE(c.WaitFor(MainPrompt(2)));
+  bool blastOff = false;
+  for (const auto& l : c.Lines()) blastOff |= l.rfind("Blasting off", 0) == 0;
+  EXPECT_TRUE(blastOff) << c.text();
   // Landing claimed Homestead: the personal planet scan lists it with its sector
   // where the log scanner looks, columns 2-5 once the line's leading blank is gone.
   c.Take();
@@ -796,6 +800,10 @@ TEST_F(PracticeGame, RoutineDialoguesEndWithTheTailsTheRoutinesWaitFor) {
   c.Send(SectorKeys(mined));
   ASSERT_TRUE(c.WaitFor("(Y/N) ")) << c.text();
   EXPECT_EQ(c.Lines().back().rfind("Mined S", 0), 0u) << c.Lines().back();
+  // The mines that go off are reported on a line of its own beginning "You lost".
+  bool lost = false;
+  for (const auto& l : c.Lines()) lost |= l.rfind("You lost ", 0) == 0;
+  EXPECT_TRUE(lost) << c.text();
   Walk(c, {{"N", MainPrompt(mined)}});
 }
 

@@ -463,8 +463,14 @@ void Session::EnterSector(int sector, std::function<void()> then) {
     }
   }
   // Someone else's mines: the game asks whether to keep clear of the sector.
-  if (ForeignMines(sector) > 0) {
+  if (int mines = ForeignMines(sector); mines > 0) {
     Line();
+    // A few of them go off against the ship before it can decide.
+    int lost = std::min({me_.fighters, mines, 10});
+    if (lost > 0) {
+      me_.fighters -= lost;
+      Line("\x1b[1;31mYou lost \x1b[33m" + std::to_string(lost) + "\x1b[31m fighter(s) to the mines.");
+    }
     AskKey("\x1b[1;31mMined Sector: \x1b[0;35mDo you wish to Avoid this sector in the future? (Y/N) ",
            [this, then](char key) {
              Line(key == 'y' || key == 'Y' ? "Yes" : "No");
