@@ -124,8 +124,10 @@ void ScanTraderReports(Qelvar& qv, std::string_view logFileName) {
       for (int skip = 0; skip < 4 && !ended; ++skip) ended = !log.Next(line);
       if (ended) break;
       std::string trimmed = RTrim(line);
-      if (Left(line, 10) == "No current" || Left(line, 9) == "C  Shield" || Right(trimmed, 5) == "left." ||
-          Left(line, 8) == " -----  ") {
+      // A blank line there is no trader: today's servers leave one after the
+      // trading table when nobody has docked.
+      if (trimmed.empty() || Left(line, 10) == "No current" || Left(line, 9) == "C  Shield" ||
+          Right(trimmed, 5) == "left." || Left(line, 8) == " -----  ") {
         continue;
       }
       int days = InStr(line, "day(s)");

@@ -91,6 +91,15 @@ TEST_F(TraderTest, ScanAppendsOneBlockPerScan) {
   EXPECT_EQ(Read("G.TRD"), Crlf(twice));
 }
 
+TEST_F(TraderTest, ABlankLineWhereATraderWouldStandIsNoTrader) {
+  Write("G.LOG", Crlf({"Sector  : 77 in space", "Commerce report for Port X: 01/20/17  03:10:00 PM", "a", "b",
+                       "c", "", "Commerce report for Port Y: 01/20/17  03:20:00 PM", "a", "b", "c",
+                       "Bo docked 10 minutes ago."}));
+  ScanTraderReports(*qv, "G.LOG");
+  EXPECT_EQ(Read("G.TRD"), Crlf({"Trader Log for past 24 hours. Ending Stardate: 01/20/17  03:20:00 PM",
+                                 "  77 Bo               03:10:00 PM"}));
+}
+
 TEST_F(TraderTest, ManyReportsAreCappedAndOrderedByTime) {
   // 130 docked traders at scattered times and 25 one-day sightings: the block
   // keeps the first 100 and the first 20, morning times first, each half from
