@@ -94,6 +94,7 @@ uint64_t Platform::FramesShown() const { return window_->frames; }
 
 void Platform::Idle(int maxMs) {
   Window& w = *window_;
+  if (speaker) speaker->Idle();
   // A frame at most every 1/60 s; a change in between waits for the next one.
   constexpr auto kFrame = std::chrono::microseconds(1000000 / 60);
   // The window's events are fetched when its connection has something, after

@@ -19,6 +19,9 @@ class Speaker {
   virtual void Tone(int hz, double ticks) = 0;
   // A music-macro string: O L T MS MN ML MB MF P N < > and the notes A..G.
   virtual void Play(std::string_view music) = 0;
+  // Called whenever the program idles: a sound device with nothing left to
+  // play may go to sleep, so an idle program costs nothing.
+  virtual void Idle() {}
 };
 
 // Where the square wave goes: a sound device, or nowhere.
@@ -31,6 +34,9 @@ class AudioOut {
   virtual double Pending() const = 0;
   // Pieces (notes, rests, tones) still queued.
   virtual size_t Queued() const = 0;
+  // Nothing more to play for now: the device may stop asking for samples
+  // until the next Queue.
+  virtual void Rest() {}
 };
 
 // The SDL audio device as a square-wave generator; nullptr when the machine
@@ -48,6 +54,9 @@ class PcSpeaker : public Speaker {
   PcSpeaker(const Clock& clock, std::unique_ptr<AudioOut> audio, std::FILE* log);
   void Tone(int hz, double ticks) override;
   void Play(std::string_view music) override;
+  void Idle() override {
+    if (audio_) audio_->Rest();
+  }
   const MusicState& State() const { return state_; }
 
  private:

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 #include "platform/speaker.h"
 
@@ -20,18 +22,41 @@ class SdlAudio : public AudioOut {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
-  void Start(SDL_AudioDeviceID device) {
-    device_ = device;
-    SDL_PauseAudioDevice(device_, 0);
+  // The device opens paused and runs only while there is something to play:
+  // a running device wakes the program's audio thread some 90 times a second.
+  void Start(SDL_AudioDeviceID device) { device_ = device; }
+
+  void Rest() override {
+    if (!running_) return;
+    auto now = std::chrono::steady_clock::now();
+    if (pending_.load() > 0) {
+      quietSince_.reset();
+      return;
+    }
+    // Let the last buffer the device took reach the speaker before pausing.
+    if (!quietSince_) quietSince_ = now;
+    if (now - *quietSince_ < std::chrono::milliseconds(100)) return;
+    SDL_PauseAudioDevice(device_, 1);
+    running_ = false;
+    quietSince_.reset();
   }
 
   void Queue(double hz, double seconds) override {
     long samples = static_cast<long>(seconds * kRate);
     if (samples <= 0) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back({hz, samples});
-    pending_ += samples;
-    pieces_ += 1;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queue_.push_back({hz, samples});
+      pending_ += samples;
+      pieces_ += 1;
+    }
+    quietSince_.reset();
+    // Outside our lock: pausing takes the device's own lock, which the
+    // callback holds while it waits for ours.
+    if (!running_ && device_ != 0) {
+      SDL_PauseAudioDevice(device_, 0);
+      running_ = true;
+    }
   }
 
   double Pending() const override { return static_cast<double>(pending_.load()) / kRate; }
@@ -71,6 +96,8 @@ class SdlAudio : public AudioOut {
   }
 
   SDL_AudioDeviceID device_ = 0;
+  bool running_ = false;
+  std::optional<std::chrono::steady_clock::time_point> quietSince_;
   std::mutex mutex_;
   std::deque<Piece> queue_;
   std::atomic<long> pending_{0};
