@@ -3,7 +3,7 @@
 # up after the current directory.
 add_executable(qv_iconsheet ${CMAKE_SOURCE_DIR}/tools/iconsheet/iconsheet.cpp)
 target_compile_options(qv_iconsheet PRIVATE ${QV_WARNINGS})
-target_link_libraries(qv_iconsheet PRIVATE qv_platform)
+target_link_libraries(qv_iconsheet PRIVATE qv_program)
 
 set(QV_ICON_SHEET ${CMAKE_BINARY_DIR}/data/qelvar.gfx)
 add_custom_command(

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "ui/panel.h"
 
 namespace {
 
@@ -328,19 +329,8 @@ int main(int argc, char** argv) {
   KeepToButtonFaces(d);
 
   const Image sheet = d.GetImage(kLeft, kTop, kRight, kBottom);
-  // The memory-image layout: byte 253, then segment, offset and length as
-  // 16-bit little-endian words, then the data.
-  const size_t length = sheet.size() * 2;
-  std::string bytes;
-  auto word = [&](unsigned v) {
-    bytes += static_cast<char>(v & 0xFF);
-    bytes += static_cast<char>((v >> 8) & 0xFF);
-  };
-  bytes += static_cast<char>(253);
-  word(0xA000);
-  word(0);
-  word(static_cast<unsigned>(length));
-  for (int16_t w : sheet) word(static_cast<uint16_t>(w));
+  // Written in the memory-image layout the panel reads.
+  const std::string bytes = IconSheetBytes(sheet);
 
   const std::string out = argv[1];
   const std::string scratch = out + ".tmp";
