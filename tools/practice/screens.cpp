@@ -1,6 +1,7 @@
 // Reports: game statistics, ship information, the fighter, mine, planet and
 // ship scans, deployments and launches, and the corporate menu.
 #include <algorithm>
+#include <functional>
 
 #include "session.h"
 #include "text.h"
@@ -217,70 +218,57 @@ void Session::DeployMines() {
   });
 }
 
-void Session::Photon() {
-  if (me_.photons <= 0) {
-    Line("\x1b[1;31mYou do not have any Photon Missiles!");
+// Both launchers ask the same way: none left, or "Do you want to launch one ?",
+// then an adjacent sector; `launch` reports what happened there.
+void Session::LaunchIntoAdjacent(int& count, const std::string& noneLeft, const std::string& question,
+                                 const std::string& sectorPrompt, std::function<void(int)> launch) {
+  if (count <= 0) {
+    Line("\x1b[1;31m" + noneLeft);
     ComputerPrompt();
     return;
   }
-  AskKey("\x1b[35mYou have " + std::to_string(me_.photons) + " Photon Missiles. Do you want to launch one ? ",
-         [this](char key) {
-           if (key != 'y' && key != 'Y') {
-             Line("No");
-             ComputerPrompt();
-             return;
-           }
-           Line("Yes");
-           AskLine(
-               "\x1b[35mEnter an adjacent sector to fire into (Enter=Abort)\x1b[0m ",
-               [this](const std::string& text) {
-                 Line();
-                 int target = std::atoi(text.c_str());
-                 if (!u_.Adjacent(me_.sector, target)) {
-                   Line("\x1b[1;31mThat is not an adjacent sector.");
-                 } else {
-                   --me_.photons;
-                   Line("\x1b[1;33mPhoton Missile launched into sector \x1b[36m" + std::to_string(target) +
-                        "\x1b[33m!");
-                 }
-                 ComputerPrompt();
-               },
-               5);
-         });
+  AskKey("\x1b[35m" + question, [this, &count, sectorPrompt, launch](char key) {
+    if (key != 'y' && key != 'Y') {
+      Line("No");
+      ComputerPrompt();
+      return;
+    }
+    Line("Yes");
+    AskLine(
+        "\x1b[35m" + sectorPrompt + "\x1b[0m ",
+        [this, &count, launch](const std::string& text) {
+          Line();
+          int target = std::atoi(text.c_str());
+          if (!u_.Adjacent(me_.sector, target)) {
+            Line("\x1b[1;31mThat is not an adjacent sector.");
+          } else {
+            --count;
+            launch(target);
+          }
+          ComputerPrompt();
+        },
+        5);
+  });
+}
+
+void Session::Photon() {
+  LaunchIntoAdjacent(
+      me_.photons, "You do not have any Photon Missiles!",
+      "You have " + std::to_string(me_.photons) + " Photon Missiles. Do you want to launch one ? ",
+      "Enter an adjacent sector to fire into (Enter=Abort)", [this](int target) {
+        Line("\x1b[1;33mPhoton Missile launched into sector \x1b[36m" + std::to_string(target) + "\x1b[33m!");
+      });
 }
 
 void Session::Disruptor() {
-  if (me_.disruptors <= 0) {
-    Line("\x1b[1;31mYou do not have any Mine Disruptors!");
-    ComputerPrompt();
-    return;
-  }
-  AskKey(
-      "\x1b[35mYou have " + std::to_string(me_.disruptors) + " Mine Disruptors. Do you want to launch one ? ",
-      [this](char key) {
-        if (key != 'y' && key != 'Y') {
-          Line("No");
-          ComputerPrompt();
-          return;
-        }
-        Line("Yes");
-        AskLine(
-            "\x1b[35mInto which adjacent sector (Q=Quit)\x1b[0m ",
-            [this](const std::string& text) {
-              Line();
-              int target = std::atoi(text.c_str());
-              if (!u_.Adjacent(me_.sector, target)) {
-                Line("\x1b[1;31mThat is not an adjacent sector.");
-              } else {
-                --me_.disruptors;
-                int cleared = u_.sectors[target].alienMines;
-                u_.sectors[target].alienMines = 0;
-                Line("Disruptor launched into sector " + std::to_string(target) + ".");
-                Line("\x1b[32mIt clears \x1b[1;33m" + std::to_string(cleared) + "\x1b[0;32m mine(s).");
-              }
-              ComputerPrompt();
-            },
-            5);
+  LaunchIntoAdjacent(
+      me_.disruptors, "You do not have any Mine Disruptors!",
+      "You have " + std::to_string(me_.disruptors) + " Mine Disruptors. Do you want to launch one ? ",
+      "Into which adjacent sector (Q=Quit)", [this](int target) {
+        int cleared = u_.sectors[target].alienMines;
+        u_.sectors[target].alienMines = 0;
+        Line("Disruptor launched into sector " + std::to_string(target) + ".");
+        Line("\x1b[32mIt clears \x1b[1;33m" + std::to_string(cleared) + "\x1b[0;32m mine(s).");
       });
 }
 

@@ -135,6 +135,8 @@ class Session {
   void DeployMines();
   void Photon();
   void Disruptor();
+  void LaunchIntoAdjacent(int& count, const std::string& noneLeft, const std::string& question,
+                          const std::string& sectorPrompt, std::function<void(int)> launch);
 
   std::string Prompt(const std::string& label, char tail);
 

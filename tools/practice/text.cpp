@@ -13,27 +13,25 @@ std::tm Now() {
 }
 }  // namespace
 
-std::string ClockTime() {
-  std::tm tm = Now();
+namespace {
+std::string Format(const std::tm& tm, const char* format) {
   char buf[32];
-  std::strftime(buf, sizeof buf, "%I:%M:%S %p", &tm);
+  std::strftime(buf, sizeof buf, format, &tm);
   return buf;
 }
 
-std::string GameDate() {
+// The game's calendar runs a few years ahead of ours.
+std::tm GameNow() {
   std::tm tm = Now();
   tm.tm_year += 12;
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%a %b %d, %Y", &tm);
-  return buf;
+  return tm;
 }
+}  // namespace
 
-std::string ShortDate() {
-  std::tm tm = Now();
-  tm.tm_year += 12;
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%m/%d/%y", &tm);
-  return buf;
-}
+std::string ClockTime() { return Format(Now(), "%I:%M:%S %p"); }
+
+std::string GameDate() { return Format(GameNow(), "%a %b %d, %Y"); }
+
+std::string ShortDate() { return Format(GameNow(), "%m/%d/%y"); }
 
 }  // namespace practice
