@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/qelvar.h"
-#include "ui/configuration.h"
+#include "menus/configuration.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::unique_ptr<Platform> platform = MakeTestPlatform();

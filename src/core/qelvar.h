@@ -8,9 +8,9 @@
 #include "database/database_state.h"
 #include "macros/macro_state.h"
 #include "mapper/mapper_state.h"
+#include "menus/config_state.h"
 #include "platform/platform.h"
 #include "terminal/terminal_state.h"
-#include "ui/config_state.h"
 #include "ui/ui_state.h"
 
 struct Qelvar {

@@ -1,4 +1,4 @@
-#include "ui/configuration.h"
+#include "menus/configuration.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/core_fixture.h"
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
+#include "support/core_fixture.h"
 
 namespace {
 

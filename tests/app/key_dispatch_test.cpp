@@ -1,4 +1,4 @@
-#include "core/key_dispatch.h"
+#include "app/key_dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/core_fixture.h"
-#include "core/startup.h"
+#include "app/startup.h"
+#include "menus/configuration.h"
 #include "platform/memory_line.h"
-#include "ui/configuration.h"
+#include "support/core_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/configuration.h"
+#include "menus/configuration.h"
 
 #include <algorithm>
 #include <exception>

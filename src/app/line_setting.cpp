@@ -1,9 +1,9 @@
-#include "core/line_setting.h"
+#include "app/line_setting.h"
 
 #include <cstdio>
 
 #include "core/qelvar.h"
-#include "ui/configuration.h"
+#include "menus/configuration.h"
 
 void OpenConfiguredLine(Qelvar& qv) {
   std::string setting = qv.core.commandLineLine;

@@ -1,18 +1,18 @@
-#include "core/startup.h"
+#include "app/startup.h"
 
 #include <chrono>
 #include <cstdio>
 #include <exception>
 
-#include "core/key_dispatch.h"
-#include "core/line_setting.h"
+#include "app/key_dispatch.h"
+#include "app/line_setting.h"
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
 #include "database/universe.h"
+#include "menus/configuration.h"
 #include "terminal/capture.h"
 #include "terminal/terminal.h"
-#include "ui/configuration.h"
 #include "ui/keys.h"
 #include "ui/panel.h"
 #include "ui/screen.h"

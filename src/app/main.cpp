@@ -4,8 +4,8 @@
 #include <exception>
 #include <memory>
 
+#include "app/startup.h"
 #include "core/qelvar.h"
-#include "core/startup.h"
 #include "platform/options.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "core/key_dispatch.h"
+#include "app/key_dispatch.h"
 
 #include <exception>
 
@@ -6,9 +6,9 @@
 #include "core/text.h"
 #include "database/busted_ports.h"
 #include "database/universe.h"
+#include "menus/configuration.h"
 #include "platform/keyboard.h"
 #include "terminal/capture.h"
-#include "ui/configuration.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 

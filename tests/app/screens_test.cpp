@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "core/core_fixture.h"
-#include "core/key_dispatch.h"
-#include "core/startup.h"
+#include "app/key_dispatch.h"
+#include "app/startup.h"
+#include "support/core_fixture.h"
 #include "support/image_compare.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +34,7 @@ class Screens : public CoreFixture {
 TEST_F(Screens, StartScreenInTheSplitLayout) {
   KnownGame();
   ASSERT_TRUE(StartUp(qv()));
-  EXPECT_TRUE(MatchesGolden(platform().display, 0, "core/golden/start-screen.png"));
+  EXPECT_TRUE(MatchesGolden(platform().display, 0, "app/golden/start-screen.png"));
   // The panel copy on page 1 is what the covered screens restore from.
   const uint8_t* shown = platform().display.Pixels(0);
   const uint8_t* copy = platform().display.Pixels(1);
@@ -46,7 +46,7 @@ TEST_F(Screens, FullLayout) {
   ASSERT_TRUE(StartUp(qv()));
   OrdinaryKeyDispatch(qv(), "\x1a");
   EXPECT_EQ(qv().screen.TerminalBottomRow, 40);
-  EXPECT_TRUE(MatchesGolden(platform().display, 0, "core/golden/full-layout.png"));
+  EXPECT_TRUE(MatchesGolden(platform().display, 0, "app/golden/full-layout.png"));
 }
 
 TEST_F(Screens, ConfigurationMenuOfANewGame) {
@@ -56,7 +56,7 @@ TEST_F(Screens, ConfigurationMenuOfANewGame) {
   keys.shot = [this](const std::string& path) { WritePng(platform().display, 0, path); };
   ASSERT_TRUE(keys.PushScript("<shot menu.png><Enter>"));
   ASSERT_TRUE(StartUp(qv()));
-  EXPECT_TRUE(PngMatchesGolden("menu.png", "core/golden/configuration-menu.png"));
+  EXPECT_TRUE(PngMatchesGolden("menu.png", "app/golden/configuration-menu.png"));
   EXPECT_TRUE(fs::exists("ALPHA.cfg"));
 }
 
