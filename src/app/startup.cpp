@@ -12,6 +12,7 @@
 #include "database/universe.h"
 #include "menus/configuration.h"
 #include "terminal/capture.h"
+#include "terminal/line_pump.h"
 #include "terminal/terminal.h"
 #include "ui/keys.h"
 #include "ui/panel.h"
@@ -243,13 +244,9 @@ bool MainLoopPass(Qelvar& qv) {
     PlaybackStep(qv);
     busy = true;
   }
-  // Step 7: everything waiting, before the keyboard is read again.
-  while (p.line.BytesWaiting()) {
-    uint8_t byte = static_cast<uint8_t>(p.line.ReadByte());
-    if (qv.term.RecordState == 2) RecordByte(qv, byte);
-    TerminalFeed(qv, std::string(1, static_cast<char>(byte)));
-    busy = true;
-  }
+  // Step 7: what is waiting, up to the pass's bound, before the keyboard is
+  // read again; a flood's text is all shown, just not before the next key.
+  if (PumpLine(qv) > 0) busy = true;
   return busy;
 }
 

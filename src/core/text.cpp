@@ -1,6 +1,7 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <limits>
 
 std::string Mid(std::string_view s, int from, int len) {
   if (len <= 0) return {};
@@ -91,4 +92,28 @@ int16_t ParseInt(std::string_view s) {
   }
   if (negative) value = static_cast<uint16_t>(0u - value);
   return static_cast<int16_t>(value);
+}
+
+std::optional<int64_t> ReadWholeNumber(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32) ++i;
+  bool negative = false;
+  if (i < s.size() && s[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  if (i == s.size() || s[i] < '0' || s[i] > '9') return std::nullopt;
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  int64_t value = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    int digit = s[i] - '0';
+    value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
+  }
+  return negative ? -value : value;
+}
+
+int ReadSector(std::string_view s, int universeSize) {
+  std::optional<int64_t> n = ReadWholeNumber(s);
+  if (!n || *n < 1 || *n > universeSize) return 0;
+  return static_cast<int>(*n);
 }

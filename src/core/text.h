@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,3 +38,13 @@ std::string LowerCase(std::string_view s);
 // optional "-"; decimal digits up to the first other character, in 16 bits with
 // wrap-around. No "+" handling.
 int16_t ParseInt(std::string_view s);
+
+// The checked reader for numbers in files and game text (sectors, warps,
+// credits, offers): characters of code 32 or less skipped, an optional "-",
+// then the decimal digits up to the first other character. Nothing when there
+// is no digit. A number too large for 64 bits is read as the largest value
+// (or the smallest), so it is out of every range rather than wrapped into one.
+std::optional<int64_t> ReadWholeNumber(std::string_view s);
+// A sector number read through ReadWholeNumber: the number when it lies in
+// 1..universeSize, else 0 (absent).
+int ReadSector(std::string_view s, int universeSize);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 TEST(ParseInt, ReadsNumbersTheWayGameTextIsRead) {
   struct Case {
     std::string text;
@@ -29,4 +32,26 @@ TEST(TextColumns, ClipInsteadOfThrowing) {
   EXPECT_EQ(NumText(12), " 12 ");
   EXPECT_EQ(NumText(-3), "-3 ");
   EXPECT_EQ(NumText(0), " 0 ");
+}
+
+TEST(ReadWholeNumber, NumbersThatDoNotFitAreOutOfRangeNeverWrapped) {
+  struct Case {
+    std::string text;
+    std::optional<int64_t> expected;
+  } cases[] = {
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"-", std::nullopt},
+      {"x12", std::nullopt},
+      {" 468 Stardock", 468},
+      {"\t17", 17},
+      {"-7", -7},
+      {"65537", 65537},
+      {"99999999999999999999999", std::numeric_limits<int64_t>::max()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadWholeNumber(c.text), c.expected) << "text: \"" << c.text << "\"";
+  EXPECT_EQ(ReadSector("65537", 5000), 0);
+  EXPECT_EQ(ReadSector(" 4999", 5000), 4999);
+  EXPECT_EQ(ReadSector("0", 5000), 0);
+  EXPECT_EQ(ReadSector("", 5000), 0);
 }

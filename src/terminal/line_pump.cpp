@@ -1,0 +1,28 @@
+#include "terminal/line_pump.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+
+#include "core/qelvar.h"
+#include "terminal/capture.h"
+#include "terminal/terminal.h"
+
+int PumpLine(Qelvar& qv, const std::function<bool()>& afterByte) {
+  Platform& p = qv.platform;
+  int fed = 0;
+  auto start = std::chrono::steady_clock::now();
+  while (fed < kPumpBytes && p.line.BytesWaiting()) {
+    // The clock is read once every 256 bytes: often enough to keep the time
+    // bound, rarely enough to cost nothing per byte.
+    if (fed > 0 && (fed & 255) == 0 &&
+        std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kPumpMilliseconds))
+      break;
+    char byte = static_cast<char>(static_cast<uint8_t>(p.line.ReadByte()));
+    if (qv.term.RecordState == 2) RecordByte(qv, static_cast<uint8_t>(byte));
+    TerminalFeed(qv, std::string_view(&byte, 1));
+    ++fed;
+    if (afterByte && afterByte()) break;
+  }
+  return fed;
+}
