@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "core/qelvar.h"
 #include "core/text.h"
@@ -186,7 +187,7 @@ void LongLineRule(Qelvar& qv) {
   const int k = d.CursorCol();
   CaptureWrite(qv, t.LineBuffer);
   HistoryAdd(qv, t.LineBuffer);
-  t.LineBuffer = " ";
+  t.LineBuffer.assign(1, ' ');
   d.ScrollWindow(1, 1, std::max(r, 1), 80, 1, 0);
   if (!t.longLine) {
     d.ScrollWindow(1, 1, std::max(r, 1), 80, 1, 0);
@@ -296,21 +297,23 @@ void TerminalFeed(Qelvar& qv, std::string_view text) {
 
 void HistoryAdd(Qelvar& qv, std::string_view line) {
   TerminalState& t = qv.term;
-  if (t.historyCount >= 100) {
-    // The oldest line's memory is reused for the newest, so a full history
-    // takes a line without allocating.
-    std::string oldest = std::move(t.History[1]);
-    std::move(t.History.begin() + 2, t.History.begin() + 101, t.History.begin() + 1);
-    t.History[100] = std::move(oldest);
-    t.historyCount = 100;
-  } else {
+  constexpr int kSize = static_cast<int>(std::tuple_size_v<decltype(t.History)>);
+  int slot;
+  if (t.historyCount < kSize) {
+    slot = (t.historyStart + t.historyCount) % kSize;
     ++t.historyCount;
+  } else {
+    // The oldest line's place and memory take the newest, so a full history
+    // takes a line without moving or allocating anything.
+    slot = t.historyStart;
+    t.historyStart = (t.historyStart + 1) % kSize;
   }
-  t.History[t.historyCount].assign(line);
+  t.History[slot].assign(line);
 }
 
 const std::string& HistoryLine(const Qelvar& qv, int i) {
   static const std::string kEmpty;
-  if (i < 1 || i > qv.term.historyCount) return kEmpty;
-  return qv.term.History[i];
+  const TerminalState& t = qv.term;
+  if (i < 1 || i > t.historyCount) return kEmpty;
+  return t.History[(t.historyStart + i - 1) % t.History.size()];
 }

@@ -16,9 +16,13 @@ struct FileCloser {
 using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 struct TerminalState {
-  std::string LineBuffer;                // the line being received, no CR, no LF
-  std::array<std::string, 101> History;  // entries 1..100, newest last
-  int historyCount = 0;
+  std::string LineBuffer;  // the line being received, no CR, no LF
+  // The last 100 completed lines, kept as a ring: entry 1 (the oldest) is at
+  // historyStart, and a new line overwrites the oldest in place instead of
+  // moving the other 99. Read them through HistoryLine.
+  std::array<std::string, 100> History;
+  int historyStart = 0;
+  int historyCount = 0;   // 0..100
   int WatchMode = 0;      // 0 normal, 12 universe scan, other nonzero: collected, not drawn
   int PromptContext = 0;  // 0 none, 1 command, 2 computer, 3 planet, 4 StarDock, 5 corporate, 6 citadel, 7
                           // hardware/StarDock area, 8 tavern
