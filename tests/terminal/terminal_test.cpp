@@ -184,6 +184,10 @@ TEST_F(TerminalTest, HistoryKeepsTheLast100Lines) {
   EXPECT_EQ(HistoryLine(qv, 1), "line 2");
   EXPECT_EQ(HistoryLine(qv, 100), "line 101");
   EXPECT_EQ(HistoryLine(qv, 101), "");
+  // Far past the first hundred, the oldest still comes first.
+  for (int i = 102; i <= 350; ++i) Feed("line " + std::to_string(i) + "\r\n");
+  for (int i = 1; i <= 100; ++i) ASSERT_EQ(HistoryLine(qv, i), "line " + std::to_string(250 + i)) << i;
+  EXPECT_EQ(HistoryLine(qv, 0), "");
 }
 
 TEST_F(TerminalTest, PlaybackTextDropsEverythingUpToLfCr) {
