@@ -1,8 +1,11 @@
 // Real game sessions captured by other players, fed to the terminal exactly as
 // the network handed them over (one read at a time, lines and escape
 // sequences cut anywhere).
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "core/text.h"
 #include "terminal/capture.h"
@@ -79,6 +82,20 @@ struct Session {
   const char* portClass;
   std::string startSector;
 };
+
+// ctest lists a case by the capture it reads, not by its bytes.
+void PrintTo(const Session& s, std::ostream* out) { *out << s.file; }
+
+// "mrdon-twist_integration-parsing_port-buy.script" -> "port_buy": the
+// capture's own name, without the repository it came from or its commit.
+std::string CaseName(const ::testing::TestParamInfo<Session>& info) {
+  std::string_view file = info.param.file;
+  if (size_t at = file.rfind("parsing_"); at != std::string_view::npos) file.remove_prefix(at + 8);
+  file = file.substr(0, std::min(file.find('@'), file.rfind('.')));
+  std::string name;
+  for (char c : file) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
 
 class GameTextTest : public TerminalTest, public ::testing::WithParamInterface<Session> {
  protected:
@@ -185,6 +202,6 @@ INSTANTIATE_TEST_SUITE_P(
         Session{"mrdon-twist_integration-parsing_info_test.script", {"190"}, " >  190", "Class 9", ""},
         // The probe looks into eight sectors; the ship stays in 190.
         Session{"mrdon-twist_integration-parsing_probe_test.script", {"190"}, "", "Class 2", " 190"}),
-    [](const ::testing::TestParamInfo<Session>& info) { return "Session" + std::to_string(info.index); });
+    CaseName);
 
 }  // namespace
