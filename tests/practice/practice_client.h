@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -74,7 +76,19 @@ class PracticeServer {
 
 // Telnet commands are removed from what is received (nothing is answered:
 // the game must not depend on replies); ANSI sequences are removed from the
-// text that tests read, as the terminal removes them from its line buffer.
+// text that tests read, as the terminal removes them from its line buffer,
+// except that clear-to-end-of-line and cursor-up stay as the single bytes
+// kClearEol and kCursorUp so that Lines() can draw the screen as a terminal
+// would.
+//
+// The game writes messages nobody asked for over the prompt line (CR,
+// clear-to-end-of-line, the message, a blank line, the prompt again). The
+// client takes each such message out of text() as soon as it is complete and
+// keeps it in interrupts(), so that a test waiting for the answer to its keys
+// is never fooled by the prompt shown again after a message.
+inline constexpr char kClearEol = '\x1d';
+inline constexpr char kCursorUp = '\x1e';
+
 class Client {
  public:
   explicit Client(int port) {
@@ -117,6 +131,34 @@ class Client {
     }
   }
   bool WaitForAnywhere(const std::string& what, int ms = 5000) { return WaitFor(what, ms, true); }
+  // Reads until a message written over the prompt contains `what`; returns
+  // that message, or "" when the time runs out.
+  std::string WaitForInterrupt(const std::string& what, int ms = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      for (const auto& i : interrupts_)
+        if (i.find(what) != std::string::npos) return i;
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !Pump(static_cast<int>(left.count()))) return "";
+    }
+  }
+  // Reads until the server closes the connection (true) or the time runs out.
+  bool WaitClosed(int ms = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (fd_ >= 0) {
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buf[8192];
+      ssize_t n = recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) return true;
+      for (ssize_t i = 0; i < n; ++i) Feed(static_cast<unsigned char>(buf[i]));
+    }
+    return true;
+  }
   // Reads whatever has already arrived, without waiting.
   void ReadAvailable() {
     while (Pump(0)) {
@@ -124,22 +166,46 @@ class Client {
   }
   // The plain text received so far (since the last Take), and clears it.
   std::string Take() {
-    std::string t = text_;
-    text_.clear();
+    size_t keep = interrupting_ ? interruptStart_ : text_.size();
+    std::string t = text_.substr(0, keep);
+    text_.erase(0, keep);
+    interruptStart_ = 0;
     return t;
   }
   const std::string& text() const { return text_; }
   const std::string& raw() const { return raw_; }
-  // Lines of the text received so far: split at LF, CRs removed.
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines{""};
-    for (char c : text_) {
-      if (c == '\n')
-        lines.emplace_back();
-      else if (c != '\r')
-        lines.back() += c;
+  // Every message written over a prompt so far, from its CR to the prompt shown again.
+  const std::vector<std::string>& interrupts() const { return interrupts_; }
+  // The text received so far as a terminal shows it, line by line: CR goes to
+  // column 1, backspace one column back, clear-to-end-of-line and cursor-up
+  // do what they say, LF starts the next line.
+  std::vector<std::string> Lines() const { return Screen(text_); }
+  static std::vector<std::string> Screen(const std::string& text) {
+    std::vector<std::string> rows{""};
+    size_t row = 0, col = 0;
+    for (char c : text) {
+      if (c == '\n') {
+        if (++row == rows.size()) rows.emplace_back();
+        col = 0;
+      } else if (c == '\r') {
+        col = 0;
+      } else if (c == '\b') {
+        if (col > 0) --col;
+      } else if (c == kClearEol) {
+        if (rows[row].size() > col) rows[row].resize(col);
+      } else if (c == kCursorUp) {
+        if (row > 0) --row;
+      } else {
+        std::string& line = rows[row];
+        if (line.size() < col) line.resize(col, ' ');
+        if (col < line.size())
+          line[col] = c;
+        else
+          line += c;
+        ++col;
+      }
     }
-    return lines;
+    return rows;
   }
 
  private:
@@ -153,6 +219,32 @@ class Client {
     for (ssize_t i = 0; i < n; ++i) Feed(static_cast<unsigned char>(buf[i]));
     return true;
   }
+  // One character of plain text; a message over the prompt is taken out of
+  // the text once it has ended with the prompt shown again.
+  void Put(char c) {
+    text_ += c;
+    if (c == '\n')
+      line_.clear();
+    else
+      line_ += c;
+    static const std::string kStart = std::string("\r") + kClearEol;
+    if (!interrupting_) {
+      if (line_.size() >= 2 && line_.compare(line_.size() - 2, 2, kStart) == 0) {
+        interrupting_ = true;
+        interruptStart_ = text_.size() - 2;
+        interruptPrompt_ = line_.substr(0, line_.size() - 2);
+      }
+      return;
+    }
+    const std::string end = "\r\n\r\n" + interruptPrompt_;
+    if (text_.size() >= interruptStart_ + 2 + end.size() &&
+        text_.compare(text_.size() - end.size(), end.size(), end) == 0) {
+      interrupts_.push_back(text_.substr(interruptStart_));
+      text_.resize(interruptStart_);
+      line_ = interruptPrompt_;
+      interrupting_ = false;
+    }
+  }
   void Feed(unsigned char c) {
     raw_ += static_cast<char>(c);
     switch (state_) {
@@ -161,14 +253,12 @@ class Client {
           state_ = 1;
         else if (c == 27)
           state_ = 10;
-        else if (c == 8) {
-          if (!text_.empty() && text_.back() != '\n') text_.pop_back();
-        } else
-          text_ += static_cast<char>(c);
+        else
+          Put(static_cast<char>(c));
         return;
       case 1:  // after IAC
         if (c == 255) {
-          text_ += static_cast<char>(c);
+          Put(static_cast<char>(c));
           state_ = 0;
         } else if (c >= 251 && c <= 254)
           state_ = 2;
@@ -188,15 +278,28 @@ class Client {
         return;
       case 10:
         state_ = c == '[' ? 11 : 0;
+        params_.clear();
         return;
       case 11:
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) state_ = 0;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+          state_ = 0;
+          if (c == 'K' && (params_.empty() || params_ == "0")) Put(kClearEol);
+          if (c == 'A')
+            for (int n = std::max(1, std::atoi(params_.c_str())); n > 0; --n) Put(kCursorUp);
+        } else {
+          params_ += static_cast<char>(c);
+        }
         return;
     }
   }
   int fd_ = -1;
   int state_ = 0;
-  std::string text_, raw_;
+  std::string text_, raw_, params_;
+  std::string line_;  // the line being received, whatever Take removed
+  bool interrupting_ = false;
+  size_t interruptStart_ = 0;
+  std::string interruptPrompt_;
+  std::vector<std::string> interrupts_;
 };
 
 }  // namespace practice_test

@@ -118,11 +118,9 @@ class PracticeGame : public ::testing::Test {
     path.insert(path.begin(), from);
     return path;
   }
-  // Types a sector number at the main prompt as the routines do: the game
-  // takes it without Enter once no further digit could follow.
-  static std::string SectorKeys(int sector) {
-    return std::to_string(sector) + (sector * 10 > 1000 ? "" : "\r");
-  }
+  // Types a sector number at the main prompt: in a universe of 1000 sectors
+  // the game takes four digits without Enter, fewer only with it.
+  static std::string SectorKeys(int sector) { return std::to_string(sector) + (sector >= 1000 ? "" : "\r"); }
   // Flies the express autopilot from `from` to `sector`, ending at its main prompt.
   static void FlyTo(Client& c, int from, int sector) {
     c.Take();
@@ -390,7 +388,7 @@ TEST_F(PracticeGame, MovesShowSectorDisplaysStopInQuestionsAndProbeReports) {
   // An ether probe: a line beginning "Probe" two lines above each sector line.
   c.Take();
   c.Send("E");
-  ASSERT_TRUE(c.WaitFor("probe : "));
+  ASSERT_TRUE(c.WaitFor("probe :  "));
   c.Send("1\r");
   ASSERT_TRUE(c.WaitFor(MainPrompt(900)));
   auto lines = c.Lines();
@@ -617,8 +615,11 @@ TEST_F(PracticeGame, OtherShipsAreSeenAndDeployedFightersReport) {
   bool traders = false;
   for (const auto& l : visitor.Lines()) traders |= l.rfind("Traders : ", 0) == 0;
   EXPECT_TRUE(traders) << visitor.text();
-  ASSERT_TRUE(owner.WaitForAnywhere(" entered the sector.")) << owner.text();
-  auto lines = owner.Lines();
+  // The report is written over the owner's prompt, which is shown again after it.
+  std::string report = owner.WaitForInterrupt(" entered the sector.");
+  ASSERT_NE(report, "") << owner.text();
+  EXPECT_TRUE(report.ends_with("\r\n\r\n" + MainPrompt(target))) << report;
+  auto lines = Client::Screen(report);
   auto head = std::find_if(lines.begin(), lines.end(),
                            [](const std::string& l) { return l.rfind("Received from Deployed", 0) == 0; });
   ASSERT_NE(head, lines.end()) << owner.text();

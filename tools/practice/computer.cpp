@@ -42,32 +42,27 @@ void Session::ComputerKey(char key) {
       Line("F");
       Line();
       Line("\x1b[1;44m<Find Route>");
-      AskLine(
-          "\x1b[35mWhat is the starting sector? \x1b[1;33m",
-          [this](const std::string& from) {
-            int origin = from.empty() ? me_.sector : std::atoi(from.c_str());
-            Line();
-            AskLine(
-                "\x1b[35mWhat is the destination sector? \x1b[1;33m",
-                [this, origin](const std::string& to) {
-                  int target = std::atoi(to.c_str());
-                  Line();
-                  std::vector<int> path = PlotCourse(u_, origin, target);
-                  if (path.empty()) {
-                    Line("\x1b[1;31m*** Error - No route within 45 warps from sector " +
-                         std::to_string(origin) + " to sector " + std::to_string(target));
-                  } else {
+      AskSector("\x1b[35mWhat is the starting sector? \x1b[1;33m", [this](const std::string& from) {
+        int origin = from.empty() ? me_.sector : std::atoi(from.c_str());
+        Line();
+        AskSector("\x1b[35mWhat is the destination sector? \x1b[1;33m",
+                  [this, origin](const std::string& to) {
+                    int target = std::atoi(to.c_str());
                     Line();
-                    Line("\x1b[1;32mThe shortest path (\x1b[1;33m" + std::to_string(path.size() - 1) +
-                         "\x1b[32m hops) from sector \x1b[1;33m" + std::to_string(origin) +
-                         "\x1b[32m to sector \x1b[1;33m" + std::to_string(target) + "\x1b[32m is:");
-                    Line("\x1b[1;33m" + RouteText(path));
-                  }
-                  ComputerPrompt();
-                },
-                5);
-          },
-          5);
+                    std::vector<int> path = PlotCourse(u_, origin, target);
+                    if (path.empty()) {
+                      Line("\x1b[1;31m*** Error - No route within 45 warps from sector " +
+                           std::to_string(origin) + " to sector " + std::to_string(target));
+                    } else {
+                      Line();
+                      Line("\x1b[1;32mThe shortest path (\x1b[1;33m" + std::to_string(path.size() - 1) +
+                           "\x1b[32m hops) from sector \x1b[1;33m" + std::to_string(origin) +
+                           "\x1b[32m to sector \x1b[1;33m" + std::to_string(target) + "\x1b[32m is:");
+                      Line("\x1b[1;33m" + RouteText(path));
+                    }
+                    ComputerPrompt();
+                  });
+      });
       return;
     case 'Y':
       Line("Y");

@@ -10,9 +10,30 @@
 
 namespace {
 
-void Usage() {
-  std::fprintf(stderr, "usage: qelvar-practice [--port 2002] [--sectors 1000] [--seed 1] [--truth PREFIX]\n");
-}
+const char kUsage[] =
+    "usage: qelvar-practice [--port 2002] [--sectors 1000] [--seed 1] [--truth PREFIX]\n"
+    "                       [--idle-timeout 600]\n"
+    "\n"
+    "A small TradeWars-like game on 127.0.0.1 for trying QELVAR. A new connection\n"
+    "gets the main command prompt after its first Enter.\n"
+    "\n"
+    "  --port N          listen on this port (0 picks a free one; the port is printed\n"
+    "                    as \"listening on 127.0.0.1:PORT\")\n"
+    "  --sectors N       universe size, 1000 to 5000\n"
+    "  --seed N          the universe and every random event come from this seed\n"
+    "  --truth PREFIX    write the universe as PREFIX.SCT and PREFIX.PRT\n"
+    "  --idle-timeout S  end a session that sent nothing for S seconds, after the\n"
+    "                    game's inactivity warnings (0: never; default 600)\n"
+    "\n"
+    "Sector numbers end at Enter, or by themselves once they have as many digits\n"
+    "as the largest sector (4 in a universe of 1000 to 5000): \"812\" waits for\n"
+    "Enter, \"1000\" does not. Enter with nothing typed shows the prompt again.\n"
+    "\n"
+    "Dropping the line on purpose (for reconnect tests): Ctrl-D from a player\n"
+    "closes that player's connection at once, without a farewell; SIGUSR1 to the\n"
+    "server process closes every connection the same way. The game keeps running.\n";
+
+void Usage(FILE* to) { std::fputs(kUsage, to); }
 
 bool ParseNumber(const char* text, long lo, long hi, long& out) {
   char* end = nullptr;
@@ -25,14 +46,14 @@ bool ParseNumber(const char* text, long lo, long hi, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long port = 2002, sectors = 1000, seed = 1;
+  long port = 2002, sectors = 1000, seed = 1, idleTimeout = 600;
   std::string truth;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     const char* v = nullptr;
     if (arg == "--help" || arg == "-h") {
-      Usage();
+      Usage(stdout);
       return 0;
     } else if (arg == "--port") {
       if (!(v = value()) || !ParseNumber(v, 0, 65535, port)) {
@@ -49,6 +70,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qelvar-practice: --seed wants a number\n");
         return 2;
       }
+    } else if (arg == "--idle-timeout") {
+      if (!(v = value()) || !ParseNumber(v, 0, 86400, idleTimeout)) {
+        std::fprintf(stderr, "qelvar-practice: --idle-timeout wants seconds from 0 to 86400\n");
+        return 2;
+      }
     } else if (arg == "--truth") {
       if (!(v = value())) {
         std::fprintf(stderr, "qelvar-practice: --truth wants a file name prefix\n");
@@ -57,18 +83,19 @@ int main(int argc, char** argv) {
       truth = v;
     } else {
       std::fprintf(stderr, "qelvar-practice: unknown option %s\n", arg.c_str());
-      Usage();
+      Usage(stderr);
       return 2;
     }
   }
 
   practice::World world;
-  world.universe = practice::BuildUniverse(static_cast<int>(sectors), static_cast<uint64_t>(seed));
+  world.seed = static_cast<uint64_t>(seed);
+  world.universe = practice::BuildUniverse(static_cast<int>(sectors), world.seed);
   if (!truth.empty() && !practice::WriteTruth(world.universe, truth)) {
     std::fprintf(stderr, "qelvar-practice: cannot write %s.SCT / %s.PRT\n", truth.c_str(), truth.c_str());
     return 1;
   }
-  practice::Server server(world);
+  practice::Server server(world, static_cast<int>(idleTimeout));
   std::string error;
   int bound = server.Listen(static_cast<int>(port), error);
   if (bound < 0) {

@@ -234,20 +234,17 @@ void Session::LaunchIntoAdjacent(int& count, const std::string& noneLeft, const 
       return;
     }
     Line("Yes");
-    AskLine(
-        "\x1b[35m" + sectorPrompt + "\x1b[0m ",
-        [this, &count, launch](const std::string& text) {
-          Line();
-          int target = std::atoi(text.c_str());
-          if (!u_.Adjacent(me_.sector, target)) {
-            Line("\x1b[1;31mThat is not an adjacent sector.");
-          } else {
-            --count;
-            launch(target);
-          }
-          ComputerPrompt();
-        },
-        5);
+    AskSector("\x1b[35m" + sectorPrompt + "\x1b[0m ", [this, &count, launch](const std::string& text) {
+      Line();
+      int target = std::atoi(text.c_str());
+      if (!u_.Adjacent(me_.sector, target)) {
+        Line("\x1b[1;31mThat is not an adjacent sector.");
+      } else {
+        --count;
+        launch(target);
+      }
+      ComputerPrompt();
+    });
   });
 }
 

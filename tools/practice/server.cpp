@@ -8,10 +8,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 // libtelnet needs size_t declared before it.
 #include <libtelnet.h>
 
@@ -34,6 +37,21 @@ constexpr size_t kMaxQueued = 256 * 1024;
 constexpr size_t kMaxClients = 200;
 // Input is handled in slices so that one flooding client cannot starve the others.
 constexpr size_t kReadSlice = 4096;
+// A session ended for inactivity whose client does not read its last words
+// is closed this long after the end anyway.
+constexpr int kFarewellGraceMs = 5000;
+// The game's inactivity warnings, in seconds before the end.
+constexpr int kWarnings[] = {60, 30, 10};
+
+using Clock = std::chrono::steady_clock;
+
+// Set by SIGUSR1: every connection is to be dropped, as if the lines broke.
+volatile sig_atomic_t gDropAll = 0;
+void OnDropAll(int) { gDropAll = 1; }
+
+long MsSince(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
 
 }  // namespace
 
@@ -45,9 +63,11 @@ struct Server::Client {
   std::string outgoing;  // telnet-encoded bytes waiting for the socket
   std::string pending;   // decoded keys the session has not taken yet
   bool dead = false;
+  Clock::time_point lastKey = Clock::now();
+  size_t warned = 0;  // inactivity warnings given since the last key
 };
 
-Server::Server(World& world) : world_(world) {}
+Server::Server(World& world, int idleTimeout) : world_(world), idleTimeout_(idleTimeout) {}
 
 Server::~Server() {
   for (size_t i = clients_.size(); i-- > 0;) Drop(i);
@@ -72,6 +92,11 @@ int Server::Listen(int port, std::string& error) {
     return -1;
   }
   fcntl(listenFd_, F_SETFL, fcntl(listenFd_, F_GETFL) | O_NONBLOCK);
+  std::signal(SIGPIPE, SIG_IGN);
+  struct sigaction drop {};
+  drop.sa_handler = OnDropAll;
+  sigemptyset(&drop.sa_mask);
+  sigaction(SIGUSR1, &drop, nullptr);
   socklen_t len = sizeof addr;
   getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
   return ntohs(addr.sin_port);
@@ -84,6 +109,8 @@ static void TelnetEvent(telnet_t*, telnet_event_t* ev, void* data) {
       // Keys wait here: one key can ask for a whole universe report, so the
       // session takes them only while the client reads what it already has.
       c->pending.append(ev->data.buffer, ev->data.size);
+      c->lastKey = Clock::now();
+      c->warned = 0;
       break;
     case TELNET_EV_SEND:
       c->outgoing.append(ev->data.buffer, ev->data.size);
@@ -141,6 +168,10 @@ void Server::Pump(Client& c) {
     c.session->Input(static_cast<uint8_t>(c.pending[used++]));
   }
   c.pending.erase(0, used);
+  if (c.session->Dropped()) {
+    c.dead = true;
+    return;
+  }
   if (c.session->Closing()) c.pending.clear();
   while (!c.outgoing.empty()) {
     ssize_t n = send(c.fd, c.outgoing.data(), c.outgoing.size(), MSG_NOSIGNAL);
@@ -164,8 +195,33 @@ void Server::Drop(size_t index) {
   clients_.erase(clients_.begin() + static_cast<long>(index));
 }
 
+int Server::WatchIdle() {
+  int next = 200;
+  if (idleTimeout_ <= 0) return next;
+  const long limit = idleTimeout_ * 1000L;
+  for (auto& c : clients_) {
+    long idle = MsSince(c->lastKey);
+    if (idle >= limit + kFarewellGraceMs) {
+      c->dead = true;
+      continue;
+    }
+    if (c->session->Closing()) continue;
+    if (idle >= limit) {
+      c->session->EndForInactivity();
+      continue;
+    }
+    while (c->warned < std::size(kWarnings) &&
+           (kWarnings[c->warned] >= idleTimeout_ || idle >= limit - kWarnings[c->warned] * 1000L)) {
+      if (kWarnings[c->warned] < idleTimeout_) c->session->InactivityWarning(kWarnings[c->warned]);
+      ++c->warned;
+    }
+    long due = c->warned < std::size(kWarnings) ? limit - kWarnings[c->warned] * 1000L : limit;
+    next = static_cast<int>(std::clamp<long>(due - idle, 0, next));
+  }
+  return next;
+}
+
 void Server::Run() {
-  std::signal(SIGPIPE, SIG_IGN);
   std::vector<pollfd> fds;
   for (;;) {
     fds.clear();
@@ -183,8 +239,15 @@ void Server::Run() {
     // Keys still waiting while their client reads along: no sleep.
     bool waiting = false;
     for (auto& c : clients_) waiting |= !c->pending.empty() && c->outgoing.size() < kMaxQueued;
-    int ready = poll(fds.data(), fds.size(), waiting ? 0 : 200);
+    int timeout = WatchIdle();
+    int ready = poll(fds.data(), fds.size(), waiting ? 0 : timeout);
     if (ready < 0 && errno != EINTR) return;
+    if (gDropAll) {
+      gDropAll = 0;
+      for (auto& c : clients_) c->dead = true;
+      for (size_t i = clients_.size(); i-- > 0;) Drop(i);
+      continue;
+    }
     if (fds[0].revents & POLLIN) Accept();
     size_t count = std::min(fds.size() - 1, clients_.size());
     for (size_t i = 0; i < count; ++i) {

@@ -11,9 +11,12 @@ namespace practice {
 
 class Server {
  public:
-  explicit Server(World& world);
+  // `idleTimeout` seconds without a key from a client end its session (0:
+  // never); the last minute brings the game's inactivity warnings.
+  Server(World& world, int idleTimeout);
   ~Server();
   // Binds 127.0.0.1:port (0 picks a free port); returns the port, or -1.
+  // From then on SIGUSR1 drops every connection at once.
   int Listen(int port, std::string& error);
   // Serves until the process is stopped.
   void Run();
@@ -24,8 +27,12 @@ class Server {
   void Accept();
   void Pump(Client& c);
   void Drop(size_t index);
+  // Inactivity warnings and the end of idle sessions; returns the
+  // milliseconds until the next such event (or a long wait when none is due).
+  int WatchIdle();
 
   World& world_;
+  int idleTimeout_;
   int listenFd_ = -1;
   std::vector<std::unique_ptr<Client>> clients_;
 };

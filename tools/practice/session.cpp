@@ -70,22 +70,35 @@ void Session::Line(const std::string& text) { out_ += text + kEol; }
 void Session::AskKey(const std::string& prompt, KeyHandler handler) {
   out_ += prompt;
   prompt_ = prompt;
+  interrupted_ = false;
   lineMode_ = false;
   keyHandler_ = std::move(handler);
 }
 
-void Session::AskLine(const std::string& prompt, LineHandler handler, size_t maxLen, int autoSector) {
+void Session::AskLine(const std::string& prompt, LineHandler handler, size_t maxLen) {
   out_ += prompt;
   prompt_ = prompt;
+  interrupted_ = false;
   lineMode_ = true;
   line_.clear();
   lineMax_ = maxLen;
-  autoSector_ = autoSector;
+  sectorEntry_ = false;
   lineHandler_ = std::move(handler);
 }
 
+void Session::AskSector(const std::string& prompt, LineHandler handler) {
+  AskLine(prompt, std::move(handler), std::to_string(u_.size).size());
+  sectorEntry_ = true;
+}
+
 void Session::Input(uint8_t byte) {
-  if (closing_) return;
+  if (closing_ || dropped_) return;
+  // Ctrl-D drops the line at once, wherever the player is: tests of
+  // reconnecting need a game that goes away in mid-session.
+  if (byte == 4) {
+    dropped_ = true;
+    return;
+  }
   // Enter arrives as CR LF or CR NUL from telnet clients, CR alone from some.
   if (byte == '\n' || byte == 0) {
     if (lastWasCr_) {
@@ -105,12 +118,15 @@ void Session::Input(uint8_t byte) {
     if (handler) handler(static_cast<char>(byte));
     return;
   }
-  if (byte == '\r') {
+  auto finish = [this] {
     std::string text = line_;
     line_.clear();
     lineMode_ = false;
     LineHandler handler = lineHandler_;
     if (handler) handler(text);
+  };
+  if (byte == '\r') {
+    finish();
     return;
   }
   if (byte == 8 || byte == 127) {
@@ -121,31 +137,55 @@ void Session::Input(uint8_t byte) {
     return;
   }
   if (byte < 32 || line_.size() >= lineMax_) return;
-  if (autoSector_ > 0 && (byte < '0' || byte > '9')) return;
+  if (sectorEntry_ && (byte < '0' || byte > '9')) return;
   line_ += static_cast<char>(byte);
   out_ += static_cast<char>(byte);
-  // A sector number ends by itself once another digit would leave the universe.
-  if (autoSector_ > 0) {
-    long value = std::stol(line_);
-    if (value * 10 > autoSector_ || line_.size() >= 5) {
-      std::string text = line_;
-      line_.clear();
-      lineMode_ = false;
-      LineHandler handler = lineHandler_;
-      if (handler) handler(text);
-    }
-  }
+  // A sector number ends by itself once it has as many digits as the
+  // universe's largest sector; a shorter one waits for Enter.
+  if (sectorEntry_ && line_.size() >= lineMax_) finish();
+}
+
+bool Session::CanInterrupt() const {
+  return started_ && !closing_ && !interrogating_ && !(lineMode_ && !line_.empty());
+}
+
+void Session::Interrupt(const std::string& body) {
+  // Over the prompt line: back to column 1 and clear it; a message that
+  // follows another goes up onto the blank line the first one left.
+  out_ += "\r\x1b[K";
+  if (interrupted_) out_ += "\x1b[1A";
+  out_ += body + "\r\n" + prompt_;
+  interrupted_ = true;
 }
 
 void Session::Deliver() {
   auto it = world_.inbox.find(me_.id);
-  if (it == world_.inbox.end() || it->second.empty() || !started_ || interrogating_) return;
-  // Messages break in on a line of their own (so a reader sees each one
-  // begin at column 1), then the waiting prompt is shown again.
-  if (!lineMode_ || line_.empty()) {
-    out_ += kEol + it->second + kEol + prompt_;
-    it->second.clear();
+  if (it == world_.inbox.end() || it->second.empty() || !CanInterrupt()) return;
+  Interrupt(it->second);
+  it->second.clear();
+}
+
+void Session::InactivityWarning(int secondsLeft) {
+  if (!CanInterrupt()) return;
+  const char* head = "\x1b[1;31mINACTIVITY WARNING:\r\x1b[0m\n\x1b[1;36m  ";
+  std::string body;
+  if (secondsLeft >= 60)
+    body = std::string(head) + "Your session will be terminated in \x1b[5;31mSixty \x1b[0m\x1b[1;36mseconds.";
+  else if (secondsLeft >= 30)
+    body = std::string(head) + "You now have \x1b[5;31mThirty \x1b[0m\x1b[1;36mseconds until termination.";
+  else
+    body = std::string(head) +
+           "Only \x1b[5;31mTEN \x1b[0m\x1b[1;36mseconds remain.  Session termination is imminent.";
+  Interrupt(body + kEol);
+}
+
+void Session::EndForInactivity() {
+  if (started_) {
+    out_ += "\r\x1b[K";
+    if (interrupted_) out_ += "\x1b[1A";
+    out_ += "\x1b[1;31mCRITICAL INACTIVITY:  \x1b[5mYour session has been terminated." + kEol;
   }
+  closing_ = true;
 }
 
 std::string Session::Prompt(const std::string& label, char tail) {
@@ -164,19 +204,21 @@ void Session::MainPrompt() {
 void Session::MainKey(char key) {
   char k = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
   if (k >= '0' && k <= '9') {
-    AskLine(
-        "",
-        [this](const std::string& text) {
-          Line();
-          int target = text.empty() ? 0 : std::stoi(text);
-          if (!u_.Valid(target)) {
-            Line("\x1b[1;31mThat sector does not exist.");
-            MainPrompt();
-            return;
-          }
-          StartMove(target);
-        },
-        5, u_.size);
+    AskSector("", [this](const std::string& text) {
+      Line();
+      // Enter with nothing typed shows the prompt again.
+      if (text.empty()) {
+        MainPrompt();
+        return;
+      }
+      int target = std::stoi(text);
+      if (!u_.Valid(target)) {
+        Line("\x1b[1;31mThat sector does not exist.");
+        MainPrompt();
+        return;
+      }
+      StartMove(target);
+    });
     Input(static_cast<uint8_t>(key));
     return;
   }
@@ -194,18 +236,15 @@ void Session::MainKey(char key) {
     case 'M':
       Line("M");
       Line("\x1b[1;44m<Move>");
-      AskLine(
-          "\x1b[35mTo which sector? \x1b[1;33m",
-          [this](const std::string& text) {
-            Line();
-            int target = text.empty() ? 0 : std::atoi(text.c_str());
-            if (!u_.Valid(target)) {
-              MainPrompt();
-              return;
-            }
-            StartMove(target);
-          },
-          5);
+      AskSector("\x1b[35mTo which sector? \x1b[1;33m", [this](const std::string& text) {
+        Line();
+        int target = text.empty() ? 0 : std::atoi(text.c_str());
+        if (!u_.Valid(target)) {
+          MainPrompt();
+          return;
+        }
+        StartMove(target);
+      });
       return;
     case 'C':
       Line("C");
@@ -268,20 +307,18 @@ void Session::MainKey(char key) {
       }
       Line("\x1b[32mSubSpace Ether Probe loaded in launch tube, \x1b[1;33m" + std::to_string(me_.probes - 1) +
            " \x1b[0;32mremaining.");
-      AskLine(
-          "\x1b[35mPlease enter a destination for this probe \x1b[1;33m: \x1b[36m",
-          [this](const std::string& text) {
-            int target = text.empty() ? 0 : std::atoi(text.c_str());
-            Line();
-            if (!u_.Valid(target)) {
-              Line("\x1b[1;31mProbe launch aborted.");
-              MainPrompt();
-              return;
-            }
-            ProbeTo(target);
-            MainPrompt();
-          },
-          5);
+      AskSector("\x1b[35mPlease enter a destination for this probe \x1b[1;33m: \x1b[36m ",
+                [this](const std::string& text) {
+                  int target = text.empty() ? 0 : std::atoi(text.c_str());
+                  Line();
+                  if (!u_.Valid(target)) {
+                    Line("\x1b[1;31mProbe launch aborted.");
+                    MainPrompt();
+                    return;
+                  }
+                  ProbeTo(target);
+                  MainPrompt();
+                });
       return;
     case 'Q':
       Line("Q");

@@ -53,6 +53,7 @@ struct Deployment {
 struct World {
   static constexpr size_t kMaxPlayers = 1000;
   Universe universe;
+  uint64_t seed = 1;
   std::vector<std::unique_ptr<Player>> players;
   std::map<int, std::vector<Deployment>> deployments;  // by sector
   std::vector<std::string> pendingMessages;            // unused slot kept for symmetry
@@ -71,8 +72,16 @@ class Session {
   // The text waiting to go to the player; the caller takes and clears it.
   std::string& Output() { return out_; }
   bool Closing() const { return closing_; }
+  // The player asked for the line to be dropped (Ctrl-D): the connection is
+  // to be closed at once, without a farewell, as a broken line would be.
+  bool Dropped() const { return dropped_; }
+  bool Started() const { return started_; }
   // Called by the server now and then: delivers messages from other players.
   void Deliver();
+  // The player has sent nothing for a while: the server's warning with the
+  // seconds left (60, 30 or 10), then the end of the session.
+  void InactivityWarning(int secondsLeft);
+  void EndForInactivity();
 
   using KeyHandler = std::function<void(char)>;
   using LineHandler = std::function<void(const std::string&)>;
@@ -80,7 +89,14 @@ class Session {
  private:
   // Input modes: one key at a time, or a line ended by Enter.
   void AskKey(const std::string& prompt, KeyHandler handler);
-  void AskLine(const std::string& prompt, LineHandler handler, size_t maxLen = 40, int autoSector = 0);
+  void AskLine(const std::string& prompt, LineHandler handler, size_t maxLen = 40);
+  // A sector number: digits only, ended by Enter or by itself once it has as
+  // many digits as the universe's largest sector number.
+  void AskSector(const std::string& prompt, LineHandler handler);
+  // Writes `body` (whole lines) over the prompt line and shows the prompt
+  // again, as the game does with messages nobody asked for.
+  void Interrupt(const std::string& body);
+  bool CanInterrupt() const;
   void Send(const std::string& text) { out_ += text; }
   void Line(const std::string& text = "");  // text, then the game's line end
 
@@ -147,14 +163,16 @@ class Session {
   std::string prompt_;  // the prompt now waiting, shown again after a message
   bool started_ = false;
   bool closing_ = false;
+  bool dropped_ = false;
   bool lastWasCr_ = false;
+  bool interrupted_ = false;  // the last thing shown was a message over the prompt
   // Key or line mode.
   bool lineMode_ = false;
   KeyHandler keyHandler_;
   LineHandler lineHandler_;
   std::string line_;
   size_t lineMax_ = 40;
-  int autoSector_ = 0;  // nonzero: a sector number ends itself once no digit can follow
+  bool sectorEntry_ = false;  // the line is a sector number
   size_t accessMatched_ = 0;
   bool interrogating_ = false;  // no messages break into the bare reports
   Rng rng_;
