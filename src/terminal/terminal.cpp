@@ -153,8 +153,10 @@ void FinalCharacter(Qelvar& qv, char final) {
       break;
     }
     case 'K':
+      // The game clears the rest of a line before it writes a message over
+      // it; the message starts where the cursor stood.
       for (int k = col; k <= 80; ++k) DrawCell(qv, row, k, ' ');
-      d.Locate(row, 80);
+      d.Locate(row, col);
       break;
     case 'h':
     case 'l':
@@ -174,26 +176,22 @@ void FinalCharacter(Qelvar& qv, char final) {
 }
 
 // A computer-prompt line of more than 80 characters (a long course plot, a
-// port report) is cut and the window moved up so the rest stays readable.
+// port report) is cut into History and the capture file, so the readers of
+// those see the game's lines no longer than the screen is wide. The screen
+// itself shows the line whole: the wrap takes care of that.
 void LongLineRule(Qelvar& qv) {
   TerminalState& t = qv.term;
-  if (t.PromptContext != 2) {
-    t.longLine = false;
-    return;
-  }
-  if (t.LineBuffer.size() <= 80) return;
-  Display& d = qv.platform.display;
-  const int r = d.CursorRow();
-  const int k = d.CursorCol();
+  if (t.PromptContext != 2 || t.LineBuffer.size() <= 80) return;
   CaptureWrite(qv, t.LineBuffer);
   HistoryAdd(qv, t.LineBuffer);
   t.LineBuffer.assign(1, ' ');
-  d.ScrollWindow(1, 1, std::max(r, 1), 80, 1, 0);
-  if (!t.longLine) {
-    d.ScrollWindow(1, 1, std::max(r, 1), 80, 1, 0);
-    t.longLine = true;
-  }
-  d.Locate(std::max(r - 1, 1), k);
+}
+
+// Moves the terminal window up one row; the freed bottom row gets a few stars.
+void ScrollUp(Qelvar& qv) {
+  const int bottom = qv.screen.TerminalBottomRow;
+  qv.platform.display.ScrollWindow(1, 1, bottom, 80, 1, 0);
+  DrawStars(qv, 640, 8, qv.screen.SplitLayout() ? 184 : 312, 5);
 }
 
 void LineFeed(Qelvar& qv) {
@@ -213,8 +211,7 @@ void LineFeed(Qelvar& qv) {
     d.Locate(std::min(t.lastRow, bottom), t.lastCol);
   }
   if (d.CursorRow() > bottom) {
-    d.ScrollWindow(1, 1, bottom, 80, 1, 0);
-    DrawStars(qv, 640, 8, qv.screen.SplitLayout() ? 184 : 312, 5);
+    ScrollUp(qv);
     d.Locate(bottom, 1);
   }
   t.LineBuffer.clear();
@@ -228,17 +225,21 @@ void PlainCharacter(Qelvar& qv, char c) {
     LineFeed(qv);
     return;
   }
-  if (c == kCr) return;  // only LF returns to column 1
+  if (c == kCr) {
+    // The game writes its unasked-for messages over the prompt line and draws
+    // the warp animation with CRs, so CR goes back to column 1. The line it
+    // was on is not over: LineBuffer keeps collecting until the LF.
+    if (t.WatchMode == 0) d.Locate(d.CursorRow(), 1);
+    return;
+  }
   if (c == kBackspace) {
     const int r = d.CursorRow();
-    int k = d.CursorCol();
+    const int k = d.CursorCol();
+    // At column 1 there is nothing to take back on this row.
     if (k > 1) {
-      --k;
-      DrawCell(qv, r, k, ' ');
-    } else {
-      DrawCell(qv, r, k, c);
+      DrawCell(qv, r, k - 1, ' ');
+      d.Locate(r, k - 1);
     }
-    d.Locate(r, k);
     if (!t.LineBuffer.empty()) t.LineBuffer.pop_back();
     return;
   }
@@ -246,11 +247,18 @@ void PlainCharacter(Qelvar& qv, char c) {
   int r = d.CursorRow();
   int k = d.CursorCol();
   if (t.WatchMode == 0) {
-    r = std::min(r, qv.screen.TerminalBottomRow);
+    const int bottom = qv.screen.TerminalBottomRow;
+    r = std::min(r, bottom);
     DrawCell(qv, r, k, c);
     if (++k >= 81) {
       k = 1;
-      ++r;  // the window scrolls only at the next LF
+      // A line wider than the window goes on at the start of the next row;
+      // on the bottom row the window moves up for it, so the rest of the
+      // line never lands on what was just drawn.
+      if (++r > bottom) {
+        ScrollUp(qv);
+        r = bottom;
+      }
     }
     if (t.LineBuffer.size() == 8) RecognisePrompt(qv);
   }

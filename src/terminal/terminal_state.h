@@ -36,8 +36,6 @@ struct TerminalState {
   // The cursor saved by ESC [ s; row 0 = nothing saved.
   int savedRow = 0;
   int savedCol = 0;
-  // Set when a long computer-prompt line was cut; see the long-line rule.
-  bool longLine = false;
   // Where the last drawn character left the cursor; lines received while the
   // text is not drawn put the cursor back here.
   int lastRow = 1;

@@ -1,6 +1,8 @@
 // Real game sessions captured by other players, fed to the terminal exactly as
 // the network handed them over (one read at a time, lines and escape
 // sequences cut anywhere).
+#include "gametext.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -13,67 +15,8 @@
 
 namespace {
 
-// The captures spell control bytes as \x1b, \r, \n, \xb3 ...
-std::string Unescape(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size()) {
-      const char e = s[i + 1];
-      if (e == 'x' && i + 3 < s.size()) {
-        out += static_cast<char>(std::stoi(std::string(s.substr(i + 2, 2)), nullptr, 16));
-        i += 3;
-        continue;
-      }
-      if (e == 'r' || e == 'n' || e == 't' || e == '\\') {
-        out += e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : '\\';
-        ++i;
-        continue;
-      }
-    }
-    out += s[i];
-  }
-  return out;
-}
-
-// The network reads of a capture: "OnData chunk (N bytes):" and the next
-// line, or in a script every "<< " line.
-std::vector<std::string> Chunks(const std::string& file) {
-  std::ifstream in(std::string(QV_GAMETEXT_DIR) + "/" + file, std::ios::binary);
-  std::vector<std::string> chunks;
-  std::string line;
-  const bool script = file.ends_with(".script");
-  while (std::getline(in, line)) {
-    if (script) {
-      if (line.starts_with("<< ")) chunks.push_back(Unescape(line.substr(3)));
-    } else if (line.starts_with("OnData chunk (")) {
-      std::string data;
-      if (std::getline(in, data)) chunks.push_back(Unescape(data));
-    }
-  }
-  return chunks;
-}
-
-// The text lines of a stream, the plain way: escape sequences and CRs out,
-// backspaces applied, split at LF; the unfinished last line left out.
-std::vector<std::string> PlainLines(const std::string& stream) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < stream.size(); ++i) {
-    const char c = stream[i];
-    if (c == '\x1b') {
-      while (++i < stream.size() && !std::isalpha(static_cast<unsigned char>(stream[i]))) {
-      }
-    } else if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c == '\b') {
-      if (!line.empty()) line.pop_back();
-    } else if (c != '\r') {
-      line += c;
-    }
-  }
-  return lines;
-}
+using gametext::Chunks;
+using gametext::PlainLines;
 
 struct Session {
   const char* file;
@@ -145,7 +88,13 @@ TEST_P(GameTextTest, FollowsTheShipAndThePrompts) {
   CloseCaptureAndRecording(qv);
   const std::vector<std::string> logged = PlainLines(ScratchDirectory::Read("SESSION.LOG"));
   ASSERT_FALSE(logged.empty());
-  EXPECT_EQ(logged, PlainLines(stream));
+  const std::vector<std::string> plain = PlainLines(stream);
+  EXPECT_EQ(logged, plain);
+  // History holds the same lines as the log, the last hundred of them.
+  std::vector<std::string> history;
+  for (int i = 1; i <= qv.term.historyCount; ++i) history.push_back(HistoryLine(qv, i));
+  const size_t kept = std::min<size_t>(plain.size(), 100);
+  EXPECT_EQ(history, std::vector<std::string>(plain.end() - static_cast<long>(kept), plain.end()));
 }
 
 // A rich sector display quoted by another player: planets and a trader are

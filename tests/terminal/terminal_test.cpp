@@ -21,6 +21,9 @@ struct EscapeCase {
   std::string line;  // LineBuffer afterwards
 };
 
+// Failures name the case, not its bytes.
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
+
 class EscapeTest : public TerminalTest, public ::testing::WithParamInterface<EscapeCase> {};
 
 TEST_P(EscapeTest, MovesCursorAndSetsColours) {
@@ -52,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"LeftZeroCountsAsOne", 3, 10, E + "[0D", 3, 9, 7, 0, ""},
         EscapeCase{"SaveAndRestore", 5, 7, E + "[s" + E + "[20;30H" + E + "[u", 5, 7, 7, 0, ""},
         EscapeCase{"RestoreWithNothingSaved", 5, 7, E + "[u", 5, 7, 7, 0, ""},
-        EscapeCase{"EraseToEndOfLine", 3, 10, E + "[K", 3, 80, 7, 0, ""},
+        EscapeCase{"EraseToEndOfLineCursorStays", 3, 10, E + "[K", 3, 10, 7, 0, ""},
         EscapeCase{"ModesIgnored", 3, 10, E + "[?25l" + E + "[=7h", 3, 10, 7, 0, ""},
         EscapeCase{"BrightRed", 1, 1, E + "[1;31m", 1, 1, 12, 0, ""},
         EscapeCase{"BrightKeptForGreen", 1, 1, E + "[1;31m" + E + "[32m", 1, 1, 10, 0, ""},
@@ -67,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"BlankAbandonsAndIsDropped", 1, 1, E + " x", 1, 2, 7, 0, "x"},
         EscapeCase{"SecondEscAbandonsFirst", 1, 1, E + E + "[1m", 1, 4, 7, 0, "[1m"},
         EscapeCase{"RunawaySequenceAbandoned", 1, 1, E + "[" + std::string(60, '1') + "2m", 1, 2, 7, 0, "m"},
-        EscapeCase{"CarriageReturnStays", 4, 1, "abc\r", 4, 4, 7, 0, "abc"},
+        EscapeCase{"CarriageReturnToColumnOneKeepsTheLine", 4, 1, "abc\r", 4, 1, 7, 0, "abc"},
         EscapeCase{"CrLfToNextRow", 4, 1, "abc\r\n", 5, 1, 7, 0, ""},
         EscapeCase{"Backspace", 4, 1, "ab\b", 4, 2, 7, 0, "a"},
         EscapeCase{"BackspaceAtColumnOne", 4, 1, "\b", 4, 1, 7, 0, ""},
@@ -166,16 +169,26 @@ TEST_F(TerminalTest, StarsLandInTheirBands) {
   }
 }
 
-TEST_F(TerminalTest, LongLineWrapsAndScrollsOnlyAtLineFeed) {
+TEST_F(TerminalTest, LongLineOnTheBottomRowScrollsAtTheWrap) {
+  qv.screen.spaceGraphics = false;
+  const Display& d = platform->display;
   platform->display.Locate(24, 1);
-  Feed(std::string(80, 'x'));
-  EXPECT_EQ(Row(), 25);  // below the window until the line ends
-  Feed("x");
-  EXPECT_EQ(Row(), 24);  // the 81st character stays on the last row
+  Feed("\x1b[1;33m" + std::string(80, '\xdb'));
+  // The line goes on at the start of a fresh bottom row, the 80 above it.
+  EXPECT_EQ(Row(), 24);
+  EXPECT_EQ(Col(), 1);
+  Feed("\xdb");
   EXPECT_EQ(Col(), 2);
+  EXPECT_EQ(CountColour(d, 23, 1, 14), 64);
+  EXPECT_EQ(CountColour(d, 23, 80, 14), 64);
+  EXPECT_EQ(CountColour(d, 24, 1, 14), 64);
+  EXPECT_EQ(CountColour(d, 24, 2, 0), 64);
   Feed("\n");
   EXPECT_EQ(Row(), 24);
-  EXPECT_EQ(HistoryLine(qv, qv.term.historyCount), std::string(81, 'x'));
+  EXPECT_EQ(CountColour(d, 22, 80, 14), 64);
+  EXPECT_EQ(CountColour(d, 23, 1, 14), 64);
+  EXPECT_EQ(CountColour(d, 24, 1, 0), 64);
+  EXPECT_EQ(HistoryLine(qv, qv.term.historyCount), std::string(81, '\xdb'));
 }
 
 TEST_F(TerminalTest, HistoryKeepsTheLast100Lines) {
@@ -248,20 +261,76 @@ TEST_F(TerminalTest, UniverseScanWritesEachLineToItsFile) {
     EXPECT_EQ(Pixel(x, y), 7) << x << "," << y;
 }
 
-TEST_F(TerminalTest, LongComputerLineIsCutIntoHistory) {
+// At the computer prompt a line of more than 80 characters is cut for
+// History and the log at its 82nd byte, as it always was; the screen shows it
+// whole, 80 characters on one row and the rest on the next.
+TEST_F(TerminalTest, LongComputerLineShowsWholeAndIsCutIntoHistory) {
+  qv.screen.spaceGraphics = false;
+  const Display& d = platform->display;
   qv.term.PromptContext = 2;
-  platform->display.Locate(10, 1);
-  Feed(std::string(81, 'a'));
+  platform->display.Locate(24, 1);
+  Feed("\x1b[1;33m" + std::string(81, '\xdb'));
   EXPECT_EQ(qv.term.historyCount, 0);
-  Feed("b");
-  EXPECT_EQ(HistoryLine(qv, 1), std::string(81, 'a'));
-  EXPECT_EQ(qv.term.LineBuffer, " b");
-  EXPECT_EQ(Row(), 10);  // two rows up, then 'b' drawn on the row below
-  EXPECT_TRUE(qv.term.longLine);
-  // Outside the computer prompt the flag is cleared by the next character.
-  qv.term.PromptContext = 1;
-  Feed("c");
-  EXPECT_FALSE(qv.term.longLine);
+  Feed(std::string(3, '\xdb'));
+  EXPECT_EQ(Row(), 24);
+  EXPECT_EQ(Col(), 5);
+  for (int col = 1; col <= 80; ++col) ASSERT_EQ(CountColour(d, 23, col, 14), 64) << col;
+  for (int col = 1; col <= 4; ++col) EXPECT_EQ(CountColour(d, 24, col, 14), 64) << col;
+  EXPECT_EQ(CountColour(d, 24, 5, 0), 64);
+  EXPECT_EQ(CountColour(d, 22, 1, 0), 64);
+  EXPECT_EQ(HistoryLine(qv, 1), std::string(81, '\xdb'));
+  EXPECT_EQ(qv.term.LineBuffer, " " + std::string(3, '\xdb'));
+  Feed("\r\n");
+  EXPECT_EQ(HistoryLine(qv, 2), " " + std::string(3, '\xdb'));
+  EXPECT_EQ(CountColour(d, 22, 80, 14), 64);
+  EXPECT_EQ(CountColour(d, 23, 4, 14), 64);
+}
+
+// What today's game servers draw over the prompt line: a message after CR and
+// erase-to-end-of-line, and the warp animation's bar, drawn with CRs and taken
+// away with backspaces and blanks.
+TEST_F(TerminalTest, TextWrittenOverTheLineStartsInColumnOne) {
+  qv.screen.spaceGraphics = false;
+  std::vector<std::pair<int, std::string>> drawn;  // x and text, row 2 only
+  platform->display.textLog = [&](int x, int y, int, int, std::string_view text) {
+    if (y == 8) drawn.emplace_back(x, std::string(text));
+  };
+  const Display& d = platform->display;
+  Feed("\r\n\x1b[35mCommand [TL=00:00:00]:[705] (?=Help)? : ");
+  Feed("\r\x1b[KYou recover \x1b[1;36m9\x1b[0;35m of your turns.\r\x1b[0m\n");
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn[drawn.size() - 28], std::make_pair(0, std::string("Y")));
+  // The prompt's tail, past the message, was erased.
+  for (int col = 30; col <= 80; ++col) ASSERT_EQ(CountColour(d, 2, col, 0), 64) << col;
+  // The line the readers see is the whole of what came before the LF.
+  EXPECT_EQ(HistoryLine(qv, qv.term.historyCount),
+            "Command [TL=00:00:00]:[705] (?=Help)? : You recover 9 of your turns.");
+
+  Feed("\x1b[35mWarping to Sector \x1b[1;33m279 \r\x1b[0m\n\r\n\r\x1b[1;33m\xb3                    \xb3");
+  Feed("\r\xb3\xdb\xdb\xdb\xdb\xdb               \xb3\r\xb3" + std::string(15, '\xdb') + "     \xb3");
+  const int barRow = Row();
+  EXPECT_EQ(Col(), 23);
+  EXPECT_GT(CountColour(d, barRow, 2, 14), 0);
+  Feed(std::string(22, '\b') + std::string(22, ' ') + "\r\x1b[0m\n");
+  for (int col = 1; col <= 80; ++col) ASSERT_EQ(CountColour(d, barRow, col, 14), 0) << col;
+  // The sector display comes up over the bar's row, with nothing of the bar beside it.
+  Feed("\x1b[3A\r\n\r\n\x1b[1;32mSector  \x1b[33m: \x1b[36m279 \x1b[0;32min \x1b[34muncharted space.\r");
+  EXPECT_EQ(Row(), barRow);
+  for (int col = 34; col <= 80; ++col) ASSERT_EQ(CountColour(d, barRow, col, 0), 64) << col;
+  Feed("\x1b[0m\n");
+  EXPECT_EQ(HistoryLine(qv, qv.term.historyCount), "Sector  : 279 in uncharted space.");
+}
+
+// A backspace at column 1 has nothing to take back on its row: nothing is
+// drawn, the line still loses its last character.
+TEST_F(TerminalTest, BackspaceAtColumnOneDrawsNothing) {
+  qv.screen.spaceGraphics = false;
+  Feed("\x1b[30;47mab\r");
+  const Image before = platform->display.GetImage(0, 0, 7, 7);
+  Feed("\b");
+  EXPECT_EQ(Col(), 1);
+  EXPECT_EQ(qv.term.LineBuffer, "a");
+  EXPECT_EQ(platform->display.GetImage(0, 0, 7, 7), before) << "the a is still there";
 }
 
 TEST_F(TerminalTest, RandomBytesLeaveTheTerminalUsable) {
