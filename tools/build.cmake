@@ -6,13 +6,16 @@ target_compile_options(qv_iconsheet PRIVATE ${QV_WARNINGS})
 target_link_libraries(qv_iconsheet PRIVATE qv_program)
 
 set(QV_ICON_SHEET ${CMAKE_BINARY_DIR}/data/qelvar.gfx)
+# The desktop's picture of the program comes from the same drawing.
+set(QV_APP_ICON ${CMAKE_BINARY_DIR}/data/qelvar.png)
 add_custom_command(
-  OUTPUT ${QV_ICON_SHEET}
+  OUTPUT ${QV_ICON_SHEET} ${QV_APP_ICON}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/data
-  COMMAND qv_iconsheet ${QV_ICON_SHEET}
+  COMMAND qv_iconsheet ${QV_ICON_SHEET} "" ${QV_APP_ICON}
   DEPENDS qv_iconsheet
   COMMENT "Drawing the icon sheet qelvar.gfx"
   VERBATIM)
-add_custom_target(iconsheet ALL DEPENDS ${QV_ICON_SHEET})
+add_custom_target(iconsheet ALL DEPENDS ${QV_ICON_SHEET} ${QV_APP_ICON})
 add_dependencies(qelvar iconsheet)
 install(FILES ${QV_ICON_SHEET} DESTINATION share/qelvar)
+install(FILES ${QV_APP_ICON} DESTINATION share/icons/hicolor/64x64/apps)

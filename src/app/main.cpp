@@ -19,8 +19,12 @@ int main(int argc, char** argv) {
     std::printf("%s\n", message.c_str());
     return 0;
   }
-  auto platform = std::make_unique<Platform>();
   std::string error;
+  if (!EnterGameDirectory(&options, &error)) {
+    std::fprintf(stderr, "qelvar: %s\n", error.c_str());
+    return 1;
+  }
+  auto platform = std::make_unique<Platform>();
   if (!OpenPlatform(*platform, options, &error)) {
     std::fprintf(stderr, "qelvar: %s\n", error.c_str());
     return platform->failureStatus ? platform->failureStatus : 1;

@@ -1,7 +1,15 @@
 // The command line of a run.
 #include "platform/options.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #ifndef QELVAR_VERSION
 #define QELVAR_VERSION "0"
@@ -37,7 +45,7 @@ bool ValidTarget(const std::string& target) {
 std::string UsageText() {
   return "usage: qelvar [GAME] [--connect HOST[:PORT]] [--serial DEVICE] [--headless]\n"
          "              [--keys FILE] [--screenshot FILE.png] [--text-log FILE] [--sound-log FILE]\n"
-         "              [--fast-clock] [--seed N] [--square-pixels] [--help] [--version]\n";
+         "              [--fast-clock] [--seed N] [--square-pixels] [--dir DIR] [--help] [--version]\n";
 }
 
 bool ParseCommandLine(int argc, char** argv, PlatformOptions* options, std::string* message) {
@@ -89,6 +97,8 @@ bool ParseCommandLine(int argc, char** argv, PlatformOptions* options, std::stri
         return refuse("--connect needs HOST or HOST:PORT, not " + value);
     } else if (name == "--serial") {
       ok = takeValue(&parsed.serial);
+    } else if (name == "--dir") {
+      ok = takeValue(&parsed.dir);
     } else if (name == "--keys") {
       ok = takeValue(&parsed.keysFile);
     } else if (name == "--screenshot") {
@@ -123,6 +133,7 @@ bool ParseCommandLine(int argc, char** argv, PlatformOptions* options, std::stri
             "  --fast-clock          the program's own timed waits return at once\n"
             "  --seed N              make every random choice repeatable\n"
             "  --square-pixels       show the screen 1:1 instead of at the 4:3 shape of a monitor\n"
+            "  --dir DIR             keep the game's files in DIR (made when missing; ~ is your home)\n"
             "  --help, --version     this text; the version\n";
       bool help = true;
       ok = flag(&help);
@@ -143,5 +154,38 @@ bool ParseCommandLine(int argc, char** argv, PlatformOptions* options, std::stri
   if (!out.empty()) out.pop_back();  // the caller ends the line
   if (message) *message = out;
   if (options) *options = parsed;
+  return true;
+}
+
+std::string ExpandHome(const std::string& path) {
+  if (path.empty() || path[0] != '~' || (path.size() > 1 && path[1] != '/')) return path;
+  std::string home;
+  if (const char* env = std::getenv("HOME"); env && *env) {
+    home = env;
+  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
+    home = pw->pw_dir;
+  }
+  if (home.empty()) return path;
+  return home + path.substr(1);
+}
+
+bool EnterGameDirectory(PlatformOptions* options, std::string* error) {
+  namespace fs = std::filesystem;
+  if (options->dir.empty()) return true;
+  const fs::path dir = ExpandHome(options->dir);
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  for (std::string* file : {&options->keysFile, &options->screenshot, &options->textLog, &options->soundLog})
+    if (!file->empty() && !ec) *file = (here / ExpandHome(*file)).lexically_normal().string();
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir)) {
+    if (error)
+      *error = "cannot make the folder " + dir.string() + ": " + (ec ? ec.message() : "not a folder");
+    return false;
+  }
+  if (chdir(dir.c_str()) != 0) {
+    if (error) *error = "cannot enter the folder " + dir.string() + ": " + std::strerror(errno);
+    return false;
+  }
   return true;
 }

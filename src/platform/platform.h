@@ -27,6 +27,7 @@ struct PlatformOptions {
   bool seeded = false;
   uint64_t seed = 0;
   bool squarePixels = false;
+  std::string dir;  // --dir DIR: the folder the game's files live in ("" = the current one)
 };
 
 class Platform {

@@ -9,9 +9,17 @@
 // A few pictures are finished by the panel itself (fills, frames, strokes);
 // their outlines here are closed so that those fills stay inside.
 //
-// Usage: qv_iconsheet OUT.gfx [PREVIEW.png]
+// Usage: qv_iconsheet OUT.gfx [PREVIEW.png] [APPICON.png]
+//
+// APPICON.png is the desktop's picture of the program: the panel's ship,
+// doubled, on a round black view screen with a few stars, 64x64 with a
+// transparent corner.
+#include <png.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "ui/panel.h"
@@ -300,11 +308,54 @@ void KeepToButtonFaces(Display& d) {
     }
 }
 
+// The ship's picture on the sheet, and the desktop icon made from it.
+constexpr int kShipLeft = 281, kShipTop = 41, kShipRight = 310, kShipBottom = 58;
+constexpr int kIconSize = 64;
+
+bool WriteAppIcon(const Display& d, const char* path) {
+  std::vector<uint8_t> rgba(kIconSize * kIconSize * 4, 0);
+  auto put = [&](int x, int y, uint32_t rgb) {
+    uint8_t* p = &rgba[(y * kIconSize + x) * 4];
+    p[0] = static_cast<uint8_t>(rgb >> 16);
+    p[1] = static_cast<uint8_t>(rgb >> 8);
+    p[2] = static_cast<uint8_t>(rgb);
+    p[3] = 255;
+  };
+  const int centre = kIconSize / 2, radius = kIconSize / 2 - 1;
+  for (int y = 0; y < kIconSize; ++y)
+    for (int x = 0; x < kIconSize; ++x) {
+      int dx = x - centre, dy = y - centre;
+      if (dx * dx + dy * dy <= radius * radius) put(x, y, kEgaPalette[kBlack]);
+      if (dx * dx + dy * dy > (radius - 2) * (radius - 2) && dx * dx + dy * dy <= radius * radius)
+        put(x, y, kEgaPalette[kDarkGrey]);
+    }
+  const int stars[][2] = {{14, 18}, {46, 12}, {52, 40}, {20, 48}, {31, 9}, {40, 54}};
+  for (auto& st : stars) put(st[0], st[1], kEgaPalette[kWhite]);
+  const int width = (kShipRight - kShipLeft + 1) * 2, height = (kShipBottom - kShipTop + 1) * 2;
+  const int left = (kIconSize - width) / 2, top = (kIconSize - height) / 2;
+  for (int y = kShipTop; y <= kShipBottom; ++y)
+    for (int x = kShipLeft; x <= kShipRight; ++x) {
+      int colour = d.GetPixel(x, y);
+      if (colour == kBlack) continue;
+      for (int k = 0; k < 4; ++k)
+        put(left + (x - kShipLeft) * 2 + k % 2, top + (y - kShipTop) * 2 + k / 2, kEgaPalette[colour]);
+    }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = kIconSize;
+  image.height = kIconSize;
+  image.format = PNG_FORMAT_RGBA;
+  bool ok = png_image_write_to_file(&image, path, 0, rgba.data(), kIconSize * 4, nullptr) != 0;
+  png_image_free(&image);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: qv_iconsheet OUT.gfx [PREVIEW.png]\n");
+    std::fprintf(stderr, "usage: qv_iconsheet OUT.gfx [PREVIEW.png] [APPICON.png]\n");
     return 2;
   }
   Display d;
@@ -343,7 +394,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qv_iconsheet: cannot rename %s to %s\n", scratch.c_str(), out.c_str());
     return 1;
   }
-  if (argc > 2) {
+  if (argc > 3 && !WriteAppIcon(d, argv[3])) {
+    std::fprintf(stderr, "qv_iconsheet: cannot write %s\n", argv[3]);
+    return 1;
+  }
+  if (argc > 2 && argv[2][0] != '\0') {
     std::string error;
     if (!WritePng(d, 0, argv[2], &error)) {
       std::fprintf(stderr, "qv_iconsheet: %s\n", error.c_str());
