@@ -106,7 +106,9 @@ class TelnetLink : public TelnetTransport {
   void ReadSocket() {
     uint8_t buf[4096];
     ssize_t n = recv(fd_, buf, sizeof buf, 0);
+    ++state_.socketReads;
     if (n > 0) {
+      ++state_.socketReadsData;
       Feed(buf, static_cast<size_t>(n));
       Flush(kSendLimitMs);
     } else if (n == 0) {

@@ -3,6 +3,7 @@
 // "ANSI", window size 80x24, everything else refused).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,8 @@ struct TelnetState {
   int terminalTypeSent = 0;   // how often we answered a terminal-type request
   int windowSizeSent = 0;     // how often we sent our window size
   int subnegotiationsDropped = 0;
+  uint64_t socketReads = 0;      // recv calls made
+  uint64_t socketReadsData = 0;  // recv calls that brought bytes
 };
 
 class TelnetTransport : public Transport {
