@@ -83,7 +83,7 @@ void BM_TelnetThroughLinkByteByByte(benchmark::State& state) {
     while (got < kBytesPerIteration) {
       if (r.link.BytesWaiting() == 0) {
         pollfd p{r.link.WaitFd(), POLLIN, 0};
-        poll(&p, 1, 10);
+        if (poll(&p, 1, 10) > 0) r.link.Readable();
         continue;
       }
       while (got < kBytesPerIteration && r.link.BytesWaiting()) {
@@ -105,7 +105,7 @@ void BM_TelnetTransportBlocks(benchmark::State& state) {
       size_t n = r.telnet->Receive(buf, sizeof buf);
       if (n == 0) {
         pollfd p{r.telnet->WaitFd(), POLLIN, 0};
-        poll(&p, 1, 10);
+        if (poll(&p, 1, 10) > 0) r.telnet->Wake();
       }
       got += n;
     }

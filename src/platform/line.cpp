@@ -234,6 +234,12 @@ int SerialLink::BytesWaiting() {
   return static_cast<int>(d.count);
 }
 
+int SerialLink::Buffered() const {
+  const Impl& d = *impl_;
+  if (!d.open || !d.transport) return 0;
+  return static_cast<int>(d.count);
+}
+
 int SerialLink::ReadByte() {
   Impl& d = *impl_;
   if (!d.open || !d.transport) return 0;
@@ -282,6 +288,10 @@ int SerialLink::WaitFd() const {
 }
 
 void SerialLink::Pump() { impl_->Pump(); }
+
+void SerialLink::Readable() {
+  if (impl_->transport) impl_->transport->Wake();
+}
 
 void SerialLink::SetReceiveTap(std::function<void(const uint8_t* bytes, size_t count)> tap) {
   impl_->tap = std::move(tap);

@@ -22,6 +22,10 @@ class Transport {
   virtual bool Carrier() const = 0;
   // A file descriptor to wait on for received bytes, or -1.
   virtual int WaitFd() const { return -1; }
+  // The descriptor WaitFd gave was seen readable: bytes (or the end of the
+  // connection) are there. A transport that stops asking its socket once it
+  // found it empty asks again from now on.
+  virtual void Wake() {}
   // True when the transport itself deals with flow control (the kernel's
   // termios handshaking on a serial device) or it does not apply (telnet:
   // TCP holds the sender). The link then neither strips XON/XOFF nor sends
@@ -59,7 +63,11 @@ class SerialLink {
   int Open(int port, int irq, int dataBits, int parity, long baud, int handshaking, bool fossil);
   void Close();        // releases the transport (socket closed, device settings restored)
   int BytesWaiting();  // nonzero while a byte is buffered; 0 once the carrier is lost
-  int ReadByte();      // the oldest byte 0..255; 0 when empty
+  // What the ring holds now, without asking the transport for more: a loop
+  // that drains the line asks BytesWaiting (which does) only once this is 0,
+  // so the transport is pumped once per block, not once per byte.
+  int Buffered() const;
+  int ReadByte();  // the oldest byte 0..255; 0 when empty
   void SendText(std::string_view text);
   int CarrierLost();  // 1 when open and DCD absent; 0 when present or not open
 
@@ -72,6 +80,8 @@ class SerialLink {
   // full so reading would not help). Pump() does the first half alone.
   int WaitFd() const;
   void Pump();
+  // The descriptor WaitFd gave was seen readable (the idle wait's poll said so).
+  void Readable();
   // Called with every data byte as it enters the receive ring (after telnet
   // decoding); the key script's <until> watches the line through it.
   void SetReceiveTap(std::function<void(const uint8_t* bytes, size_t count)> tap);

@@ -143,7 +143,11 @@ void Platform::Idle(int maxMs) {
   struct pollfd fds[2];
   int count = 0;
   int windowSlot = -1;
-  if (int fd = line.WaitFd(); fd >= 0) fds[count++] = {fd, POLLIN, 0};
+  int lineSlot = -1;
+  if (int fd = line.WaitFd(); fd >= 0) {
+    lineSlot = count;
+    fds[count++] = {fd, POLLIN, 0};
+  }
   if (w.sdl) {
     if (int fd = w.sdl->EventFd(); fd >= 0) {
       windowSlot = count;
@@ -155,6 +159,7 @@ void Platform::Idle(int maxMs) {
                         std::max(waitMs, 1));
   }
   poll(count ? fds : nullptr, nfds_t(count), waitMs);
+  if (lineSlot >= 0 && (fds[lineSlot].revents & (POLLIN | POLLHUP | POLLERR))) line.Readable();
   if (w.sdl) {
     bool windowSpoke = windowSlot >= 0 && (fds[windowSlot].revents & POLLIN);
     if (windowSpoke || windowSlot < 0 || SteadyClock::now() - w.lastPump >= kPumpEvery) pumpWindow();

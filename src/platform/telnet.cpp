@@ -27,6 +27,11 @@ namespace {
 
 constexpr int kSendLimitMs = 5000;            // a peer that takes nothing for this long is given up on
 constexpr unsigned char kUnusedOption = 138;  // no telnet option has this number
+// A socket found empty is not asked again until the idle wait saw it readable,
+// or this long has passed (for a loop that polls the line without resting in
+// the idle wait). Asking it once per received byte cost two thirds of the
+// program's time in failed reads.
+constexpr auto kRecheckEmptySocket = std::chrono::milliseconds(1);
 
 const telnet_telopt_t kOptions[] = {
     {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO}, {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
@@ -53,7 +58,7 @@ class TelnetLink : public TelnetTransport {
   }
 
   size_t Receive(uint8_t* buf, size_t max) override {
-    if (taken_ == data_.size() && !closed_) ReadSocket();
+    if (taken_ == data_.size() && !closed_ && !SocketLooksEmpty()) ReadSocket();
     size_t n = std::min(max, data_.size() - taken_);
     if (n > 0) {
       std::memcpy(buf, data_.data() + taken_, n);
@@ -84,6 +89,7 @@ class TelnetLink : public TelnetTransport {
 
   bool Carrier() const override { return !closed_ || taken_ < data_.size(); }
   int WaitFd() const override { return closed_ ? -1 : fd_; }
+  void Wake() override { socketEmpty_ = false; }
   bool HandlesFlowControl() const override { return true; }
   TelnetState State() const override { return state_; }
 
@@ -102,6 +108,17 @@ class TelnetLink : public TelnetTransport {
   bool ignoring_ = false;
   Scan scan_ = Scan::kData;
   size_t subCount_ = 0;
+  bool socketEmpty_ = false;  // the last read took all the socket had
+  std::chrono::steady_clock::time_point socketEmptyAt_{};
+
+  bool SocketLooksEmpty() const {
+    return socketEmpty_ && std::chrono::steady_clock::now() - socketEmptyAt_ < kRecheckEmptySocket;
+  }
+
+  void MarkSocketEmpty() {
+    socketEmpty_ = true;
+    socketEmptyAt_ = std::chrono::steady_clock::now();
+  }
 
   void ReadSocket() {
     uint8_t buf[4096];
@@ -109,11 +126,15 @@ class TelnetLink : public TelnetTransport {
     ++state_.socketReads;
     if (n > 0) {
       ++state_.socketReadsData;
+      // A read that did not fill the buffer took everything there was.
+      if (static_cast<size_t>(n) < sizeof buf) MarkSocketEmpty();
       Feed(buf, static_cast<size_t>(n));
       Flush(kSendLimitMs);
     } else if (n == 0) {
       closed_ = true;
-    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      MarkSocketEmpty();
+    } else if (errno != EINTR) {
       closed_ = true;
     }
   }

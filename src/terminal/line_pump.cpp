@@ -12,7 +12,9 @@ int PumpLine(Qelvar& qv, const std::function<bool()>& afterByte) {
   Platform& p = qv.platform;
   int fed = 0;
   auto start = std::chrono::steady_clock::now();
-  while (fed < kPumpBytes && p.line.BytesWaiting()) {
+  // The transport is asked for more only when the ring is empty: one pump
+  // takes in a whole block, and the bytes are then taken from the ring alone.
+  while (fed < kPumpBytes && (p.line.Buffered() > 0 || p.line.BytesWaiting() > 0)) {
     // The clock is read once every 256 bytes: often enough to keep the time
     // bound, rarely enough to cost nothing per byte.
     if (fed > 0 && (fed & 255) == 0 &&

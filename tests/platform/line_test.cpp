@@ -423,6 +423,34 @@ TEST(TelnetScripted, PeerClosingRightAfterSendingLeavesItsLastWords) {
   EXPECT_EQ(s.link.WaitFd(), -1) << "nothing left to wait for";
 }
 
+TEST(TelnetScripted, ScreensAreTakenFromTheSocketInOneReadEach) {
+  // The main loop asks "bytes waiting?" before every byte; that must not
+  // become a socket read for every byte of a screen.
+  ScriptedServer s;
+  s.Answers(50);  // the opening negotiation is over
+  const std::string screen = Pattern(620) + "\r\n";
+  const TelnetState before = s.telnet->State();
+  std::string got;
+  for (int i = 0; i < 10; ++i) {
+    WriteAll(s.fd, screen);
+    pollfd arrived{s.link.WaitFd(), POLLIN, 0};
+    ASSERT_EQ(poll(&arrived, 1, 2000), 1);
+    s.link.Readable();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (got.size() < screen.size() * (i + 1) && std::chrono::steady_clock::now() < until) {
+      while (s.link.BytesWaiting()) got.push_back(static_cast<char>(s.link.ReadByte()));
+    }
+  }
+  EXPECT_EQ(got.size(), screen.size() * 10);
+  const TelnetState after = s.telnet->State();
+  const uint64_t reads = after.socketReads - before.socketReads;
+  const uint64_t withData = after.socketReadsData - before.socketReadsData;
+  EXPECT_GE(withData, 10u);
+  // A read that did not fill the buffer emptied the socket; a few more may
+  // come from the recheck after a millisecond on a busy machine.
+  EXPECT_LE(reads, 3 * withData) << withData << " reads brought bytes";
+}
+
 TEST(TelnetScripted, IdleWaitSleepsWhileUnreadBytesSitInTheRing) {
   ScriptedServer s;
   s.Answers(50);  // the opening negotiation is over
