@@ -215,7 +215,11 @@ bool MainLoopPass(Qelvar& qv) {
   std::string key = p.keyboard ? p.keyboard->Read() : std::string();
   qv.core.key = key;
   // Step 2.
-  if (p.line.CarrierLost() == 1) NoCarrierNotice(qv);
+  if (p.line.CarrierLost() == 1) {
+    NoCarrierNotice(qv);
+    // The game's last line, unfinished when the line dropped, is kept.
+    NoteLineDropped(qv);
+  }
   // Step 3: the lamps, at most once per clock tick so that their pace does
   // not depend on how fast the loop spins.
   if (qv.screen.SplitLayout()) {

@@ -5,6 +5,7 @@
 #include "terminal/capture.h"
 
 #include <string>
+#include <utility>
 
 #include "core/qelvar.h"
 #include "core/text.h"
@@ -36,8 +37,21 @@ std::string CaptureFileName(std::string_view typed) {
   return name + ".LOG";
 }
 
+// The bytes received since the last LF go into the recording as a line of
+// their own; playback joins them to whatever follows, so nothing is lost and
+// nothing is added.
+void FlushRecordLine(TerminalState& t) {
+  if (t.RecordState != 2 || !t.recordFile || t.recordLine.empty()) return;
+  WriteLine(t.recordFile.get(), t.recordLine);
+  std::fflush(t.recordFile.get());
+  t.recordLine.clear();
+}
+
 void StopRecording(Qelvar& qv) {
   TerminalState& t = qv.term;
+  // A recording stopped at a prompt keeps the prompt, so that playing it back
+  // ends on the same screen.
+  FlushRecordLine(t);
   t.recordFile.reset();
   t.RecordState = 0;
   t.recordActive = false;
@@ -81,6 +95,7 @@ void CaptureToggle(Qelvar& qv) {
         ShowMessage(qv, name.empty() ? "Not a usable file name: " + typed : "Cannot create " + name, 1);
       } else {
         t.captureFile.reset(f);
+        t.captureKept = 0;
         WriteLine(f, qv.platform.clock.Date() + "      " + std::string(29, '*'));
         std::fflush(f);
       }
@@ -92,7 +107,13 @@ void CaptureToggle(Qelvar& qv) {
 
 void CaptureWrite(Qelvar& qv, std::string_view line) {
   TerminalState& t = qv.term;
+  const size_t kept = std::exchange(t.captureKept, 0);
   if (t.CaptureState != "ON" || !t.captureFile) return;
+  if (kept > 0) {
+    // The start of this line went in when the connection dropped.
+    if (line.size() <= kept) return;
+    line.remove_prefix(kept);
+  }
   WriteLine(t.captureFile.get(), line);
   // A log is written as the session goes, so a dropped line or a crash keeps
   // everything received up to it.
@@ -161,14 +182,19 @@ void PlaybackStep(Qelvar& qv) {
   TerminalState& t = qv.term;
   if (t.RecordState != 1 || !t.recordFile) return;
   std::FILE* f = t.recordFile.get();
+  // A recorded line ends only at the CR LF the recorder wrote after it; every
+  // other byte, a CR the game sent included, is handed to the terminal as it
+  // was received. A damaged recording without line ends is read in pieces,
+  // which the terminal takes exactly as it would take the whole.
   std::string line;
   int c = 0;
-  // A damaged recording without line ends is read in pieces, which the
-  // terminal takes exactly as it would take the whole.
-  while (line.size() < 32767 && (c = std::getc(f)) != EOF && c != '\r') line += static_cast<char>(c);
-  if (c == '\r') {
-    c = std::getc(f);
-    if (c != '\n' && c != EOF) std::ungetc(c, f);
+  while (line.size() < 32767 && (c = std::getc(f)) != EOF) {
+    if (c == '\r') {
+      const int next = std::getc(f);
+      if (next == '\n') break;
+      if (next != EOF) std::ungetc(next, f);
+    }
+    line += static_cast<char>(c);
   }
   // Peek: the line just read may have been the last one.
   c = std::getc(f);
@@ -180,8 +206,25 @@ void PlaybackStep(Qelvar& qv) {
   TerminalFeed(qv, line);
 }
 
+void KeepPartialLine(Qelvar& qv) {
+  TerminalState& t = qv.term;
+  if (t.CaptureState == "ON" && t.captureFile && t.LineBuffer.size() > t.captureKept) {
+    const size_t kept = t.LineBuffer.size();
+    CaptureWrite(qv, t.LineBuffer);
+    t.captureKept = kept;
+  }
+  FlushRecordLine(t);
+}
+
+void NoteLineDropped(Qelvar& qv) {
+  if (!qv.term.lineUp) return;
+  qv.term.lineUp = false;
+  KeepPartialLine(qv);
+}
+
 void CloseCaptureAndRecording(Qelvar& qv) {
   TerminalState& t = qv.term;
+  KeepPartialLine(qv);
   t.captureFile.reset();
   t.CaptureState = "OFF";
   t.recordFile.reset();

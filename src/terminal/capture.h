@@ -20,5 +20,12 @@ void RecordByte(Qelvar& qv, uint8_t byte);
 // One main-loop pass of playback (RecordState 1): feeds the next recorded line
 // to the terminal; at the end of the recording, playback stops.
 void PlaybackStep(Qelvar& qv);
-// Shut-down: closes the capture file and the recording.
+// The line dropped (or the program is ending) in the middle of a line: what
+// arrived of it goes to the capture file and the recording now, so that both
+// keep every byte that arrived.
+void KeepPartialLine(Qelvar& qv);
+// The main loop, each pass the carrier is lost: keeps the partial line once
+// for every time the line was up and dropped.
+void NoteLineDropped(Qelvar& qv);
+// Shut-down: keeps the partial line, then closes the capture file and the recording.
 void CloseCaptureAndRecording(Qelvar& qv);

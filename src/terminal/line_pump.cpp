@@ -26,5 +26,6 @@ int PumpLine(Qelvar& qv, const std::function<bool()>& afterByte) {
     ++fed;
     if (afterByte && afterByte()) break;
   }
+  if (fed > 0) qv.term.lineUp = true;
   return fed;
 }

@@ -215,6 +215,7 @@ void LineFeed(Qelvar& qv) {
     d.Locate(bottom, 1);
   }
   t.LineBuffer.clear();
+  t.captureKept = 0;
 }
 
 void PlainCharacter(Qelvar& qv, char c) {

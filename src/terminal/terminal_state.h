@@ -57,6 +57,12 @@ struct TerminalState {
   // Capture file (F3).
   std::string CaptureState = "OFF";
   OpenFile captureFile;
+  // How much of LineBuffer is in the capture file already: a line the
+  // connection dropped in the middle of was written as far as it had come, and
+  // only the rest of it goes in when it is completed.
+  size_t captureKept = 0;
+  // Bytes have arrived on the line since it was last seen to drop.
+  bool lineUp = false;
   // Recording and playback (Ctrl-B) of "qvrecord.qvt".
   int RecordState = 0;  // 0 off, 1 playing back, 2 recording
   bool recordActive = false;

@@ -1,6 +1,7 @@
 #include "terminal/capture.h"
 
 #include "platform/memory_line.h"
+#include "terminal/line_pump.h"
 #include "terminal_fixture.h"
 
 namespace {
@@ -25,13 +26,11 @@ class RecordTest : public TerminalTest {
     p.line.Open(1, 4, 0, 0, 9600, 0, false);
     return line.peer;
   }
-  // What the main loop does with received bytes.
+  // What the main loop does with received bytes, and with a line that dropped.
   static void Receive(Qelvar& q) {
-    while (q.platform.line.BytesWaiting()) {
-      const char b = static_cast<char>(q.platform.line.ReadByte());
-      if (q.term.RecordState == 2) RecordByte(q, static_cast<uint8_t>(b));
-      TerminalFeed(q, std::string_view(&b, 1));
+    while (PumpLine(q) > 0) {
     }
+    if (q.platform.line.CarrierLost() == 1) NoteLineDropped(q);
   }
   ScratchDirectory dir;
 };
@@ -44,7 +43,9 @@ TEST_F(RecordTest, RecordingHoldsEachReceivedLineFollowedByItsLf) {
   Receive(qv);
   RecordToggle(qv);
   EXPECT_EQ(qv.term.RecordState, 0);
-  EXPECT_EQ(ScratchDirectory::Read("qvrecord.qvt"), "Hello\r\r\n\n\r\n\n\r\nWorld\r\r\n\n\r\n");
+  // The unfinished last line is kept too: the recording stopped at it.
+  EXPECT_EQ(ScratchDirectory::Read("qvrecord.qvt"),
+            "Hello\r\r\n\n\r\n\n\r\nWorld\r\r\n\n\r\nnot finished\r\n");
   // A new recording replaces the old one.
   RecordToggle(qv);
   peer->Push("Again\n");
@@ -97,7 +98,7 @@ TEST_F(RecordTest, RecordedSessionPlaysBackTheSameLines) {
     ++passes;
   }
   EXPECT_EQ(replay.term.RecordState, 0);
-  EXPECT_EQ(passes, 3 * 9);  // each line, its CR line end, its LF
+  EXPECT_EQ(passes, 2 * 9 + 1);  // each line with its CR, its LF; the prompt the recording stopped at
   ASSERT_EQ(replay.term.historyCount, qv.term.historyCount);
   for (int i = 1; i <= qv.term.historyCount; ++i) EXPECT_EQ(HistoryLine(replay, i), HistoryLine(qv, i));
   EXPECT_EQ(replay.term.PromptContext, 1);
@@ -108,6 +109,69 @@ TEST_F(RecordTest, RecordedSessionPlaysBackTheSameLines) {
   const std::string live = ScratchDirectory::Read("live.LOG");
   EXPECT_NE(live.find("Sector  : 39 in uncharted space.\r\n"), std::string::npos);
   EXPECT_EQ(ScratchDirectory::Read("replay.LOG"), live);
+  // The terminal window shows the same, the prompt the recording ended at included.
+  EXPECT_EQ(replay.term.LineBuffer, qv.term.LineBuffer);
+  const uint8_t* shown = platform->display.Pixels(0);
+  EXPECT_TRUE(std::equal(shown, shown + 200 * 640, other->display.Pixels(0)));
+}
+
+// A recorded line ends only at the CR LF the recorder wrote: the game's own
+// CRs (a message written over the prompt) are played back as they came.
+TEST_F(RecordTest, PlaybackHandsOverTheGamesOwnCarriageReturns) {
+  {
+    std::ofstream rec("qvrecord.qvt", std::ios::binary);
+    rec << "Command ? : \r\x1b[KYou recover 9 of your turns.\r\r\n\n\r\nab\rc";
+  }
+  auto peer = Connect(*platform);
+  peer->HangUp();
+  RecordToggle(qv);
+  for (int passes = 0; qv.term.RecordState == 1 && passes < 100; ++passes) PlaybackStep(qv);
+  EXPECT_EQ(HistoryLine(qv, 1), "Command ? : You recover 9 of your turns.");
+  EXPECT_EQ(qv.term.LineBuffer, "abc");
+  EXPECT_EQ(Row(), 2);
+  EXPECT_EQ(Col(), 2);  // the c went over the a
+}
+
+// The line drops in the middle of the game's prompt: the prompt is in the log
+// and in the recording. When the line comes back and the game goes on, the log
+// gets the rest of that line only, and a played-back recording shows it once.
+TEST_F(RecordTest, LineDroppedMidLineLosesNothing) {
+  auto peer = Connect(*platform);
+  RecordToggle(qv);
+  Type("drop");
+  CaptureToggle(qv);
+  peer->Push("Sector  : 39\r\nCommand [TL=00:00:00]:[39] (?=Help)? : ");
+  Receive(qv);
+  peer->HangUp();
+  Receive(qv);
+  const std::string header = platform->clock.Date() + "      " + std::string(29, '*') + "\r\n";
+  EXPECT_EQ(ScratchDirectory::Read("drop.LOG"),
+            header + "Sector  : 39\r\nCommand [TL=00:00:00]:[39] (?=Help)? : \r\n");
+  EXPECT_EQ(ScratchDirectory::Read("qvrecord.qvt"),
+            "Sector  : 39\r\r\n\n\r\nCommand [TL=00:00:00]:[39] (?=Help)? : \r\n");
+  Receive(qv);  // still down: kept once only
+  EXPECT_EQ(ScratchDirectory::Read("drop.LOG"),
+            header + "Sector  : 39\r\nCommand [TL=00:00:00]:[39] (?=Help)? : \r\n");
+
+  peer = Connect(*platform);
+  peer->Push("Q\r\nGood bye\r\nSee");
+  Receive(qv);
+  // The program ends with a line unfinished: it is kept as well.
+  CloseCaptureAndRecording(qv);
+  EXPECT_EQ(ScratchDirectory::Read("drop.LOG"), header +
+                                                    "Sector  : 39\r\nCommand [TL=00:00:00]:[39] (?=Help)? : "
+                                                    "\r\nQ\r\nGood bye\r\nSee\r\n");
+  EXPECT_EQ(HistoryLine(qv, 2), "Command [TL=00:00:00]:[39] (?=Help)? : Q");
+
+  auto other = MakeTestPlatform();
+  Qelvar replay(*other);
+  auto gone = Connect(*other);
+  gone->HangUp();
+  RecordToggle(replay);
+  for (int passes = 0; replay.term.RecordState == 1 && passes < 100; ++passes) PlaybackStep(replay);
+  ASSERT_EQ(replay.term.historyCount, qv.term.historyCount);
+  for (int i = 1; i <= qv.term.historyCount; ++i) EXPECT_EQ(HistoryLine(replay, i), HistoryLine(qv, i));
+  EXPECT_EQ(replay.term.LineBuffer, "See");
 }
 
 TEST_F(RecordTest, DamagedRecordingWithoutLineEndsPlaysToItsEnd) {

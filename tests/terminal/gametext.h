@@ -10,7 +10,7 @@
 
 namespace gametext {
 
-// The captures spell control bytes as \x1b, \r, \n, \xb3 ... The .txt
+// The captures spell control bytes as \x1b, \r, \n, \b, \xb3 ... The .txt
 // captures show the game's CP437 drawing characters as UTF-8; they are turned
 // back into the bytes the server sent.
 inline std::string Unescape(std::string_view s) {
@@ -28,8 +28,8 @@ inline std::string Unescape(std::string_view s) {
         i += 3;
         continue;
       }
-      if (e == 'r' || e == 'n' || e == 't' || e == '\\') {
-        out += e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : '\\';
+      if (e == 'r' || e == 'n' || e == 't' || e == 'b' || e == '\\') {
+        out += e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : e == 'b' ? '\b' : '\\';
         ++i;
         continue;
       }

@@ -89,7 +89,10 @@ TEST_P(GameTextTest, FollowsTheShipAndThePrompts) {
   const std::vector<std::string> logged = PlainLines(ScratchDirectory::Read("SESSION.LOG"));
   ASSERT_FALSE(logged.empty());
   const std::vector<std::string> plain = PlainLines(stream);
-  EXPECT_EQ(logged, plain);
+  // The log holds every line, and the unfinished one the session ended in.
+  std::vector<std::string> all = PlainLines(stream + "\n");
+  if (all.back().empty()) all.pop_back();
+  EXPECT_EQ(logged, all);
   // History holds the same lines as the log, the last hundred of them.
   std::vector<std::string> history;
   for (int i = 1; i <= qv.term.historyCount; ++i) history.push_back(HistoryLine(qv, i));
