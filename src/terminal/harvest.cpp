@@ -25,7 +25,7 @@ bool Starts(std::string_view line, std::string_view prefix) {
 bool MayMatter(std::string_view line) {
   if (line.size() < 2) return false;
   static constexpr std::string_view kPrefixes[] = {"Po", "Pl", "Yo", "Tr", "Mi", "Bl",
-                                                   "Di", "Al", "Sh", "Fe", "Th"};
+                                                   "Di", "Al", "Sh", "Fe", "Th", "Su"};
   const std::string_view two = line.substr(0, 2);
   for (std::string_view p : kPrefixes)
     if (two == p) return true;
@@ -162,9 +162,10 @@ void HarvestLine(Qelvar& qv) {
     }
     return;
   }
-  if (Starts(line, "The port G")) {
-    // The port's guards caught the player robbing or stealing: remember the
-    // sector, so its next port display warns.
+  if (Starts(line, "The port G") || Starts(line, "Suddenly you're Busted!")) {
+    // The port's guards caught the player robbing or stealing (today's game
+    // servers say it with "Suddenly you're Busted!"): remember the sector, so
+    // its next port display warns.
     const int s = ParseInt(qv.term.PromptTable[18]);
     if (s >= 1 && s <= qv.cfg.UniverseSize) {
       if (qv.db.BustedFlags.size() <= static_cast<size_t>(s))

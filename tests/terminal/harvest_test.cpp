@@ -135,6 +135,18 @@ TEST_F(HarvestTest, LinesThatDoNotQualifyShowNothing) {
 }
 
 TEST_F(HarvestTest, BustedPortIsRememberedAndShownAtTheNextVisit) {
+  // The older servers' words and today's.
+  for (const char* bust :
+       {"The port Guards catch you red-handed!",
+        "\x1b[1;31mSuddenly you're Busted!\x1b[0;31m  The port guards seize your cargo."}) {
+    SectorDisplay("233", "Sol, Class 2 (BSB)");
+    Feed(std::string(bust) + "\r\n");
+    EXPECT_EQ(qv.db.BustedFlags[233], 1) << bust;
+    qv.db.BustedFlags[233] = 0;
+  }
+  // A line that merely starts alike is no bust.
+  Feed("Sudden death!\r\n");
+  EXPECT_EQ(qv.db.BustedFlags[233], 0);
   SectorDisplay("234", "Gorram Primus, Class 8 (SSS)");
   Feed("The port Guards catch you red-handed!\r\n");
   EXPECT_EQ(qv.db.BustedFlags[234], 1);
