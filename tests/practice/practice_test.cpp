@@ -66,6 +66,59 @@ struct Truth {
   std::map<int, std::string> portLine;
 };
 
+// Reads PREFIX.SCT and PREFIX.PRT as the practice game wrote them.
+bool LoadTruth(const std::string& prefix, Truth& truth) {
+  if (!CrLfLines(ReadFile(prefix + ".SCT"), truth.sct) || !CrLfLines(ReadFile(prefix + ".PRT"), truth.prt))
+    return false;
+  for (const auto& line : truth.sct) {
+    int sector = std::atoi(Col(line, 1, 4).c_str());
+    for (size_t slot = 0; slot < 6; ++slot) {
+      int w = std::atoi(Col(line, 6 + slot * 5, 9 + slot * 5).c_str());
+      if (w > 0) truth.warps[sector].push_back(w);
+    }
+    if (line.size() >= 37 && line[35] == 'P') truth.cls[sector] = line[36] - '0';
+  }
+  for (const auto& line : truth.prt) truth.portLine[std::atoi(Col(line, 1, 4).c_str())] = line;
+  return !truth.sct.empty();
+}
+
+// Hops from `from` to every sector, by the true warps.
+std::map<int, int> Distances(const Truth& t, int from) {
+  std::map<int, int> dist{{from, 0}};
+  std::deque<int> queue{from};
+  while (!queue.empty()) {
+    int s = queue.front();
+    queue.pop_front();
+    auto it = t.warps.find(s);
+    if (it == t.warps.end()) continue;
+    for (int w : it->second)
+      if (dist.emplace(w, dist[s] + 1).second) queue.push_back(w);
+  }
+  return dist;
+}
+
+// A route as the plotter prints it, its lines joined again (its own "FM >"
+// and "TO >" prompts passed over): each sector and whether it stood in
+// parentheses.
+struct Hop {
+  int sector;
+  bool unexplored;
+};
+std::vector<Hop> ParseRoute(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines)
+    if (l.rfind("FM", 0) != 0 && Col(l, 3, 4) != "TO") text += l;
+  std::vector<Hop> hops;
+  std::stringstream in(text);
+  std::string word;
+  while (in >> word) {
+    if (word == ">") continue;
+    bool paren = word.front() == '(';
+    hops.push_back({std::atoi(word.c_str() + (paren ? 1 : 0)), paren});
+  }
+  return hops;
+}
+
 class PracticeGame : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -75,17 +128,7 @@ class PracticeGame : public ::testing::Test {
     server_ = new PracticeServer({"--sectors", "1000", "--seed", "7", "--truth", dir_ + "/GAME"});
     ASSERT_GT(server_->port(), 0) << server_->firstLine();
     truth_ = new Truth;
-    ASSERT_TRUE(CrLfLines(ReadFile(dir_ + "/GAME.SCT"), truth_->sct));
-    ASSERT_TRUE(CrLfLines(ReadFile(dir_ + "/GAME.PRT"), truth_->prt));
-    for (const auto& line : truth_->sct) {
-      int sector = std::atoi(Col(line, 1, 4).c_str());
-      for (size_t slot = 0; slot < 6; ++slot) {
-        int w = std::atoi(Col(line, 6 + slot * 5, 9 + slot * 5).c_str());
-        if (w > 0) truth_->warps[sector].push_back(w);
-      }
-      if (line.size() >= 37 && line[35] == 'P') truth_->cls[sector] = line[36] - '0';
-    }
-    for (const auto& line : truth_->prt) truth_->portLine[std::atoi(Col(line, 1, 4).c_str())] = line;
+    ASSERT_TRUE(LoadTruth(dir_ + "/GAME", *truth_));
   }
   static void TearDownTestSuite() {
     delete server_;
@@ -179,10 +222,19 @@ TEST_F(PracticeGame, TruthFilesHaveTheSectorAndPortFileLayouts) {
       EXPECT_TRUE(line[36] >= '0' && line[36] <= '8') << line;
     }
   }
-  int oneWay = 0;
-  for (auto [a, b] : edges) oneWay += !edges.count({b, a});
+  int oneWay = 0, close = 0;
+  for (auto [a, b] : edges) {
+    oneWay += !edges.count({b, a});
+    close += std::abs(a - b) <= 61;
+  }
   EXPECT_GT(oneWay, 0);
   EXPECT_GT(deadEnds, 0);
+  // Warps join sectors from all over the universe, not neighbours by number;
+  // sector 1 leads to the rest of FedSpace, 2 to 7.
+  EXPECT_LT(close * 4, static_cast<int>(edges.size())) << close << " of " << edges.size();
+  EXPECT_EQ(truth_->warps[1], (std::vector<int>{2, 3, 4, 5, 6, 7}));
+  for (int s = 1; s <= 10; ++s)
+    for (int w : truth_->warps[s]) EXPECT_TRUE(s > 2 || w <= 10) << s << " > " << w;
   EXPECT_EQ(truth_->cls[1], 0) << "sector 1 holds a Class 0 port";
   int classZero = 0;
   for (auto [sector, c] : truth_->cls) classZero += c == 0;
@@ -289,7 +341,7 @@ TEST_F(PracticeGame, NegotiatesLikeAGameServerAndWaitsForTheFirstEnter) {
   for (const auto& l : lines) {
     sector |= l == "Sector  : 1 in The Federation.";
     port |= l == "Ports   : Sol, Class 0 (Special)";
-    warps |= l.rfind("Warps to Sector(s) :  (", 0) == 0;
+    warps |= l == "Warps to Sector(s) :  2 - 3 - 4 - 5 - 6 - 7";
   }
   EXPECT_TRUE(sector && port && warps) << c.text();
   // The prompt is shown with the game's colours between its parts.
@@ -297,58 +349,170 @@ TEST_F(PracticeGame, NegotiatesLikeAGameServerAndWaitsForTheFirstEnter) {
             std::string::npos);
 }
 
-TEST_F(PracticeGame, InterrogationModeReportsTheUniverseInTheFileLayouts) {
-  Client c(server_->port());
-  Start(c);
+// Enters the computer's interrogation mode from the main prompt.
+void Interrogate(Client& c, int sector) {
   c.Send("C");
-  ASSERT_TRUE(c.WaitFor(ComputerPrompt(1)));
+  ASSERT_TRUE(c.WaitFor(ComputerPrompt(sector)));
   c.Send(kAccess);
   ASSERT_TRUE(c.WaitFor("\r\n: "));
+}
+
+// One bare report of the interrogation mode: its lines, without the prompt.
+std::vector<std::string> Report(Client& c, const std::string& keys) {
   c.Take();
-  c.Send("I");
-  ASSERT_TRUE(c.WaitFor("\r\n: ", 10000));
+  c.Send(keys);
+  if (!c.WaitFor("\r\n: ", 10000)) return {"(no prompt)"};
   std::vector<std::string> got;
   for (const auto& l : c.Lines())
     if (!l.empty() && l != ": ") got.push_back(l);
-  ASSERT_EQ(got.size(), truth_->sct.size());
-  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], RTrim(Col(truth_->sct[i], 1, 35)));
-  c.Take();
-  c.Send("R");
-  ASSERT_TRUE(c.WaitFor("\r\n: ", 10000));
-  got.clear();
-  for (const auto& l : c.Lines())
-    if (!l.empty() && l != ": ") got.push_back(l);
-  EXPECT_EQ(got, truth_->prt);
+  return got;
+}
 
-  // The plotter: its own prompts, then the route with unexplored sectors in
-  // parentheses; an impossible route is reported on a line beginning "*".
-  c.Take();
-  c.Send("F");
-  ASSERT_TRUE(c.WaitFor("FM > "));
-  c.Send("1\r");
-  ASSERT_TRUE(c.WaitFor("  TO > "));
-  c.Send("999\r");
-  ASSERT_TRUE(c.WaitFor("\r\n: "));
-  std::vector<int> path = Path(1, 999);
-  std::string expected = "1";
-  for (size_t i = 1; i < path.size(); ++i) expected += " > (" + std::to_string(path[i]) + ")";
-  std::string route;
-  for (const auto& l : c.Lines())
-    if (l.find('>') != std::string::npos && l.rfind("FM", 0) != 0 && Col(l, 3, 4) != "TO") {
-      route += route.empty() ? l : " " + l;
+// The reports list only what the trader has explored, line for line as the
+// truth files have it; --known decides how much that is at the start.
+TEST_F(PracticeGame, InterrogationReportsListWhatTheTraderHasExplored) {
+  struct Case {
+    std::string known;  // "" for the default
+    size_t sectors;
+  };
+  for (const Case& test : {Case{"", 10}, Case{"30", 300}, Case{"100", 1000}}) {
+    SCOPED_TRACE("--known " + test.known);
+    std::string prefix = dir_ + "/KNOWN" + test.known;
+    std::vector<std::string> args{"--sectors", "1000", "--seed", "7", "--truth", prefix};
+    if (!test.known.empty()) args.insert(args.end(), {"--known", test.known});
+    PracticeServer game(args);
+    ASSERT_GT(game.port(), 0) << game.firstLine();
+    Truth truth;
+    ASSERT_TRUE(LoadTruth(prefix, truth));
+    Client c(game.port());
+    Start(c);
+    Interrogate(c, 1);
+    std::vector<std::string> sectors = Report(c, "I");
+    ASSERT_EQ(sectors.size(), test.sectors);
+    std::set<int> known;
+    int last = 0;
+    for (const auto& line : sectors) {
+      int s = std::atoi(Col(line, 1, 4).c_str());
+      ASSERT_GT(s, last) << line;
+      last = s;
+      known.insert(s);
+      EXPECT_EQ(line, RTrim(Col(truth.sct[s - 1], 1, 35)));
     }
-  EXPECT_EQ(route, expected);
-  for (const auto& l : c.Lines()) EXPECT_LE(l.size(), 80u);
+    for (int s = 1; s <= 10; ++s) EXPECT_EQ(known.count(s), test.known.empty() ? 1u : known.count(s)) << s;
+    EXPECT_TRUE(known.count(1));
+    std::vector<std::string> expected;
+    for (const auto& line : truth.prt)
+      if (known.count(std::atoi(Col(line, 1, 4).c_str()))) expected.push_back(line);
+    EXPECT_EQ(Report(c, "R"), expected);
+    // The plotter knows every warp and shows unexplored sectors in parentheses.
+    auto dist = Distances(truth, 1);
+    int far = 1;
+    for (auto [s, d] : dist)
+      if (d > dist[far]) far = s;
+    std::vector<Hop> route = ParseRoute(Report(c, "F1\r" + std::to_string(far) + "\r"));
+    ASSERT_EQ(route.size(), static_cast<size_t>(dist[far] + 1));
+    for (size_t i = 0; i < route.size(); ++i) {
+      EXPECT_EQ(route[i].unexplored, !known.count(route[i].sector)) << route[i].sector;
+      if (i > 0) {
+        const auto& w = truth.warps[route[i - 1].sector];
+        EXPECT_TRUE(std::find(w.begin(), w.end(), route[i].sector) != w.end()) << route[i].sector;
+      }
+    }
+    EXPECT_EQ(route.back().sector, far);
+  }
+}
+
+// What the ship has seen for itself, by moving or by probe, joins the reports.
+TEST_F(PracticeGame, MovesAndProbesExploreSectorsForTheReports) {
+  Client c(server_->port());
+  Start(c);
+  int out = 0;
+  for (int w : truth_->warps[3])
+    if (w > 10) out = w;
+  ASSERT_GT(out, 0);
+  FlyTo(c, 1, out);
+  // A sector far away, so that the probe passes many unexplored ones.
+  int probed = out;
+  auto dist = Distances(*truth_, out);
+  for (auto [s, d] : dist)
+    if (d > dist[probed]) probed = s;
+  ASSERT_GT(dist[probed], 3);
+  c.Send("E");
+  ASSERT_TRUE(c.WaitFor("probe :  "));
+  c.Send(SectorKeys(probed));
+  ASSERT_TRUE(c.WaitFor(MainPrompt(out)));
+  Interrogate(c, out);
+  std::set<int> listed, expected;
+  for (const auto& line : Report(c, "I")) listed.insert(std::atoi(Col(line, 1, 4).c_str()));
+  for (int s = 1; s <= 10; ++s) expected.insert(s);
+  for (int s : Path(1, out)) expected.insert(s);
+  for (int s : Path(out, probed)) expected.insert(s);
+  EXPECT_EQ(listed, expected);
+}
+
+// Plots longer than a line wrap before column 80: the continued line ends
+// with " >", the next begins with a blank; leaving says "ENDINTERROG".
+TEST_F(PracticeGame, CoursePlotsWrapAsTheComputerPrintsThem) {
+  // The longest plot, as text, from FedSpace.
+  int from = 1, to = 1;
+  size_t longest = 0;
+  for (int origin : {1, 5, 9}) {
+    auto dist = Distances(*truth_, origin);
+    for (auto [s, d] : dist) {
+      size_t width = 0;
+      for (int hop : Path(origin, s)) width += std::to_string(hop).size() + (hop > 10 ? 2 : 0) + 3;
+      if (width > longest) {
+        longest = width;
+        from = origin;
+        to = s;
+      }
+    }
+  }
+  ASSERT_GT(longest, 85u) << "no plot in this universe needs two lines";
+  Client c(server_->port());
+  Start(c);
+  Interrogate(c, 1);
+  std::vector<std::string> lines = Report(c, "F" + std::to_string(from) + "\r" + std::to_string(to) + "\r");
+  // The plotter's own prompts come first; the route follows.
+  auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find('>') != std::string::npos && l.rfind("FM", 0) != 0 && Col(l, 3, 4) != "TO";
+  });
+  ASSERT_NE(first, lines.end());
+  std::vector<std::string> route(first, lines.end());
+  ASSERT_GE(route.size(), 2u);
+  for (size_t i = 0; i < route.size(); ++i) {
+    EXPECT_LT(route[i].size(), 80u) << route[i];
+    if (i + 1 < route.size()) EXPECT_TRUE(route[i].ends_with(" >")) << route[i];
+    if (i > 0) EXPECT_TRUE(route[i].starts_with(" ") && !route[i].starts_with("  ")) << route[i];
+  }
+  std::vector<Hop> hops = ParseRoute(route);
+  std::vector<int> sectors;
+  for (const auto& h : hops) sectors.push_back(h.sector);
+  EXPECT_EQ(sectors.size(), Path(from, to).size());
+  EXPECT_EQ(sectors.front(), from);
+  EXPECT_EQ(sectors.back(), to);
+  // An impossible route is reported on a line beginning "*".
+  auto error = Report(c, "F1\r4000\r");
+  EXPECT_TRUE(std::any_of(error.begin(), error.end(), [](const std::string& l) { return l[0] == '*'; }));
   c.Take();
-  c.Send("F1\r4000\r");
-  ASSERT_TRUE(c.WaitFor("\r\n: "));
-  bool error = false;
-  for (const auto& l : c.Lines()) error |= !l.empty() && l[0] == '*';
-  EXPECT_TRUE(error) << c.text();
   c.Send("Q");
   ASSERT_TRUE(c.WaitFor(ComputerPrompt(1)));
-  c.Send("Q");
-  ASSERT_TRUE(c.WaitFor(MainPrompt(1)));
+  EXPECT_NE(c.text().find("\r\nENDINTERROG\r\n"), std::string::npos) << c.text();
+
+  // The computer's own plotter says how far it is and colours the hops; the
+  // route wraps the same way.
+  c.Take();
+  c.Send("F" + SectorKeys(from) + SectorKeys(to));
+  ASSERT_TRUE(c.WaitFor(ComputerPrompt(1))) << c.text();
+  auto shown = c.Lines();
+  std::string head = "The shortest path (" + std::to_string(sectors.size() - 1) + " hops, " +
+                     std::to_string((sectors.size() - 1) * 3) + " turns) from sector " +
+                     std::to_string(from) + " to sector " + std::to_string(to) + " is:";
+  auto at = std::find(shown.begin(), shown.end(), head);
+  ASSERT_NE(at, shown.end()) << c.text();
+  std::vector<std::string> again(at + 1, at + 1 + static_cast<long>(route.size()));
+  EXPECT_EQ(again, route);
+  EXPECT_NE(c.raw().find("\x1b[0;35m(\x1b[1;31m"), std::string::npos) << "unexplored hops in colour";
 }
 
 TEST_F(PracticeGame, MovesShowSectorDisplaysStopInQuestionsAndProbeReports) {
@@ -841,7 +1005,7 @@ TEST_F(PracticeGame, GarbageFloodsAndDroppedLinesNeverStopTheServer) {
 // thousands of them and reads nothing must neither hold up the others nor make
 // the server queue the reports it does not read.
 TEST(PracticeFlood, ReportRequestsFromAClientThatDoesNotReadWaitTheirTurn) {
-  PracticeServer big({"--sectors", "5000", "--seed", "3"});
+  PracticeServer big({"--sectors", "5000", "--seed", "3", "--known", "100"});
   ASSERT_GT(big.port(), 0) << big.firstLine();
   Client flood(big.port());
   flood.Send("\rC" + kAccess);

@@ -55,10 +55,7 @@ void Session::ComputerKey(char key) {
                            std::to_string(origin) + " to sector " + std::to_string(target));
                     } else {
                       Line();
-                      Line("\x1b[1;32mThe shortest path (\x1b[1;33m" + std::to_string(path.size() - 1) +
-                           "\x1b[32m hops) from sector \x1b[1;33m" + std::to_string(origin) +
-                           "\x1b[32m to sector \x1b[1;33m" + std::to_string(target) + "\x1b[32m is:");
-                      Line("\x1b[1;33m" + RouteText(path));
+                      ShowCourse(path);
                     }
                     ComputerPrompt();
                   });
@@ -109,16 +106,18 @@ void Session::InterrogationPrompt() {
 void Session::InterrogationKey(char key) {
   char k = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
   switch (k) {
+    // The reports know only what this trader has explored.
     case 'I':
       out_ += "\r\n";
-      for (int s = 1; s <= u_.size; ++s) out_ += SectorReportLine(u_, s) + "\r\n";
+      for (int s = 1; s <= u_.size; ++s)
+        if (me_.explored[s]) out_ += SectorReportLine(u_, s) + "\r\n";
       InterrogationPrompt();
       return;
     case 'R': {
       out_ += "\r\n";
       std::vector<const Port*> sorted;
       for (const auto& p : u_.ports)
-        if (InPortReport(p)) sorted.push_back(&p);
+        if (InPortReport(p) && me_.explored[p.sector]) sorted.push_back(&p);
       std::sort(sorted.begin(), sorted.end(),
                 [](const Port* a, const Port* b) { return a->sector < b->sector; });
       for (const Port* p : sorted) out_ += PortReportLine(*p) + "\r\n";
@@ -140,16 +139,7 @@ void Session::InterrogationKey(char key) {
                     out_ += "*** Error - No route within 45 warps from sector " + std::to_string(origin) +
                             " to sector " + std::to_string(target) + "\r\n";
                   } else {
-                    // Long routes wrap after a " >", the way the game fills its 80 columns.
-                    std::string text = RouteText(path), row;
-                    size_t start = 0;
-                    while (text.size() - start > 78) {
-                      size_t cut = text.rfind(" > ", start + 76);
-                      if (cut == std::string::npos || cut <= start) break;
-                      out_ += text.substr(start, cut + 2 - start) + "\r\n";
-                      start = cut + 3;
-                    }
-                    out_ += text.substr(start) + "\r\n";
+                    for (const auto& row : RouteLines(path, me_.explored, false)) out_ += row + "\r\n";
                   }
                   InterrogationPrompt();
                 },
@@ -158,7 +148,7 @@ void Session::InterrogationKey(char key) {
           5);
       return;
     case 'Q':
-      out_ += "Q\r\n";
+      out_ += "\r\nENDINTERROG\r\n";
       ComputerPrompt();
       return;
     case '\r':

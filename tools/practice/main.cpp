@@ -12,7 +12,7 @@ namespace {
 
 const char kUsage[] =
     "usage: qelvar-practice [--port 2002] [--sectors 1000] [--seed 1] [--truth PREFIX]\n"
-    "                       [--idle-timeout 600]\n"
+    "                       [--known PERCENT] [--idle-timeout 600]\n"
     "\n"
     "A small TradeWars-like game on 127.0.0.1 for trying QELVAR. A new connection\n"
     "gets the main command prompt after its first Enter.\n"
@@ -22,6 +22,10 @@ const char kUsage[] =
     "  --sectors N       universe size, 1000 to 5000\n"
     "  --seed N          the universe and every random event come from this seed\n"
     "  --truth PREFIX    write the universe as PREFIX.SCT and PREFIX.PRT\n"
+    "  --known PERCENT   every trader starts with that share of the universe\n"
+    "                    explored (default: sector 1 and FedSpace, 1 to 10); the\n"
+    "                    computer's sector and port reports list only explored\n"
+    "                    sectors, its course plots show the others in parentheses\n"
     "  --idle-timeout S  end a session that sent nothing for S seconds, after the\n"
     "                    game's inactivity warnings (0: never; default 600)\n"
     "\n"
@@ -46,7 +50,7 @@ bool ParseNumber(const char* text, long lo, long hi, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long port = 2002, sectors = 1000, seed = 1, idleTimeout = 600;
+  long port = 2002, sectors = 1000, seed = 1, idleTimeout = 600, known = -1;
   std::string truth;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -70,6 +74,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qelvar-practice: --seed wants a number\n");
         return 2;
       }
+    } else if (arg == "--known") {
+      if (!(v = value()) || !ParseNumber(v, 0, 100, known)) {
+        std::fprintf(stderr, "qelvar-practice: --known wants a percentage from 0 to 100\n");
+        return 2;
+      }
     } else if (arg == "--idle-timeout") {
       if (!(v = value()) || !ParseNumber(v, 0, 86400, idleTimeout)) {
         std::fprintf(stderr, "qelvar-practice: --idle-timeout wants seconds from 0 to 86400\n");
@@ -91,6 +100,7 @@ int main(int argc, char** argv) {
   practice::World world;
   world.seed = static_cast<uint64_t>(seed);
   world.universe = practice::BuildUniverse(static_cast<int>(sectors), world.seed);
+  world.knownAtStart = practice::KnownAtStart(world.universe, static_cast<int>(known), world.seed);
   if (!truth.empty() && !practice::WriteTruth(world.universe, truth)) {
     std::fprintf(stderr, "qelvar-practice: cannot write %s.SCT / %s.PRT\n", truth.c_str(), truth.c_str());
     return 1;

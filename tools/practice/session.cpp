@@ -12,7 +12,8 @@ Player& World::NewPlayer() {
     p->id = id;
     p->name = "Trader " + std::to_string(id);
     p->shipName = "Practice " + std::to_string(id);
-    p->explored.assign(universe.size + 1, false);
+    p->explored = knownAtStart;
+    p->explored.resize(universe.size + 1, false);
     p->busted.assign(universe.size + 1, false);
     p->explored[1] = true;
     return p;
@@ -349,14 +350,12 @@ void Session::MainKey(char key) {
   }
 }
 
-std::string Session::RouteText(const std::vector<int>& path) {
-  std::string text;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (i) text += " > ";
-    std::string n = std::to_string(path[i]);
-    text += me_.explored[path[i]] ? n : "(" + n + ")";
-  }
-  return text;
+void Session::ShowCourse(const std::vector<int>& path) {
+  Line("\x1b[1;32mThe shortest path (\x1b[1;33m" + std::to_string(path.size() - 1) +
+       "\x1b[32m hops, \x1b[1;33m" + std::to_string((path.size() - 1) * 3) +
+       "\x1b[32m turns) from sector \x1b[1;33m" + std::to_string(path.front()) +
+       "\x1b[32m to sector \x1b[1;33m" + std::to_string(path.back()) + "\x1b[32m is:");
+  for (const auto& row : RouteLines(path, me_.explored, true)) Line(row);
 }
 
 void Session::StartMove(int target) {
@@ -380,11 +379,7 @@ void Session::StartMove(int target) {
   }
   auto autopilot = [this, path] {
     Line();
-    Line("\x1b[1;32mThe shortest path (\x1b[1;33m" + std::to_string(path.size() - 1) +
-         "\x1b[32m hops, \x1b[1;33m" + std::to_string((path.size() - 1) * 3) +
-         "\x1b[32m turns) from sector \x1b[1;33m" + std::to_string(path.front()) +
-         "\x1b[32m to sector \x1b[1;33m" + std::to_string(path.back()) + "\x1b[32m is:");
-    Line("\x1b[1;33m" + RouteText(path));
+    ShowCourse(path);
     Line();
     AskKey("\x1b[35mEngage the Autopilot? \x1b[1;33m(Y/N/Single step/Express) [Y]\x1b[0;35m ",
            [this, path](char key) {
@@ -534,6 +529,8 @@ void Session::ProbeTo(int target) {
     Line();
     Line("\x1b[33mProbe entering sector \x1b[1m: \x1b[36m" + std::to_string(path[i]));
     SectorDisplay(path[i], true, !me_.explored[path[i]]);
+    // What a probe has seen counts as explored in the computer's reports.
+    me_.explored[path[i]] = true;
   }
   Line();
   Line("\x1b[1;36mProbe Self Destructs");
@@ -546,7 +543,7 @@ void Session::SectorDisplay(int sector, bool probe, bool unexplored) {
   // A first visit (or a probe's look) at a sector the ship has not seen is marked.
   if (unexplored) region += " \x1b[1;30m(unexplored)";
   Line("\x1b[1;32mSector  \x1b[33m: \x1b[36m" + std::to_string(sector) + " \x1b[0;32min " + region + ".");
-  if (sector <= 10) Line("\x1b[35mBeacon  \x1b[1;33m: \x1b[0;31mFedSpace, FedLaw Enforced");
+  if (u_.FedSpace(sector)) Line("\x1b[35mBeacon  \x1b[1;33m: \x1b[0;31mFedSpace, FedLaw Enforced");
   if (const Port* p = u_.PortAt(sector)) {
     std::string kind;
     if (p->cls == 0 || p->cls == 9) {

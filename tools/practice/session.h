@@ -54,6 +54,7 @@ struct World {
   static constexpr size_t kMaxPlayers = 1000;
   Universe universe;
   uint64_t seed = 1;
+  std::vector<bool> knownAtStart;  // the sectors a new trader has explored
   std::vector<std::unique_ptr<Player>> players;
   std::map<int, std::vector<Deployment>> deployments;  // by sector
   std::vector<std::string> pendingMessages;            // unused slot kept for symmetry
@@ -118,7 +119,8 @@ class Session {
   int ForeignMines(int sector) const;
   void SectorDisplay(int sector, bool probe = false, bool unexplored = false);
   void ProbeTo(int target);
-  std::string RouteText(const std::vector<int>& path);
+  // "The shortest path (...) is:" and the route, as the computer prints it.
+  void ShowCourse(const std::vector<int>& path);
 
   // Ports, StarDock, planets and reports (trading.cpp, planets.cpp, screens.cpp).
   void PortMenu(std::function<void()> done);

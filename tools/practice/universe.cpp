@@ -97,40 +97,74 @@ Universe BuildUniverse(int size, uint64_t seed) {
   u.size = size;
   u.sectors.resize(size + 1);
 
-  // FedSpace: sectors 1 to 10 lie close together around Sol.
-  for (int s = 2; s <= 10; ++s) {
-    int hub = 1 + (s - 2) % 3;
-    for (int other : {hub, s - 1}) {
-      AddWarp(u, s, other);
-      AddWarp(u, other, s);
-    }
-  }
-  // Tunnel sectors get no extra warps, so the spanning tree's leaves among
-  // them become dead-end tunnels.
+  // FedSpace: sectors 1 to 10 lie close together around Sol, sector 1 with
+  // six warps; only sectors 3 to 10 lead out into the universe.
+  static const std::vector<int> kFedSpace[11] = {
+      {},        {2, 3, 4, 5, 6, 7}, {1, 3, 7, 8, 9, 10}, {1, 2, 4}, {1, 3, 5},
+      {1, 4, 6}, {1, 5, 7},          {1, 2, 6, 8},        {2, 7},    {2, 10},
+      {2, 9}};
+  for (int s = 1; s <= 10; ++s)
+    for (int w : kFedSpace[s]) AddWarp(u, s, w);
+  // Tunnel sectors get no warps beyond the two of their tunnel, so the
+  // spanning tree's leaves among them become dead-end tunnels.
   std::vector<bool> tunnel(size + 1, false);
   for (int s = 11; s <= size; ++s) tunnel[s] = rng.Below(100) < 6;
+  auto canTake = [&](int s) {
+    if (s <= 2) return false;
+    if (s <= 10) return u.sectors[s].warps.size() < kFedSpace[s].size() + 2;
+    return HasRoom(u, s, tunnel[s] ? 2 : 5);
+  };
   // A spanning tree of two-way warps keeps every sector reachable both ways.
-  for (int s = 11; s <= size; ++s) {
+  // Sectors join it in a random order, so warps join sectors from every part
+  // of the universe; most join one of the last few to arrive, which makes
+  // long winding corridors, the rest anywhere.
+  std::vector<int> order;
+  for (int s = 11; s <= size; ++s) order.push_back(s);
+  for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng.Below(static_cast<int>(i))]);
+  std::vector<int> placed{3, 4, 5, 6, 7, 8, 9, 10};
+  for (int s : order) {
     int parent = 0;
-    for (int tries = 0; tries < 50; ++tries) {
-      int lo = std::max(1, s - 60);
-      int cand = rng.Between(lo, s - 1);
-      if (HasRoom(u, cand, 5) && !(tunnel[cand] && u.sectors[cand].warps.size() >= 2)) {
-        parent = cand;
-        break;
-      }
+    for (int tries = 0; tries < 50 && parent == 0; ++tries) {
+      int span = static_cast<int>(placed.size());
+      int cand =
+          rng.Below(100) < 70 ? placed[span - 1 - rng.Below(std::min(span, 8))] : placed[rng.Below(span)];
+      if (canTake(cand)) parent = cand;
     }
-    if (parent == 0) parent = s - 1;
+    for (size_t i = placed.size(); parent == 0 && i-- > 0;)
+      if (canTake(placed[i])) parent = placed[i];
+    if (parent == 0) parent = placed.back();
     AddWarp(u, s, parent);
     AddWarp(u, parent, s);
+    placed.push_back(s);
   }
-  // Extra two-way warps, then a few one-way warps.
-  for (int n = 0; n < size * 3 / 4; ++n) {
-    int a = rng.Between(11, size), b = std::clamp(a + rng.Between(-80, 80), 11, size);
-    if (a == b || tunnel[a] || tunnel[b] || !HasRoom(u, a) || !HasRoom(u, b)) continue;
+  // More two-way warps, most of them closing small loops between sectors a
+  // few warps apart; a dead end outside the tunnels usually gets one.
+  auto extra = [&](int a, int b) {
+    if (a == b || a <= 10 || b <= 10 || tunnel[a] || tunnel[b] || !HasRoom(u, a) || !HasRoom(u, b) ||
+        u.Adjacent(a, b))
+      return false;
     AddWarp(u, a, b);
     AddWarp(u, b, a);
+    return true;
+  };
+  auto nearby = [&](int a) {
+    int b = a;
+    for (int step = rng.Between(2, 3); step > 0; --step) {
+      const auto& w = u.sectors[b].warps;
+      b = w[rng.Below(static_cast<int>(w.size()))];
+    }
+    return b;
+  };
+  for (int s = 11; s <= size; ++s)
+    if (u.sectors[s].warps.size() == 1 && !tunnel[s] && rng.Below(100) < 85)
+      for (int tries = 0; tries < 5 && !extra(s, nearby(s)); ++tries) {
+      }
+  for (int n = 0; n < size * 2 / 5; ++n) {
+    int a = rng.Between(11, size);
+    extra(a, nearby(a));
   }
+  for (int n = 0; n < size / 30; ++n) extra(rng.Between(11, size), rng.Between(11, size));
+  // A few one-way warps.
   for (int n = 0; n < size / 30; ++n) {
     int a = rng.Between(11, size), b = rng.Between(11, size);
     if (a == b || tunnel[a] || !HasRoom(u, a) || u.Adjacent(b, a)) continue;
@@ -175,6 +209,7 @@ Universe BuildUniverse(int size, uint64_t seed) {
     if (u.sectors[s].port < 0) {
       addPort(s, 9, "Stargate Alpha I");
       u.stardock = s;
+      u.sectors[s].nebula = kRegions[0];
     }
   }
   // Trading ports: kept under a thousand so the game statistics read like
@@ -242,6 +277,72 @@ std::vector<int> PlotCourse(const Universe& u, int from, int to) {
     }
   }
   return {};
+}
+
+std::vector<bool> KnownAtStart(const Universe& u, int percent, uint64_t seed) {
+  std::vector<bool> known(u.size + 1, false);
+  if (percent < 0) {
+    for (int s = 1; s <= 10 && s <= u.size; ++s) known[s] = true;
+    return known;
+  }
+  int target = std::max(1, static_cast<int>((static_cast<long>(u.size) * percent + 50) / 100));
+  // The frontier: unknown sectors one warp away from the known ones.
+  Rng rng(seed * 31 + 7);
+  std::vector<int> frontier;
+  std::vector<bool> listed(u.size + 1, false);
+  auto learn = [&](int s) {
+    known[s] = true;
+    for (int w : u.sectors[s].warps)
+      if (!known[w] && !listed[w]) {
+        listed[w] = true;
+        frontier.push_back(w);
+      }
+  };
+  learn(1);
+  for (int count = 1; count < target && !frontier.empty(); ++count) {
+    size_t pick = static_cast<size_t>(rng.Below(static_cast<int>(frontier.size())));
+    int s = frontier[pick];
+    frontier[pick] = frontier.back();
+    frontier.pop_back();
+    learn(s);
+  }
+  return known;
+}
+
+std::vector<std::string> RouteLines(const std::vector<int>& path, const std::vector<bool>& explored,
+                                    bool colour) {
+  // Plain text decides the wrapping; the colours only decorate it.
+  constexpr size_t kWidth = 79;
+  const std::string sep = colour ? "\x1b[0;32m > " : " > ";
+  const std::string tail = colour ? "\x1b[0;32m >" : " >";
+  std::vector<std::string> lines;
+  std::string line;
+  size_t width = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    std::string n = std::to_string(path[i]);
+    bool known = path[i] >= 0 && static_cast<size_t>(path[i]) < explored.size() && explored[path[i]];
+    std::string plain = known ? n : "(" + n + ")";
+    std::string shown = !colour ? plain
+                        : known ? "\x1b[1;33m" + n
+                                : "\x1b[0;35m(\x1b[1;31m" + n + "\x1b[0;35m)";
+    if (i == 0) {
+      line = shown;
+      width = plain.size();
+      continue;
+    }
+    // Room for this hop, and for the closing " >" when more follow.
+    size_t need = width + 3 + plain.size() + (i + 1 < path.size() ? 2 : 0);
+    if (need <= kWidth) {
+      line += sep + shown;
+      width += 3 + plain.size();
+    } else {
+      lines.push_back(line + tail);
+      line = " " + shown;
+      width = 1 + plain.size();
+    }
+  }
+  if (!path.empty()) lines.push_back(line);
+  return lines;
 }
 
 std::string SectorReportLine(const Universe& u, int sector) {

@@ -70,6 +70,8 @@ struct Universe {
   const Port* PortAt(int sector) const;
   Port* PortAt(int sector);
   bool Valid(int sector) const { return sector >= 1 && sector <= size; }
+  // Sectors 1 to 10 and the StarDock's, where the Federation keeps the peace.
+  bool FedSpace(int sector) const { return (sector >= 1 && sector <= 10) || sector == stardock; }
   bool Adjacent(int from, int to) const;
 };
 
@@ -77,6 +79,18 @@ Universe BuildUniverse(int size, uint64_t seed);
 
 // Shortest path by warps (inclusive of both ends); empty when there is none.
 std::vector<int> PlotCourse(const Universe& u, int from, int to);
+
+// The sectors every trader knows when first entering the game: with a
+// negative percentage sector 1 and FedSpace, otherwise that share of the
+// universe, grown from sector 1 along its warps as a trader would explore it.
+std::vector<bool> KnownAtStart(const Universe& u, int percent, uint64_t seed);
+
+// A course as the ship's computer prints it: sectors joined by " > ", those
+// not yet explored in parentheses, wrapped so that no line reaches column
+// 80: a line that is continued ends with " >" and the next begins with a
+// blank. With `colour` the hops carry the game's colours.
+std::vector<std::string> RouteLines(const std::vector<int>& path, const std::vector<bool>& explored,
+                                    bool colour);
 
 // The interrogation-mode sector report line of one sector: its number and its
 // warps, each right-justified in 4 characters, one blank apart.
