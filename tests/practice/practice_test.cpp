@@ -482,8 +482,9 @@ TEST_F(PracticeGame, CoursePlotsWrapAsTheComputerPrintsThem) {
   ASSERT_GE(route.size(), 2u);
   for (size_t i = 0; i < route.size(); ++i) {
     EXPECT_LT(route[i].size(), 80u) << route[i];
-    if (i + 1 < route.size()) EXPECT_TRUE(route[i].ends_with(" >")) << route[i];
-    if (i > 0) EXPECT_TRUE(route[i].starts_with(" ") && !route[i].starts_with("  ")) << route[i];
+    EXPECT_EQ(route[i].ends_with(" >"), i + 1 < route.size()) << route[i];
+    EXPECT_EQ(route[i].starts_with(" "), i > 0) << route[i];
+    EXPECT_FALSE(route[i].starts_with("  ")) << route[i];
   }
   std::vector<Hop> hops = ParseRoute(route);
   std::vector<int> sectors;
