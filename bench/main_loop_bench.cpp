@@ -123,7 +123,10 @@ void BM_MainLoopBurstyGame(benchmark::State& state) {
     // The main loop as MainLoop runs it, until the game has hung up and
     // every byte it sent is on the screen.
     while (platform->line.CarrierLost() != 1) {
-      if (!MainLoopPass(qv)) platform->Idle();
+      if (MainLoopPass(qv))
+        platform->Idle(0);
+      else
+        platform->Idle();
     }
     cpu += ThreadCpuSeconds() - start;
     TelnetState s = link->State();

@@ -267,7 +267,12 @@ void MainLoop(Qelvar& qv) {
       ShutDown(qv);
       break;
     }
-    if (!busy) qv.platform.Idle();
+    // A busy pass still lets the window show the page and hand over its keys
+    // and events, without waiting: under a flood every pass is busy.
+    if (busy)
+      qv.platform.Idle(0);
+    else
+      qv.platform.Idle();
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,9 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "support/flood_peer.h"
 #include "support/image_compare.h"
 
 namespace fs = std::filesystem;
@@ -150,12 +153,46 @@ class ProgramRun : public ::testing::Test {
     WriteFile(dir_ / (name + ".cfg"), " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n");
   }
   // Runs qelvar in the test directory; returns its exit status.
-  int Run(const std::string &args, const std::string &keys) {
+  int Run(const std::string &args, const std::string &keys, bool textLog = true) {
     WriteFile(dir_ / "keys.txt", keys);
     std::string command = "cd '" + dir_.string() + "' && timeout 60 '" QV_BINARY_DIR "/qelvar' " + args +
-                          " --headless --fast-clock --seed 1 --keys keys.txt --text-log text.log"
+                          " --headless --fast-clock --seed 1 --keys keys.txt" +
+                          (textLog ? " --text-log text.log" : "") +
                           " --screenshot shot.png > out.txt 2> err.txt";
     int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Starts qelvar in the test directory without waiting for it.
+  pid_t Start(const std::vector<std::string> &args, const std::string &keys) {
+    WriteFile(dir_ / "keys.txt", keys);
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(126);
+      std::vector<std::string> all{QV_BINARY_DIR "/qelvar"};
+      all.insert(all.end(), args.begin(), args.end());
+      for (const char *a : {"--headless", "--fast-clock", "--seed", "1", "--keys", "keys.txt"})
+        all.push_back(a);
+      std::vector<char *> argv;
+      for (auto &a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      freopen("err.txt", "w", stderr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+  // The exit status of a started run, or -1 when it did not end in time (it is killed then).
+  static int WaitFor(pid_t pid, int seconds) {
+    int status = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   fs::path dir_;
@@ -225,6 +262,39 @@ TEST_F(ProgramRun, NoGameNameAsksForOneAndRefusesAnEmptyAnswer) {
   // It holds the ship password: readable by its owner only.
   EXPECT_EQ((fs::status(dir_ / "ZETA.cfg").permissions() & fs::perms::all),
             fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A game that never pauses must not take the program's ear: typed keys still
+// reach it, the end of the key script still ends the run, and so does SIGTERM,
+// each through the normal shut-down.
+TEST_F(ProgramRun, AFloodLeavesKeysTheScriptsEndAndSigtermHeard) {
+  {
+    FloodPeer game;
+    KnownGame("FLOOD");
+    auto start = std::chrono::steady_clock::now();
+    int status =
+        Run("FLOOD --connect 127.0.0.1:" + std::to_string(game.port()), "<wait 300>x<wait 300>", false);
+    EXPECT_EQ(status, 0) << Slurp(dir_ / "err.txt");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_GT(game.Sent(), 1u << 20) << "the game never flooded";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(WithoutTelnet(game.Received()).find('x'), std::string::npos)
+        << "the typed key never reached the game";
+  }
+  {
+    FloodPeer game;
+    fs::remove(dir_ / "FLOOD.cfg");
+    KnownGame("FLOOD");
+    pid_t pid = Start({"FLOOD", "--connect", "127.0.0.1:" + std::to_string(game.port())}, "<wait 60000>");
+    ASSERT_GT(pid, 0);
+    auto flooding = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (game.Sent() < (1u << 20) && std::chrono::steady_clock::now() < flooding)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitFor(pid, 10), 0) << Slurp(dir_ / "err.txt");
+    // The shut-down ran: the settings were written with the line that was used.
+    EXPECT_NE(Slurp(dir_ / "FLOOD.cfg").find("line=telnet:127.0.0.1:"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
+#include "support/flood_peer.h"
 
 namespace {
 
@@ -291,6 +292,47 @@ TEST_F(Window, TheProgramTakesKeysFromItsWindowAndShowsItsScreen) {
   // The lamps change colour many times a second: a few percent may differ.
   ASSERT_TRUE(pictured);
   CheckPictureShows(picture, page.data(), false, 0, Display::kWidth * Display::kHeight * 3 / 100);
+  fs::remove_all(dir);
+}
+
+// A game that never pauses must not make the window deaf: Ctrl-X and "y"
+// typed into it still end the run through the normal shut-down.
+TEST_F(Window, AFloodLeavesTheWindowAnswering) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "qv-window-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  fs::path dir = pattern;
+  std::ofstream(dir / "FLOOD.cfg", std::ios::binary)
+      << " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
+  FloodPeer game;
+  const std::string target = "127.0.0.1:" + std::to_string(game.port());
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execl(QV_BINARY_DIR "/qelvar", "qelvar", "FLOOD", "--connect", target.c_str(), "--seed", "1",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  std::string id = Shell("xdotool search --sync --name '^QELVAR$' | head -n 1");
+  while (!id.empty() && id.back() == '\n') id.pop_back();
+  auto flooding = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (game.Sent() < (1u << 20) && std::chrono::steady_clock::now() < flooding) usleep(20000);
+  EXPECT_GE(game.Sent(), 1u << 20) << "the game never flooded";
+  Shell("xdotool windowfocus --sync " + id + " && xdotool key --delay 100 ctrl+x y");
+
+  int status = -1;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the program did not hear Ctrl-X Y during the flood";
+      break;
+    }
+    usleep(50000);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   fs::remove_all(dir);
 }
 

@@ -1,0 +1,67 @@
+#include "support/flood_peer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+FloodPeer::FloodPeer() {
+  listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  listen(listen_, 1);
+  socklen_t len = sizeof addr;
+  getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  thread_ = std::thread([this] { Serve(); });
+}
+
+FloodPeer::~FloodPeer() {
+  stop_ = true;
+  thread_.join();
+  close(listen_);
+}
+
+std::string FloodPeer::Received() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return received_;
+}
+
+void FloodPeer::Serve() {
+  pollfd p{listen_, POLLIN, 0};
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!stop_ && std::chrono::steady_clock::now() < until && poll(&p, 1, 50) <= 0) {
+  }
+  if (stop_ || !(p.revents & POLLIN)) return;
+  int fd = accept(listen_, nullptr, nullptr);
+  if (fd < 0) return;
+  std::string chunk;
+  for (int i = 0; chunk.size() < 16384; ++i) {
+    chunk +=
+        "\x1b[1;32mSector  : \x1b[33m" + std::to_string(i % 1000 + 1) + "\x1b[0m in uncharted space.\r\n";
+    chunk += "Warps to Sector(s) :  2 - 3 - 4\r\n";
+  }
+  char buf[4096];
+  while (!stop_ && std::chrono::steady_clock::now() < until) {
+    pollfd c{fd, POLLIN | POLLOUT, 0};
+    if (poll(&c, 1, 50) <= 0) continue;
+    if (c.revents & POLLIN) {
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n <= 0) break;
+      std::lock_guard<std::mutex> lock(mutex_);
+      received_.append(buf, static_cast<size_t>(n));
+    }
+    if (c.revents & POLLOUT) {
+      ssize_t n = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+      if (n > 0) sent_ += static_cast<size_t>(n);
+    }
+  }
+  close(fd);
+}
