@@ -1,16 +1,24 @@
-// Real game sessions captured by other players, fed to the terminal exactly as
-// the network handed them over (one read at a time, lines and escape
-// sequences cut anywhere).
+// Real game sessions captured by other players, sent to the program over a
+// loopback telnet connection exactly as the server sent them (one network
+// read at a time, lines and escape sequences cut anywhere).
 #include "gametext.h"
+
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 
 #include "core/text.h"
+#include "platform/line.h"
+#include "support/image_compare.h"
+#include "support/telnet_peer.h"
 #include "terminal/capture.h"
+#include "terminal/line_pump.h"
 #include "terminal_fixture.h"
 
 namespace {
@@ -24,6 +32,7 @@ struct Session {
   const char* lastMove;              // entry 15 at the end
   const char* portClass;
   std::string startSector;
+  const char* golden = nullptr;  // the screen at the end, checked by eye once
 };
 
 // ctest lists a case by the capture it reads, not by its bytes.
@@ -40,6 +49,58 @@ std::string CaseName(const ::testing::TestParamInfo<Session>& info) {
   return name;
 }
 
+// The game's server on the loopback interface: it sends a capture's network
+// reads one at a time over telnet, and each is taken in by the program (as
+// its main loop does, through the line pump) before the next goes out.
+class LoopbackGame {
+ public:
+  explicit LoopbackGame(Qelvar& qv) : qv_(qv) {
+    std::string error;
+    auto transport = MakeTransport("telnet:127.0.0.1:" + std::to_string(server_.Port()), 0, 0, &error);
+    EXPECT_TRUE(transport) << error;
+    fd_ = server_.Accept();
+    EXPECT_GE(fd_, 0);
+    qv.platform.line.SetTransport(std::move(transport));
+    qv.platform.line.Open(1, 0, 0, 0, 0, 0, false);
+  }
+  ~LoopbackGame() {
+    if (fd_ >= 0) close(fd_);
+  }
+  // False when the program did not take the whole read within a few seconds.
+  bool Send(const std::string& read) {
+    if (!WriteAll(fd_, read)) return false;
+    size_t fed = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (fed < read.size() && std::chrono::steady_clock::now() < deadline) {
+      const int n = PumpLine(qv_);
+      fed += static_cast<size_t>(n);
+      if (n == 0) Wait();
+    }
+    return fed == read.size();
+  }
+  // The server hangs up; the program sees the line drop once it has read everything.
+  bool HangUp() {
+    close(fd_);
+    fd_ = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (qv_.platform.line.CarrierLost() != 1) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      if (PumpLine(qv_) == 0) Wait();
+    }
+    NoteLineDropped(qv_);
+    return true;
+  }
+
+ private:
+  void Wait() {
+    pollfd p{qv_.platform.line.WaitFd(), POLLIN, 0};
+    if (p.fd >= 0) poll(&p, 1, 20);
+  }
+  Qelvar& qv_;
+  LoopbackServer server_;
+  int fd_ = -1;
+};
+
 class GameTextTest : public TerminalTest, public ::testing::WithParamInterface<Session> {
  protected:
   void SetUp() override {
@@ -55,27 +116,26 @@ TEST_P(GameTextTest, FollowsTheShipAndThePrompts) {
   qv.cfg.UniverseSize = 5000;
   qv.db.BustedFlags.assign(5001, 0);
   qv.term.PromptTable[18] = s.startSector;
-  // The log of the session, opened the way the F3 key leaves it.
-  qv.term.captureFile.reset(std::fopen("SESSION.LOG", "wb"));
-  qv.term.CaptureState = "ON";
+  LoopbackGame game(qv);
+  // The session is recorded (Ctrl-B) and logged (F3) from its first byte.
+  RecordToggle(qv);
+  ASSERT_EQ(qv.term.RecordState, 2);
+  Type("session");
+  CaptureToggle(qv);
+  ASSERT_EQ(qv.term.CaptureState, "ON");
 
   std::vector<std::string> sectors;
   std::vector<int> contexts;
   std::string stream;
   for (const std::string& chunk : chunks) {
-    if (chunk.find("\n\r") == std::string::npos) {
-      TerminalFeed(qv, chunk);
-    } else {
-      // A text holding LF CR is taken for a played-back line and cut there;
-      // the main loop hands received bytes over one at a time.
-      for (char c : chunk) TerminalFeed(qv, std::string_view(&c, 1));
-    }
+    ASSERT_TRUE(game.Send(chunk)) << "a read of " << chunk.size() << " bytes did not arrive";
     stream += chunk;
     const std::string sector = Trim(Entry(18));
     if (!sector.empty() && (sectors.empty() || sectors.back() != sector)) sectors.push_back(sector);
     if (contexts.empty() || contexts.back() != qv.term.PromptContext)
       contexts.push_back(qv.term.PromptContext);
   }
+  ASSERT_TRUE(game.HangUp());
   EXPECT_EQ(sectors, s.sectors);
   EXPECT_EQ(Entry(15), s.lastMove);
   EXPECT_EQ(Entry(19), s.portClass);
@@ -84,20 +144,51 @@ TEST_P(GameTextTest, FollowsTheShipAndThePrompts) {
   const std::vector<int> expected =
       std::string_view(s.file).ends_with(".script") ? std::vector<int>{1} : std::vector<int>{0, 1};
   EXPECT_EQ(contexts, expected);
+  RecordToggle(qv);
+  if (s.golden) {
+    EXPECT_TRUE(MatchesGolden(platform->display, 0, s.golden));
+  }
+  const std::vector<uint8_t> liveScreen(platform->display.Pixels(0),
+                                        platform->display.Pixels(0) + Display::kWidth * Display::kHeight);
+  CaptureToggle(qv);
 
-  CloseCaptureAndRecording(qv);
-  const std::vector<std::string> logged = PlainLines(ScratchDirectory::Read("SESSION.LOG"));
+  const std::string log = ScratchDirectory::Read("session.LOG");
+  const std::vector<std::string> logged = PlainLines(log);
   ASSERT_FALSE(logged.empty());
   const std::vector<std::string> plain = PlainLines(stream);
-  // The log holds every line, and the unfinished one the session ended in.
+  // The log holds every line, and the unfinished one the line dropped in.
   std::vector<std::string> all = PlainLines(stream + "\n");
   if (all.back().empty()) all.pop_back();
-  EXPECT_EQ(logged, all);
+  EXPECT_EQ(std::vector<std::string>(logged.begin() + 1, logged.end()), all);
   // History holds the same lines as the log, the last hundred of them.
   std::vector<std::string> history;
   for (int i = 1; i <= qv.term.historyCount; ++i) history.push_back(HistoryLine(qv, i));
   const size_t kept = std::min<size_t>(plain.size(), 100);
   EXPECT_EQ(history, std::vector<std::string>(plain.end() - static_cast<long>(kept), plain.end()));
+
+  // Offline, the recording played back into a fresh program shows the same
+  // screen and, when that program ends, has written the same log.
+  auto other = MakeTestPlatform();
+  other->line.Open(1, 0, 0, 0, 0, 0, false);  // a COM port with no modem on it
+  Qelvar replay(*other);
+  replay.cfg.UniverseSize = 5000;
+  replay.db.BustedFlags.assign(5001, 0);
+  replay.term.PromptTable[18] = s.startSector;
+  auto keys = std::make_unique<TypedKeys>();
+  keys->keys = {"s", "e", "s", "s", "i", "o", "n", "\r"};
+  other->keyboard = std::move(keys);
+  RecordToggle(replay);
+  ASSERT_EQ(replay.term.RecordState, 1);
+  CaptureToggle(replay);
+  for (int passes = 0; replay.term.RecordState == 1 && passes < 100000; ++passes) PlaybackStep(replay);
+  EXPECT_EQ(replay.term.RecordState, 0);
+  const uint8_t* played = other->display.Pixels(0);
+  EXPECT_TRUE(std::equal(liveScreen.begin(), liveScreen.end(), played))
+      << "the played-back screen differs from the live one";
+  CloseCaptureAndRecording(replay);  // the program ends, in the same unfinished line
+  EXPECT_EQ(ScratchDirectory::Read("session.LOG"), log);
+  EXPECT_EQ(Trim(replay.term.PromptTable[18]), sectors.empty() ? "" : sectors.back());
+  EXPECT_EQ(replay.term.PromptTable[15], Entry(15));
 }
 
 // A rich sector display quoted by another player: planets and a trader are
@@ -141,13 +232,19 @@ INSTANTIATE_TEST_SUITE_P(
                 {"2142", "8247", "13975"},
                 "8247 > 13975",
                 "Class 1",
-                ""},
+                "",
+                "terminal/golden/new_sector_data.png"},
         Session{"mrdon-twist_integration-parsing_sector_and_port_data@ff2ed7f.txt",
                 {"2142"},
                 " > 2142",
                 "Class 1",
                 ""},
-        Session{"mrdon-twist_integration-parsing_sector_move.script", {"705", "279"}, " 705 >  279", "", ""},
+        Session{"mrdon-twist_integration-parsing_sector_move.script",
+                {"705", "279"},
+                " 705 >  279",
+                "",
+                "",
+                "terminal/golden/sector_move.png"},
         Session{"mrdon-twist_integration-parsing_port-buy.script", {"286"}, " >  286", "Class 7", ""},
         Session{"mrdon-twist_integration-parsing_quick_stats.script", {"286"}, " >  286", "Class 7", ""},
         // The StarDock sector, re-displayed, then the ship info screen.
