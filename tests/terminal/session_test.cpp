@@ -1,12 +1,17 @@
-// The whole program: a session with the practice game over loopback telnet is
-// logged (F3) and recorded (Ctrl-B); a second run, offline, plays the
-// recording back into a new log, which must come out the same.
+// The whole program: a session with the practice game, or a real game's
+// capture, over loopback telnet is logged (F3) and recorded (Ctrl-B); a second
+// run, offline, plays the recording back into a new log, which must come out
+// the same.
 #include <sys/wait.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "gametext.h"
 #include "practice/practice_client.h"
+#include "support/telnet_peer.h"
 #include "terminal_fixture.h"
 
 namespace fs = std::filesystem;
@@ -67,6 +72,73 @@ TEST_F(SessionRun, RecordedSessionReplaysIntoTheSameLog) {
   // Every logged line came back, in order, up to the last one; the replay may
   // hold a few more greeting lines from before the live log was opened.
   EXPECT_TRUE(replay.ends_with(live.substr(header))) << "live:\n" << live << "\nreplay:\n" << replay;
+}
+
+// A real game's session, sent read by read as its server sent it, once the
+// player has typed an "x"; then the server hangs up in the middle of its
+// prompt line.
+class CaptureServer {
+ public:
+  explicit CaptureServer(std::vector<std::string> reads) : reads_(std::move(reads)) {
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~CaptureServer() { thread_.join(); }
+  int port() const { return server_.Port(); }
+  bool sentAll() const { return sentAll_; }
+
+ private:
+  void Serve() {
+    const int fd = server_.Accept(20000);
+    if (fd < 0) return;
+    // The telnet options the program asks for are not answered: a game
+    // server need not. The player's "x" starts the session.
+    const std::string typed =
+        ReadFor(fd, 20000, [](const std::string& got) { return got.find('x') != std::string::npos; });
+    if (typed.find('x') != std::string::npos) {
+      bool ok = true;
+      for (const std::string& read : reads_) {
+        ok = ok && WriteAll(fd, read);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      sentAll_ = ok;
+    }
+    close(fd);
+  }
+  std::vector<std::string> reads_;
+  LoopbackServer server_;
+  std::thread thread_;
+  std::atomic<bool> sentAll_{false};
+};
+
+TEST_F(SessionRun, DroppedLineKeepsTheLastPromptInTheLogAndTheRecording) {
+  const std::vector<std::string> reads =
+      gametext::Chunks("mrdon-twist_integration-parsing_sector_move.script");
+  if (reads.empty()) GTEST_SKIP() << "no real game text here";
+  std::string stream;
+  for (const std::string& read : reads) stream += read;
+  KnownGame();
+  {
+    CaptureServer game(reads);
+    const std::string connect = "--connect 127.0.0.1:" + std::to_string(game.port());
+    ASSERT_EQ(Run(connect,
+                  "<Ctrl-B><F3>live<Enter>x<until seconds until termination.><wait 500><Ctrl-B><F3>"
+                  "<Ctrl-X>y"),
+              0)
+        << Read("err.txt");
+    ASSERT_TRUE(game.sentAll());
+  }
+  const std::string live = Read("live.LOG");
+  std::vector<std::string> logged = gametext::PlainLines(live);
+  ASSERT_FALSE(logged.empty());
+  logged.erase(logged.begin());  // the header
+  std::vector<std::string> expected = gametext::PlainLines(stream + "\n");
+  EXPECT_EQ(expected.back(), "Command [TL=00:00:00]:[279] (?=Help)? : ");
+  EXPECT_EQ(logged, expected);
+  EXPECT_TRUE(Read("qvrecord.qvt").ends_with("?=Help\x1b[0;35m)? : \r\n"));
+
+  KnownGame();  // offline now
+  ASSERT_EQ(Run("", "<F3>replay<Enter><Ctrl-B><wait 2000><Ctrl-X>y"), 0) << Read("err.txt");
+  EXPECT_EQ(Read("replay.LOG"), live);
 }
 
 }  // namespace
