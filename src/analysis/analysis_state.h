@@ -1,4 +1,44 @@
 // State of the navigation and trade analyses.
 #pragma once
 
-struct AnalysisState {};
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+
+// The warps of SectorTable as numbers, for the searches that walk the whole
+// universe many times over (the path finder, the transwarp route). It is
+// rebuilt whenever the table or the universe size differs from what it was
+// built from, so a search never sees warps the table no longer holds.
+struct WarpIndex {
+  std::vector<std::string> source;  // the SectorTable it was built from
+  int universeSize = -1;
+  int last = 0;  // the highest sector it covers
+  // Per sector: up to six warps in slot order, each inside the universe.
+  std::vector<std::array<int16_t, 6>> warps;
+  std::vector<uint8_t> warpCount;
+  std::vector<uint8_t> unexplored;  // the first slot reads "   0"
+  // The same warps the other way round: who warps to a sector, for the
+  // distances to one end sector.
+  std::vector<int> reverseStart;  // last + 2 offsets into reverse
+  std::vector<int16_t> reverse;
+  // Search scratch: a mark per sector (equal to stamp = visited in this
+  // search), the sector each was reached from, the frontier's levels.
+  std::vector<uint32_t> mark;
+  uint32_t stamp = 0;
+  std::vector<int16_t> parent;
+  std::vector<int16_t> frontier;
+};
+
+struct AnalysisState {
+  WarpIndex warpIndex;
+  // The sector map: 0 draws the next map in the left half, 1 in the right; it
+  // keeps its value from one use of the map to the next.
+  int mapSide = 0;
+  // The map's warp tree: rows 0..7, columns 0..7 of sector texts.
+  std::array<std::array<std::string, 8>, 8> warpTree;
+  // The map's legend area, saved once the screen is built.
+  Image mapLegend;
+};

@@ -1,0 +1,110 @@
+#include "analysis/analysis_common.h"
+
+#include <algorithm>
+
+#include "core/qelvar.h"
+#include "core/text.h"
+#include "database/db_files.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace {
+
+const std::string kUnknownRecord = std::string("   0").append(28, ' ');
+
+// Warp slot k (1..6) starts at character 5k - 4 of the record.
+int SlotStart(int slot) { return 5 * slot - 4; }
+
+}  // namespace
+
+std::string SectorText(int sector) { return PadLeft(std::to_string(sector), kSectorWidth); }
+
+std::string SectorKey(int sector) { return PadLeft(std::to_string(sector) + " ", kSectorWidth + 1); }
+
+std::string SectorShort(std::string_view sectorText) { return LTrim(sectorText); }
+
+const std::string& RecordOf(const Qelvar& qv, int sector) {
+  if (sector < 1 || sector > LastSector(qv)) return kUnknownRecord;
+  return qv.db.SectorTable[sector];
+}
+
+int LastSector(const Qelvar& qv) {
+  return std::min(qv.cfg.UniverseSize, static_cast<int>(qv.db.SectorTable.size()) - 1);
+}
+
+bool IsUnexplored(std::string_view record) { return record.substr(0, 4) == "   0"; }
+
+int SlotNumber(std::string_view record, int slot) {
+  return SectorField(Mid(record, SlotStart(slot), kSectorWidth));
+}
+
+std::string SlotText(std::string_view record, int slot) {
+  return PadRight(Mid(record, SlotStart(slot), kSectorWidth), kSectorWidth);
+}
+
+std::vector<int> RecordWarps(const Qelvar& qv, std::string_view record) {
+  std::vector<int> warps;
+  for (int slot = 1; slot <= 6; ++slot) {
+    int w = SlotNumber(record, slot);
+    if (w == 0) break;
+    if (InUniverse(qv, w)) warps.push_back(w);
+  }
+  return warps;
+}
+
+char ClassCharacter(std::string_view record) { return record.empty() ? ' ' : record.back(); }
+
+std::string ClassName(char classCharacter) {
+  static const char* const kNames[9] = {"", "BBS", "BSB", "SBB", "SSB", "SBS", "BSS", "SSS", "BBB"};
+  if (classCharacter >= '1' && classCharacter <= '8') return kNames[classCharacter - '0'];
+  return std::string(1, classCharacter);
+}
+
+int AskSector(Qelvar& qv, std::string_view prompt, int x, int column, int clearFromX, bool clearFirst,
+              bool clearAfter) {
+  for (;;) {
+    if (clearFirst) ClearMessageBar(qv);
+    BarText(qv, x, prompt, 14, 9);
+    std::string typed = EditField(qv, kSectorWidth, 43, column, 137, clearFromX);
+    if (clearAfter) ClearMessageBar(qv);
+    int sector = ParseInt(typed);
+    if (sector >= 1 && sector <= qv.cfg.UniverseSize) return sector;
+    // Asking again would wait for ever once the program is shutting down.
+    if (qv.core.shuttingDown || qv.platform.ShutdownRequested()) return 0;
+  }
+}
+
+void DrawResultPanel(Qelvar& qv) {
+  DrawPanelBox(qv, 0, 130, 639, 70, 15, 8, 7, 0);
+  DrawResultInnerBox(qv);
+}
+
+void DrawResultInnerBox(Qelvar& qv) { DrawPanelBox(qv, 3, 133, 633, 64, 8, 15, 9, 0); }
+
+bool PrintPagedColumns(Qelvar& qv, const std::vector<std::string>& entries, int firstRow, int pageSize,
+                       const std::function<void()>& newPage) {
+  Display& d = qv.platform.display;
+  int row = firstRow, column = 3, onPage = 0;
+  for (const std::string& entry : entries) {
+    d.Locate(row, column);
+    d.Print(entry, 134);
+    column += 20;
+    if (column > 63) {
+      column = 3;
+      ++row;
+    }
+    if (++onPage == pageSize) {
+      d.Locate(24, 67);
+      d.Print("<MORE>", 11);
+      WaitKey(qv);
+      if (qv.core.shuttingDown || qv.platform.ShutdownRequested()) return false;
+      if (newPage) newPage();
+      row = firstRow;
+      column = 3;
+      onPage = 0;
+    }
+  }
+  return true;
+}
+
+std::string ReportDate(Qelvar& qv) { return qv.platform.clock.Date(); }

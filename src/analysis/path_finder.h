@@ -1,0 +1,54 @@
+// The path finder: the shortest chain of known warps between two sectors,
+// and the transwarp route that may begin with one jump to a sector where the
+// player has deployed fighters.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Qelvar;
+
+// Breadth-first search over the warps of SectorTable.
+// path in: the start sector (a 4-character sector text); target: the end
+// sector; count in: the level limit L (routes of at most L - 1 warps).
+// Out, on success: path = the route as "12> 5> 77", count = its warps.
+// The start unexplored: path "    You have not explored " + start, count 0.
+// No route over the known warps (the start equal to the end too): path
+// empty, count 0. The level limit reached first: path empty, count L.
+// Ties go to the route found first: the frontier is expanded in the order
+// its sectors were reached, each sector's warps in slot order 1 to 6.
+void FindPath(Qelvar& qv, std::string& path, std::string_view target, int& count);
+
+// A route as the path finder shows it: two lines of the result panel and the
+// number of warps.
+struct RouteResult {
+  std::string first, second;
+  int count = 0;
+};
+
+// The standard route: FindPath with the limit 100, wrapped to 65 characters,
+// "No path found to sector " + end when there is none.
+RouteResult StandardRoute(Qelvar& qv, int start, int end);
+
+// Splits a route longer than 65 characters after its last "> " at or before
+// column 64; the rest goes to the front of the second line.
+void WrapRoute(const std::string& route, std::string& first, std::string& second);
+
+// The deployed-fighter sectors of GAME.DAT, in file order, at most
+// UniverseSize / 5 of them; entries outside the universe are left out. Empty
+// when the file or its fighter section is missing.
+std::vector<int> ReadDeployedFighters(Qelvar& qv, std::string_view gameName);
+
+// The best transwarp route given the standard one (bestRoute / bestCount in,
+// the standard route's display text and count): a jump from start to a
+// fighter sector, counted as one warp, then the shortest path from there. A
+// fighter sector that gives a shorter route than the best so far replaces
+// it; ties keep the earlier route. A fighter sector without a route to the
+// end (unexplored, unreachable) is passed over.
+void BestTranswarpRoute(Qelvar& qv, int start, int end, const std::vector<int>& fighters,
+                        std::string& bestRoute, int& bestCount);
+
+// The data-menu entry "Display Path Between Sectors": asks for the kind of
+// route and the two sectors on the message bar, shows the result panel.
+void PathFinder(Qelvar& qv, std::string_view gameName);

@@ -1,0 +1,134 @@
+// Small hand-made universes for the analyses: a fresh program state over the
+// test platform in a scratch directory, the sector table built from a list of
+// warps, and every text drawn recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/qelvar.h"
+#include "platform/platform.h"
+
+struct Drawn {
+  int x, y, fg, bg;
+  std::string text;
+};
+
+class AnalysisTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/qvanXXXXXX";
+    dir_ = mkdtemp(pattern);
+    std::filesystem::current_path(dir_);
+    platform_ = MakeTestPlatform();
+    platform_->exit = [this](int status) { exitStatus = status; };
+    platform_->display.textLog = [this](int x, int y, int fg, int bg, std::string_view text) {
+      drawn.push_back({x, y, fg, bg, std::string(text)});
+    };
+    qv = std::make_unique<Qelvar>(*platform_);
+    qv->cfg.UniverseSize = 1000;
+    qv->cfg.sound = 0;
+    qv->core.GameName = "G";
+    qv->screen.TerminalBottomRow = 40;
+    qv->db.BustedFlags.assign(1001, 0);
+  }
+  void TearDown() override {
+    platform_->display.textLog = nullptr;
+    qv.reset();
+    platform_.reset();
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+
+ public:
+  // The 32-character record of a sector with these warps and class digit
+  // (' ' for no port).
+  static std::string Record(const std::vector<int>& warps, char cls = ' ') {
+    std::string r;
+    for (int w : warps) r += Pad(w) + " ";
+    r.resize(30, ' ');
+    if (cls == ' ') return r + "  ";
+    return r + "P" + std::string(1, cls);
+  }
+  static std::string Pad(int n) {
+    std::string s = std::to_string(n);
+    return std::string(s.size() < 4 ? 4 - s.size() : 0, ' ') + s;
+  }
+  // A loaded table of `size` sectors, every sector unexplored but the given ones.
+  void Universe(const std::map<int, std::vector<int>>& warps, int size = 1000) {
+    qv->cfg.UniverseSize = size;
+    qv->db.SectorTable.assign(size + 1, "   0" + std::string(28, ' '));
+    for (const auto& [s, w] : warps) qv->db.SectorTable[s] = Record(w);
+    qv->db.DatabaseLoaded = 1;
+    qv->db.BustedFlags.assign(size + 1, 0);
+  }
+  void SetClass(int sector, char cls) {
+    std::string& r = qv->db.SectorTable[sector];
+    r.replace(30, 2, cls == ' ' ? std::string("  ") : "P" + std::string(1, cls));
+  }
+  void Keys(const std::string& script) { ASSERT_TRUE(TestKeys(*platform_).PushScript(script)); }
+  // Ends the run when the keys are used up, so a dialogue that asks again
+  // cannot wait for ever.
+  void EndWhenKeysRunOut() { TestKeys(*platform_).endWhenEmpty = true; }
+
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+  static std::string Crlf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\r\n";
+    return out;
+  }
+  // A golden report kept beside the tests, with the report's date standing as
+  // "mm-dd-yyyy" so that it does not depend on the day the test runs.
+  std::string Golden(const std::string& name) const {
+    return Read(std::string(QV_TEST_DATA_DIR) + "/analysis/golden/" + name);
+  }
+  std::string Undated(std::string text) const {
+    std::string today = platform_->clock.Date();
+    for (size_t at = text.find(today); at != std::string::npos; at = text.find(today, at))
+      text.replace(at, today.size(), "mm-dd-yyyy");
+    return text;
+  }
+  // Texts printed through the text cursor at (row, column) of the 8x8 grid.
+  std::vector<std::string> PrintedAt(int row, int column) const {
+    std::vector<std::string> out;
+    for (const auto& d : drawn)
+      if (d.x == 8 * (column - 1) && d.y == 8 * (row - 1)) out.push_back(d.text);
+    return out;
+  }
+  std::string LastPrintedAt(int row, int column) const {
+    auto all = PrintedAt(row, column);
+    return all.empty() ? std::string("(nothing)") : all.back();
+  }
+  bool Shown(const std::string& text) const {
+    for (const auto& d : drawn)
+      if (d.text == text) return true;
+    return false;
+  }
+  int ShownCount(const std::string& text) const {
+    int n = 0;
+    for (const auto& d : drawn) n += d.text == text;
+    return n;
+  }
+
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<Qelvar> qv;
+  std::vector<Drawn> drawn;
+  int exitStatus = -1;
+  std::filesystem::path old_, dir_;
+};
