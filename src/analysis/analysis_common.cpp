@@ -60,18 +60,29 @@ std::string ClassName(char classCharacter) {
   return std::string(1, classCharacter);
 }
 
-int AskSector(Qelvar& qv, std::string_view prompt, int x, int column, int clearFromX, bool clearFirst,
-              bool clearAfter) {
+int AskNumber(Qelvar& qv, std::string_view prompt, int x, int maxLength, int column, int clearFromX,
+              int lowest, int highest, bool clearFirst, bool clearAfter) {
   for (;;) {
     if (clearFirst) ClearMessageBar(qv);
     BarText(qv, x, prompt, 14, 9);
-    std::string typed = EditField(qv, kSectorWidth, 43, column, 137, clearFromX);
+    std::string typed = EditField(qv, maxLength, 43, column, 137, clearFromX);
     if (clearAfter) ClearMessageBar(qv);
-    int sector = ParseInt(typed);
-    if (sector >= 1 && sector <= qv.cfg.UniverseSize) return sector;
+    int value = ParseInt(typed);
+    if (value >= lowest && value <= highest) return value;
     // Asking again would wait for ever once the program is shutting down.
-    if (qv.core.shuttingDown || qv.platform.ShutdownRequested()) return 0;
+    if (qv.core.shuttingDown || qv.platform.ShutdownRequested()) return lowest - 1;
   }
+}
+
+int AskSector(Qelvar& qv, std::string_view prompt, int x, int column, int clearFromX, bool clearFirst,
+              bool clearAfter) {
+  return AskNumber(qv, prompt, x, kSectorWidth, column, clearFromX, 1, qv.cfg.UniverseSize, clearFirst,
+                   clearAfter);
+}
+
+void DiscardPendingKey(Qelvar& qv) {
+  Keyboard* keyboard = qv.platform.keyboard.get();
+  if (keyboard && keyboard->KeyWaiting()) keyboard->Read();
 }
 
 void DrawResultPanel(Qelvar& qv) {

@@ -41,13 +41,18 @@ char ClassCharacter(std::string_view record);
 // "BBS" for class 1 .. "BBB" for class 8; any other character as itself.
 std::string ClassName(char classCharacter);
 
-// Asks for a sector on the message bar until the answer is 1..UniverseSize:
-// the prompt at (x, 337) in 14 on 9, the answer read with EditField (4
-// characters, row 43, `column`, colour value 137, cleared from clearFromX).
-// `clearFirst` clears the bar before every prompt, `clearAfter` after every
-// answer. Returns 0 when the program is shutting down.
+// Asks on the message bar until the answer is a number lowest..highest: the
+// prompt at (x, 337) in 14 on 9, the answer read with EditField (at most
+// maxLength characters, row 43, `column`, colour value 137, cleared from
+// clearFromX). `clearFirst` clears the bar before every prompt, `clearAfter`
+// after every answer. Returns lowest - 1 when the program is shutting down.
+int AskNumber(Qelvar& qv, std::string_view prompt, int x, int maxLength, int column, int clearFromX,
+              int lowest, int highest, bool clearFirst, bool clearAfter);
+// The same for a sector (4 characters, 1..UniverseSize); 0 when shutting down.
 int AskSector(Qelvar& qv, std::string_view prompt, int x, int column, int clearFromX, bool clearFirst,
               bool clearAfter);
+// Reads one key that was typed ahead and throws it away.
+void DiscardPendingKey(Qelvar& qv);
 
 // The result panel of the analyses: a raised box (0,130) 639 x 70 and the
 // sunken light-blue box inside it.

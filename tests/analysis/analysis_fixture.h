@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -95,8 +96,12 @@ class AnalysisTest : public ::testing::Test {
   }
   // A golden report kept beside the tests, with the report's date standing as
   // "mm-dd-yyyy" so that it does not depend on the day the test runs.
-  std::string Golden(const std::string& name) const {
-    return Read(std::string(QV_TEST_DATA_DIR) + "/analysis/golden/" + name);
+  // With QV_UPDATE_GOLDEN=1 the golden file is written from the actual text.
+  std::string Golden(const std::string& name, const std::string& actual) const {
+    std::string path = std::string(QV_TEST_DATA_DIR) + "/analysis/golden/" + name;
+    const char* update = std::getenv("QV_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") Write(path, actual);
+    return Read(path);
   }
   std::string Undated(std::string text) const {
     std::string today = platform_->clock.Date();

@@ -1,0 +1,64 @@
+#include "analysis/nearest_ports.h"
+
+#include "analysis/analysis_common.h"
+#include "core/qelvar.h"
+#include "database/db_files.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr size_t kListSize = 700;  // the start and 699 sectors met
+constexpr int kFirstRow = 20;
+constexpr int kPageSize = 19;  // rows 20 to 23 full, three on row 24
+
+void DrawPanel(Qelvar& qv) { DrawText(qv, "Sector : Class  (How far away)", 200, 138, 0, 9); }
+
+}  // namespace
+
+std::vector<std::string> NearestPortEntries(Qelvar& qv, int start, int distance) {
+  struct Entry {
+    int sector;
+    std::string text;
+  };
+  std::vector<Entry> list{{start, SectorText(start)}};
+  std::vector<uint8_t> reached(static_cast<size_t>(qv.cfg.UniverseSize) + 1, 0);
+  if (InUniverse(qv, start)) reached[start] = 1;
+  size_t expanded = 0;
+  for (int level = 1; level <= distance; ++level) {
+    const size_t levelEnd = list.size();
+    for (; expanded < levelEnd; ++expanded) {
+      const std::string& record = RecordOf(qv, list[expanded].sector);
+      for (int slot = 1; slot <= 6; ++slot) {
+        int w = SlotNumber(record, slot);
+        if (w == 0) break;
+        if (!InUniverse(qv, w) || reached[w]) continue;
+        reached[w] = 1;
+        if (list.size() >= kListSize) continue;  // the list is full
+        list.push_back({w, SlotText(record, slot) + " : " + ClassName(ClassCharacter(RecordOf(qv, w))) +
+                               " (" + std::to_string(level) + ")"});
+      }
+    }
+  }
+  std::vector<std::string> ports;
+  for (size_t i = 1; i < list.size(); ++i)
+    if (list[i].text.size() >= 8 && list[i].text[7] != ' ') ports.push_back(list[i].text);
+  return ports;
+}
+
+void NearestPorts(Qelvar& qv) {
+  int start = AskSector(qv, "Enter a starting sector:", 157, 48, 370, false, true);
+  if (start == 0) return;
+  int distance = AskNumber(qv, "Enter distance (max 5) :", 157, 1, 48, 370, 1, 5, false, true);
+  if (distance == 0) return;
+  DrawResultPanel(qv);
+  DrawPanel(qv);
+  std::vector<std::string> ports = NearestPortEntries(qv, start, distance);
+  ClearMessageBar(qv);
+  bool more = PrintPagedColumns(qv, ports, kFirstRow, kPageSize, [&] {
+    DrawResultInnerBox(qv);
+    DrawPanel(qv);
+  });
+  if (!more) return;
+  DiscardPendingKey(qv);
+  ShowMessage(qv, "All Done!");
+}

@@ -1,0 +1,51 @@
+#include "analysis/ports_to_rob.h"
+
+#include <vector>
+
+#include "analysis/analysis_common.h"
+#include "core/qelvar.h"
+#include "core/text.h"
+#include "database/db_files.h"
+#include "database/line_reader.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr size_t kListSize = 500;
+constexpr int kEntryWidth = 9;
+
+}  // namespace
+
+std::string PortsToRobReport(Qelvar& qv, std::string_view gameName) {
+  std::string portFile = std::string(gameName) + ".PRT";
+  std::vector<std::string> ports;
+  if (qv.platform.host.FileExists(portFile)) {
+    BarText(qv, 176, "Please wait while data is processed!", 15, 9);
+    LineSource lines(qv, portFile);
+    std::string line;
+    while (lines.Next(line)) {
+      // Lines without a sector number (blank or text lines) are no ports.
+      if (ReadSector(Left(line, kSectorWidth), qv.cfg.UniverseSize) == 0) continue;
+      // Column 30 is the equipment's sign: blank when the port sells it.
+      std::string stock = Mid(line, 37, 3);
+      if (Mid(line, 30, 1) != " " || !(stock < " 86")) continue;
+      if (ports.size() >= kListSize) continue;
+      ports.push_back(Left(line, kSectorWidth) + (stock < " 50" ? "*" : ""));
+    }
+  }
+  std::string text = ReportDate(qv) + "\r\n";
+  text += "Best Ports For Robbing Credits    (* denotes a first choice)\r\n";
+  text += " \r\n";
+  if (ports.empty()) text += "   No ports qualified.\r\n";
+  for (size_t i = 0; i < ports.size(); i += 3) {
+    std::string line = std::string(7, ' ');
+    for (size_t k = i; k < i + 3 && k < ports.size(); ++k) line += PadRight(ports[k], kEntryWidth);
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+void PortsToRob(Qelvar& qv, std::string_view gameName) {
+  std::string report = PortsToRobReport(qv, gameName);
+  ReplaceWholeFile(qv, std::string(gameName) + ".BST", report);
+}

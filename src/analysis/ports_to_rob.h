@@ -1,0 +1,15 @@
+// Ports to rob: the ports that sell equipment and have sold much of it (so
+// their credits are high), written to GAME.BST.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct Qelvar;
+
+// The report's text (CR LF lines) from GAME.PRT: ports selling equipment
+// with less than 86 per cent of it left, "*" for less than 50.
+std::string PortsToRobReport(Qelvar& qv, std::string_view gameName);
+
+// The data-menu entry "Find/Save Ports To Rob": writes GAME.BST.
+void PortsToRob(Qelvar& qv, std::string_view gameName);
