@@ -1,0 +1,76 @@
+#include "analysis/dead_ends.h"
+
+#include "analysis/analysis_common.h"
+#include "core/qelvar.h"
+#include "core/text.h"
+#include "database/db_files.h"
+#include "ui/screen.h"
+
+namespace {
+
+// The warp text: the warp field without its trailing blanks. One warp is 4
+// characters, two are 9, three or more are longer.
+std::string WarpText(std::string_view record) { return RTrim(Left(record, 30)); }
+
+// The walk from dead end r into its tunnel: the tunnel's length, or 0 when
+// the chain is no tunnel (it meets an unexplored sector, a one-way warp, or
+// ends without a mouth).
+int TunnelLength(Qelvar& qv, int r) {
+  int length = 1;
+  int from = r;
+  int here = SlotNumber(RecordOf(qv, r), 1);
+  // A chain cannot be longer than the universe; a walk that goes on is in a
+  // loop of damaged records.
+  for (int steps = 0; steps <= qv.cfg.UniverseSize; ++steps) {
+    if (!InUniverse(qv, here)) return 0;
+    const std::string& record = RecordOf(qv, here);
+    if (WarpText(record).size() > 9) return length;  // the mouth
+    int a = SlotNumber(record, 1);
+    int b = SlotNumber(record, 2);
+    if (from != a && from != b) return 0;
+    ++length;
+    int next = from == a ? b : a;
+    from = here;
+    here = next;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> TunnelEntries(Qelvar& qv) {
+  std::vector<std::string> entries;
+  for (int r = 1; r <= LastSector(qv); ++r) {
+    const std::string& record = qv.db.SectorTable[r];
+    std::string warps = WarpText(record);
+    if (IsUnexplored(record) || warps.size() != 4) continue;
+    int length = TunnelLength(qv, r);
+    if (length == 0) continue;
+    entries.push_back(std::to_string(length) + "-(" + std::string(1, ClassCharacter(record)) + ") " +
+                      SectorText(r));
+  }
+  return entries;
+}
+
+std::string DeadEndsReport(Qelvar& qv, const std::vector<std::string>& entries) {
+  std::string text =
+      PadRight("  " + ReportDate(qv), 14) + " Total:" + NumText(static_cast<long>(entries.size())) + "\r\n";
+  text += "      # of Sectors in Tunnel - (Port Class Type) - Sector #\r\n";
+  text += " \r\n";
+  for (size_t i = 0; i < entries.size(); i += 4) {
+    std::string line;
+    for (size_t k = i; k < i + 4 && k < entries.size(); ++k) line += "    " + entries[k];
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+void DeadEnds(Qelvar& qv, std::string_view gameName) {
+  BarText(qv, 176, "Please wait while data is processed!", 15, 9);
+  std::vector<std::string> entries = TunnelEntries(qv);
+  if (entries.empty()) {
+    ShowMessage(qv, "No Data Found!", 1);
+    return;
+  }
+  ReplaceWholeFile(qv, std::string(gameName) + ".END", DeadEndsReport(qv, entries));
+}
