@@ -8,13 +8,21 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_common.h"
+#include "analysis/dead_ends.h"
+#include "analysis/nearest_ports.h"
+#include "analysis/nearest_unexplored.h"
+#include "analysis/one_way_warps.h"
+#include "analysis/paired_ports.h"
 #include "analysis/path_finder.h"
+#include "analysis/ports_to_rob.h"
 #include "core/qelvar.h"
+#include "core/text.h"
 #include "database/universe.h"
 #include "platform/platform.h"
 #include "practice/practice_client.h"
@@ -33,6 +41,13 @@ class Universe {
   }
   Qelvar& qv() { return *qv_; }
   bool ok() const { return ok_; }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
   // The sectors' warps as the truth file lists them.
   std::vector<std::vector<int>> warps;
 
@@ -161,5 +176,191 @@ void BM_TranswarpOverAThousandFighterSectors(benchmark::State& state) {
   state.counters["warps"] = best;
 }
 BENCHMARK(BM_TranswarpOverAThousandFighterSectors)->Unit(benchmark::kMicrosecond);
+
+// Counts the lines of a text.
+int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+// The pairs as the paired-port search describes them: each key of list B
+// against every sector of lists A, D (and C) in turn, a text search in the
+// warp field; then list C against A and D.
+std::vector<std::string> PairsOneByOne(Qelvar& qv, int type) {
+  static const char* const kClasses[5] = {"", "1245", "1346", "3265", "8234"};
+  std::vector<int> lists[4];
+  for (int s = 1; s <= kSize; ++s) {
+    char cls = qv.db.SectorTable[s].back();
+    for (int l = 0; l < 4; ++l)
+      if (kClasses[type][l] == cls && lists[l].size() < 500) lists[l].push_back(s);
+  }
+  std::vector<std::string> pairs;
+  auto over = [&](int keyList, std::vector<int> others) {
+    for (int key : lists[keyList])
+      for (int l : others)
+        for (int holder : lists[l])
+          if (qv.db.SectorTable[holder].substr(0, 30).find(SectorKey(key)) != std::string::npos &&
+              pairs.size() < 250)
+            pairs.push_back(SectorKey(key) + "<> " + SectorKey(holder));
+  };
+  if (type == 4)
+    over(1, {0, 3, 2});
+  else
+    over(1, {0, 3});
+  over(2, {0, 3});
+  return pairs;
+}
+
+void BM_PairedPorts(benchmark::State& state) {
+  Universe& u = Universe::Get();
+  if (!u.ok()) return state.SkipWithError("no practice universe");
+  const int type = static_cast<int>(state.range(0));
+  std::vector<std::string> pairs = FindPairedPorts(u.qv(), type);
+  if (pairs.empty() || pairs != PairsOneByOne(u.qv(), type)) return state.SkipWithError("wrong pairs");
+  if (!SavePairedPorts(u.qv(), "BENCH", type) ||
+      Lines(u.Read("BENCH.BST")) != 3 + static_cast<int>((pairs.size() + 1) / 2))
+    return state.SkipWithError("wrong report");
+  for (auto _ : state) SavePairedPorts(u.qv(), "BENCH", type);
+  state.counters["pairs"] = static_cast<double>(pairs.size());
+}
+BENCHMARK(BM_PairedPorts)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
+void BM_PortsToRob(benchmark::State& state) {
+  Universe& u = Universe::Get();
+  if (!u.ok()) return state.SkipWithError("no practice universe");
+  // The ports that sell equipment with less than 86 per cent of it left.
+  int expected = 0;
+  std::string prt = u.Read("BENCH.PRT");
+  for (size_t at = 0; at < prt.size();) {
+    size_t end = prt.find("\r\n", at);
+    std::string line = prt.substr(at, end - at);
+    at = end + 2;
+    if (line.size() >= 39 && line[29] == ' ' && std::stoi(line.substr(36, 3)) < 86) ++expected;
+  }
+  expected = std::min(expected, 500);
+  PortsToRob(u.qv(), "BENCH");
+  std::string report = u.Read("BENCH.BST");
+  if (expected == 0 || Lines(report) != 3 + (expected + 2) / 3) return state.SkipWithError("wrong report");
+  for (auto _ : state) PortsToRob(u.qv(), "BENCH");
+  state.counters["ports"] = expected;
+}
+BENCHMARK(BM_PortsToRob)->Unit(benchmark::kMicrosecond);
+
+void BM_DeadEnds(benchmark::State& state) {
+  Universe& u = Universe::Get();
+  if (!u.ok()) return state.SkipWithError("no practice universe");
+  // The walk from each one-warp sector through two-warp sectors that lead
+  // back, up to a sector of three or more.
+  std::vector<int> expected;
+  for (int r = 1; r <= kSize; ++r) {
+    if (u.warps[r].size() != 1) continue;
+    int from = r, here = u.warps[r][0], length = 1;
+    for (;;) {
+      const auto& w = u.warps[here];
+      if (w.size() >= 3) {
+        expected.push_back(length);
+        break;
+      }
+      if (w.empty() || (w[0] != from && (w.size() < 2 || w[1] != from))) break;
+      int next = w[0] == from ? (w.size() > 1 ? w[1] : 0) : w[0];
+      if (next == 0) break;
+      ++length;
+      from = here;
+      here = next;
+    }
+  }
+  std::vector<std::string> entries = TunnelEntries(u.qv());
+  bool same = entries.size() == expected.size();
+  for (size_t i = 0; same && i < entries.size(); ++i) same = std::stoi(entries[i]) == expected[i];
+  if (!same || expected.empty()) return state.SkipWithError("wrong tunnels");
+  for (auto _ : state) DeadEnds(u.qv(), "BENCH");
+  if (Lines(u.Read("BENCH.END")) != 3 + static_cast<int>((expected.size() + 3) / 4))
+    state.SkipWithError("wrong report");
+  state.counters["tunnels"] = static_cast<double>(expected.size());
+}
+BENCHMARK(BM_DeadEnds)->Unit(benchmark::kMicrosecond);
+
+void BM_OneWayWarps(benchmark::State& state) {
+  Universe& u = Universe::Get();
+  if (!u.ok()) return state.SkipWithError("no practice universe");
+  std::vector<std::string> expected;
+  for (int s = 1; s <= kSize; ++s)
+    for (int w : u.warps[s]) {
+      const auto& back = u.warps[w];
+      if (std::find(back.begin(), back.end(), s) == back.end() && expected.size() < 1000)
+        expected.push_back(SectorKey(s) + " -> " + SectorText(w));
+    }
+  if (expected.empty() || OneWayEntries(u.qv()) != expected) return state.SkipWithError("wrong warps");
+  for (auto _ : state) {
+    std::vector<std::string> entries = OneWayEntries(u.qv());
+    u.Write("BENCH.one", OneWayReport(entries));
+  }
+  state.counters["warps"] = static_cast<double>(expected.size());
+}
+BENCHMARK(BM_OneWayWarps)->Unit(benchmark::kMicrosecond);
+
+void BM_NearestPortsAtDistanceFive(benchmark::State& state) {
+  Universe& u = Universe::Get();
+  if (!u.ok()) return state.SkipWithError("no practice universe");
+  // Breadth first to five warps, at most 699 sectors met, ports listed.
+  const int start = 2500;
+  std::vector<int> order{start}, level(kSize + 1, -1);
+  level[start] = 0;
+  for (size_t head = 0; head < order.size(); ++head) {
+    int s = order[head];
+    if (level[s] == 5) break;
+    for (int w : u.warps[s])
+      if (level[w] < 0) {
+        level[w] = level[s] + 1;
+        if (order.size() < 700) order.push_back(w);
+      }
+  }
+  std::vector<std::string> expected;
+  for (size_t i = 1; i < order.size(); ++i) {
+    char cls = u.qv().db.SectorTable[order[i]].back();
+    if (cls != ' ')
+      expected.push_back(SectorText(order[i]) + " : " + ClassName(cls) + " (" +
+                         std::to_string(level[order[i]]) + ")");
+  }
+  if (expected.empty() || NearestPortEntries(u.qv(), start, 5) != expected)
+    return state.SkipWithError("wrong ports");
+  for (auto _ : state) benchmark::DoNotOptimize(NearestPortEntries(u.qv(), start, 5));
+  state.counters["ports"] = static_cast<double>(expected.size());
+}
+BENCHMARK(BM_NearestPortsAtDistanceFive)->Unit(benchmark::kMicrosecond);
+
+void BM_NearestUnexplored(benchmark::State& state) {
+  Universe& u = Universe::Get();
+  if (!u.ok()) return state.SkipWithError("no practice universe");
+  // Every seventh sector forgotten; a copy of the table, put back afterwards.
+  std::vector<std::string> table = u.qv().db.SectorTable;
+  for (int s = 7; s <= kSize; s += 7) u.qv().db.SectorTable[s] = "   0" + std::string(28, ' ');
+  const int start = 2501;
+  auto explored = [&](int s) { return s % 7 != 0; };
+  // Breadth first through explored sectors: the unexplored ones 1 to 4 warps
+  // away in the order met, at most 20.
+  std::vector<int> order{start}, level(kSize + 1, -1);
+  level[start] = 0;
+  std::vector<std::string> expected;
+  for (size_t head = 0; head < order.size(); ++head) {
+    int s = order[head];
+    if (!explored(s)) {
+      if (level[s] <= 4 && expected.size() < 20)
+        expected.push_back("*" + SectorText(s) + " (" + std::to_string(level[s]) + ")");
+      continue;
+    }
+    for (int w : u.warps[s])
+      if (level[w] < 0) {
+        level[w] = level[s] + 1;
+        order.push_back(w);
+      }
+  }
+  std::vector<std::string> results = UnexploredResults(u.qv(), start);
+  if (expected.empty() || results != expected) {
+    u.qv().db.SectorTable = table;
+    return state.SkipWithError("wrong sectors");
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(UnexploredResults(u.qv(), start));
+  u.qv().db.SectorTable = table;
+  state.counters["sectors"] = static_cast<double>(expected.size());
+}
+BENCHMARK(BM_NearestUnexplored)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
