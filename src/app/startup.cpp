@@ -185,15 +185,6 @@ bool StartUp(Qelvar& qv) {
   return true;
 }
 
-void NoCarrierNotice(Qelvar& qv) {
-  if (qv.core.noCarrierShown) return;
-  qv.core.noCarrierShown = true;
-  Display& d = qv.platform.display;
-  int row = std::min(d.CursorRow() + 1, d.TextRows());
-  d.Locate(row, 1);
-  d.Print("NO CARRIER", 131);
-}
-
 std::string ExitConfirmation(Qelvar& qv) {
   Beep(qv);
   BarText(qv, 164, "Do you really want to exit QELVAR?  Y/N", 14, 9);

@@ -27,8 +27,6 @@ void RunQelvar(Qelvar& qv);
 // Ctrl-X: the question on the message bar. "Y" shuts down; any other key
 // clears the bar and comes back to be dispatched as if typed.
 std::string ExitConfirmation(Qelvar& qv);
-// "NO CARRIER" below the cursor, the first time the carrier is lost in a run.
-void NoCarrierNotice(Qelvar& qv);
 // Closes the line and the files, saves the busted ports, writes GAME.cfg,
 // returns the screen to text, then platform.Finish() and platform.exit(0).
 // Runs once, however many waits ask for it.

@@ -17,7 +17,7 @@ void CheckShutdown(Qelvar& qv) {
     p.exit(0);
 }
 
-std::string PollKey(Qelvar& qv) {
+std::string ReadKeyNow(Qelvar& qv) {
   CheckShutdown(qv);
   Platform& p = qv.platform;
   std::string key = p.keyboard ? p.keyboard->Read() : std::string();
@@ -29,7 +29,12 @@ std::string PollKey(Qelvar& qv) {
       StatusLights(qv);
     }
   }
-  p.Idle();
+  return key;
+}
+
+std::string PollKey(Qelvar& qv) {
+  std::string key = ReadKeyNow(qv);
+  if (key.empty()) qv.platform.Idle();
   return key;
 }
 

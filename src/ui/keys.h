@@ -11,6 +11,9 @@ struct Qelvar;
 // nothing came it idles the platform and, in the split layout, advances the
 // lamps at most once per clock tick. A shut-down request runs the shut-down.
 std::string PollKey(Qelvar& qv);
+// The same read without the idle, for loops that have other work waiting
+// (received bytes to feed): shut-down check and lamps as PollKey.
+std::string ReadKeyNow(Qelvar& qv);
 // Waits until a key comes.
 std::string WaitKey(Qelvar& qv);
 // Waits up to `seconds`; true when a key ended the wait early (the key is in

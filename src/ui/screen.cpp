@@ -122,6 +122,15 @@ void CentreText(Qelvar& qv, std::string_view text, int colourValue, int row) {
   d.Print(text, colourValue);
 }
 
+void NoCarrierNotice(Qelvar& qv) {
+  if (qv.core.noCarrierShown) return;
+  qv.core.noCarrierShown = true;
+  Display& d = Screen(qv);
+  int row = std::min(d.CursorRow() + 1, d.TextRows());
+  d.Locate(row, 1);
+  d.Print("NO CARRIER", 131);
+}
+
 void DrawMessageBar(Qelvar& qv) {
   DrawPanelBox(qv, 0, 331, 640, 18, 15, 8, 7, 0);
   DrawPanelBox(qv, 2, 333, 636, 14, 8, 15, 7, 0);

@@ -31,6 +31,10 @@ void XorText(Qelvar& qv, std::string_view text, int a, int b);
 // Prints text through the cursor at column 40 - length/2 of `row`.
 void CentreText(Qelvar& qv, std::string_view text, int colourValue, int row);
 
+// "NO CARRIER" below the cursor, the first time in a run the carrier is lost
+// (the main loop and every loop that waits for the game show it).
+void NoCarrierNotice(Qelvar& qv);
+
 // The message bar at the bottom of both layouts.
 void DrawMessageBar(Qelvar& qv);   // its boxes and the empty bar
 void ClearMessageBar(Qelvar& qv);  // fills (4,336)-(634,344) with colour 9
