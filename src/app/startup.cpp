@@ -140,6 +140,9 @@ bool StartUp(Qelvar& qv) {
   qv.core.DosColoursBg = 0;
   // Step 5.
   qv.core.GameName = CleanGameName(p.options.gameName);
+  // Scratch copies that a rewrite cut short by a kill left beside the game's
+  // files (a copy of GAME.DAT, of the ship password) go before anything is written.
+  p.host.RemoveScratchFiles();
   d.Locate(1, 1);
 
   // Step 6: the main screen.

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 extern char** environ;
 
@@ -100,6 +102,58 @@ bool WriteAll(int fd, std::string_view data) {
     data.remove_prefix(static_cast<size_t>(n));
   }
   return true;
+}
+
+// The process's umask, read without changing it (umask() can only be read by
+// setting it, which another thread could see half-done).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
+
+// The file a path finally names, following symbolic links (a link to a link,
+// a relative target); a link whose target does not exist yet names that target.
+std::string FollowLinks(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(4096, '\0');
+    ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return path;
+    target.resize(static_cast<size_t>(n));
+    if (target[0] != '/') {
+      std::string dir, base;
+      SplitPath(path, &dir, &base);
+      target = JoinPath(dir, target);
+    }
+    path = target;
+  }
+  return path;
+}
+
+// Scratch files of a rewrite: "." + the file's name + this mark + six
+// characters of mkstemp, so that nothing else is ever taken for one.
+constexpr std::string_view kScratchMark = ".qelvar-";
+
+bool IsScratchName(std::string_view name) {
+  if (name.size() < 2 + kScratchMark.size() + 6 || name[0] != '.') return false;
+  size_t mark = name.size() - 6 - kScratchMark.size();
+  return name.substr(mark, kScratchMark.size()) == kScratchMark;
+}
+
+// Earlier builds named the scratch file "." + the file's name + "." + six
+// characters; such a name counts as ours only beside the file it was for
+// (and, below, only with the scratch file's own mode 0600).
+bool IsEarlierScratchName(std::string_view name) {
+  if (name.size() < 2 + 1 + 6 || name[0] != '.' || name[name.size() - 7] != '.') return false;
+  std::string file(name.substr(1, name.size() - 8));
+  struct stat st {};
+  return !file.empty() && stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Runs argv (no shell) with `input` on its standard input; returns the exit status, -1 if it did not start.
@@ -252,54 +306,105 @@ bool Host::Rename(std::string_view from, std::string_view to) {
 }
 
 bool Host::ReadFile(std::string_view name, std::string* contents) const {
+  return ReadFile(name, contents, nullptr, static_cast<size_t>(-1));
+}
+
+bool Host::ReadFile(std::string_view name, std::string* contents, std::string* error, size_t limit) const {
+  auto fail = [&](const char* why) {
+    if (error) *error = why;
+    return false;
+  };
   std::FILE* f = std::fopen(Resolve(name).c_str(), "rb");
-  if (!f) return false;
+  if (!f) return fail(std::strerror(errno));
   contents->clear();
   char buf[65536];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) contents->append(buf, n);
-  bool ok = !std::ferror(f);
+  bool tooLarge = false;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    if (contents->size() + n > limit) {
+      tooLarge = true;
+      break;
+    }
+    contents->append(buf, n);
+  }
+  bool readError = std::ferror(f) != 0;
+  int saved = errno;
   std::fclose(f);
-  return ok;
+  if (tooLarge) {
+    contents->clear();
+    return fail("too large");
+  }
+  if (readError) return fail(std::strerror(saved));
+  return true;
 }
 
-bool Host::WriteFileAtomic(std::string_view name, std::string_view contents, int mode, std::string* error) {
-  std::string path = Resolve(name);
+bool Host::WriteFileAtomic(std::string_view name, std::string_view contents, int mode, std::string* error,
+                           bool keepMode) {
+  std::string path = FollowLinks(Resolve(name));
   std::string dir, base;
   SplitPath(path, &dir, &base);
   struct stat st {};
-  mode_t keep = static_cast<mode_t>(mode);
-  if (stat(path.c_str(), &st) == 0) keep = st.st_mode & 07777;
-  std::string scratch = JoinPath(dir, "." + base + ".XXXXXX");
-  int fd = mkstemp(scratch.data());
+  mode_t keep = static_cast<mode_t>(mode) & ~CurrentUmask() & 07777;
+  if (keepMode && stat(path.c_str(), &st) == 0) keep = st.st_mode & 07777;
+  std::string scratch = JoinPath(dir, "." + base + std::string(kScratchMark) + "XXXXXX");
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + " " + path + ": " + std::strerror(errno);
     return false;
   };
+  // The scratch file is 0600 until it takes the file's place, and locked
+  // while this rewrite owns it, so that the clean-up at start-up of another
+  // run in the same folder leaves it alone.
+  int fd = mkstemp(scratch.data());
   if (fd < 0) return fail("cannot write");
-  bool ok = WriteAll(fd, contents) && fchmod(fd, keep) == 0 && fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (!ok) {
+  flock(fd, LOCK_EX);
+  auto discard = [&](const char* what) {
     int saved = errno;
     unlink(scratch.c_str());
+    close(fd);
     errno = saved;
-    return fail("cannot write");
-  }
-  if (rename(scratch.c_str(), path.c_str()) != 0) {
-    int saved = errno;
-    unlink(scratch.c_str());
-    errno = saved;
-    return fail("cannot replace");
-  }
+    return fail(what);
+  };
+  if (!WriteAll(fd, contents) || fsync(fd) != 0 || fchmod(fd, keep) != 0) return discard("cannot write");
+  if (rename(scratch.c_str(), path.c_str()) != 0) return discard("cannot replace");
+  if (close(fd) != 0) return fail("cannot write");
   return true;
 }
 
 bool Host::AppendFile(std::string_view name, std::string_view contents) {
-  int fd = open(Resolve(name).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  int fd = open(Resolve(name).c_str(), O_WRONLY | O_CREAT | O_APPEND, kSharedFile);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, contents);
   if (close(fd) != 0) ok = false;
   return ok;
+}
+
+bool Host::IsReadOnly(std::string_view name) const {
+  struct stat st {};
+  return stat(Resolve(name).c_str(), &st) == 0 && (st.st_mode & (S_IRUSR | S_IWUSR)) == S_IRUSR;
+}
+
+int Host::RemoveScratchFiles() {
+  int removed = 0;
+  DIR* d = opendir(".");
+  if (!d) return 0;
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(d))
+    if (IsScratchName(entry->d_name) || IsEarlierScratchName(entry->d_name))
+      names.emplace_back(entry->d_name);
+  closedir(d);
+  for (const std::string& name : names) {
+    int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    bool earlier = !IsScratchName(name);
+    // A rewrite still running holds its lock; one cut short holds none.
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+        (!earlier || (st.st_mode & 07777) == 0600) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        unlink(name.c_str()) == 0)
+      ++removed;
+    close(fd);
+  }
+  return removed;
 }
 
 int Host::RunCommand(std::string_view commandLine) {

@@ -24,11 +24,30 @@ class Host {
   bool Rename(std::string_view from, std::string_view to);
   // Whole-file read; false when the file cannot be read.
   bool ReadFile(std::string_view name, std::string* contents) const;
-  // Atomic replacement: scratch file, then rename over the old one (keeping its
-  // permissions; `mode` for a new file). On failure the old file stays.
-  bool WriteFileAtomic(std::string_view name, std::string_view contents, int mode = 0644,
-                       std::string* error = nullptr);
+  // Whole-file read of at most `limit` bytes; false when the file cannot be
+  // read or is larger (error says which, in the system's words).
+  bool ReadFile(std::string_view name, std::string* contents, std::string* error, size_t limit) const;
+
+  // Permissions of a new file, less the umask as for every file a program
+  // creates: kSharedFile for the game's files, kPrivateFile for a file only
+  // its owner may read (the settings, which hold the ship password).
+  static constexpr int kSharedFile = 0666;
+  static constexpr int kPrivateFile = 0600;
+  // Atomic replacement: a scratch file (mode 0600) beside the file, then
+  // renamed over it; the old file's permissions are kept (`mode` for a new
+  // file). A symbolic link is written through: its target gets the new
+  // contents and the link stays. On failure the old file stays. With
+  // keepMode false the new file takes `mode` whatever the old one had.
+  bool WriteFileAtomic(std::string_view name, std::string_view contents, int mode = kSharedFile,
+                       std::string* error = nullptr, bool keepMode = true);
   bool AppendFile(std::string_view name, std::string_view contents);
+  // True when the file exists and its owner may read it but not write it (the
+  // player made it read-only), whoever runs the program.
+  bool IsReadOnly(std::string_view name) const;
+  // Removes the scratch files that rewrites cut short by a kill or a crash
+  // left in the current directory; those of a rewrite still running stay.
+  // Returns how many were removed.
+  int RemoveScratchFiles();
 
   // The command interpreter: a player's command line through /bin/sh -c, on
   // the controlling terminal when there is one. Returns its exit status.

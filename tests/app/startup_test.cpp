@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -133,6 +134,13 @@ TEST_F(StartUpTest, ShutDownWritesTheConfigurationAndExitsZero) {
   ASSERT_TRUE(ReadConfigurationFile(qv()));
   EXPECT_EQ(qv().cfg.UniverseSize, 3000);
   EXPECT_EQ(ConfigSetting(qv(), "line"), "telnet:127.0.0.1:2002");
+}
+
+// What a kill during a rewrite left beside the game's files goes at the next start.
+TEST_F(StartUpTest, ScratchFilesOfAnEarlierRunAreRemoved) {
+  WriteFile(".ALPHA.DAT.qelvar-Ab12Cd", "half a copy of the statistics");
+  ASSERT_TRUE(StartUp(qv()));
+  EXPECT_FALSE(std::filesystem::exists(".ALPHA.DAT.qelvar-Ab12Cd"));
 }
 
 TEST_F(StartUpTest, SectorMapFramingPutsThePanelBackAndAsksForTheSector) {

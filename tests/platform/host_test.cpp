@@ -1,6 +1,8 @@
 #include "platform/host.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +99,78 @@ TEST_F(HostTest, AtomicReplacementKeepsPermissionsAndNeverLeavesHalfAFile) {
   fs::create_directory("GAME.SCT");
   EXPECT_FALSE(host.WriteFileAtomic("GAME.SCT", "x", 0644, &error));
   EXPECT_NE(error.find("GAME.SCT"), std::string::npos);
+}
+
+TEST_F(HostTest, ALinkIsWrittenThroughAndStaysALink) {
+  fs::create_directory("saves");
+  Touch("saves/game.dat", "old");
+  fs::create_symlink("saves/game.dat", "GAME.DAT");       // relative
+  fs::create_symlink(fs::absolute("GAME.DAT"), "LINK2");  // a link to the link
+  fs::create_symlink("saves/new.sct", "GAME.SCT");        // its target does not exist yet
+  ASSERT_TRUE(host.WriteFileAtomic("GAME.DAT", "first"));
+  ASSERT_TRUE(host.WriteFileAtomic("LINK2", "second"));
+  ASSERT_TRUE(host.WriteFileAtomic("GAME.SCT", "third"));
+  EXPECT_TRUE(fs::is_symlink("GAME.DAT"));
+  EXPECT_TRUE(fs::is_symlink("LINK2"));
+  EXPECT_TRUE(fs::is_symlink("GAME.SCT"));
+  std::string text;
+  ASSERT_TRUE(host.ReadFile("saves/game.dat", &text));
+  EXPECT_EQ(text, "second");
+  ASSERT_TRUE(host.ReadFile("saves/new.sct", &text));
+  EXPECT_EQ(text, "third");
+}
+
+TEST_F(HostTest, NewFilesHonourTheUmask) {
+  mode_t old = umask(077);
+  ASSERT_TRUE(host.WriteFileAtomic("GAME.DAT", "x"));
+  ASSERT_TRUE(host.AppendFile("GAME.TRD", "x"));
+  ASSERT_TRUE(host.WriteFileAtomic("GAME.cfg", "x", Host::kPrivateFile));
+  umask(022);
+  ASSERT_TRUE(host.WriteFileAtomic("GAME.SCT", "x"));
+  ASSERT_TRUE(host.WriteFileAtomic("OTHER.cfg", "x", Host::kPrivateFile));
+  umask(old);
+  auto mode = [](const char* name) {
+    struct stat st {};
+    EXPECT_EQ(stat(name, &st), 0) << name;
+    return st.st_mode & 0777;
+  };
+  EXPECT_EQ(mode("GAME.DAT"), 0600u);
+  EXPECT_EQ(mode("GAME.TRD"), 0600u);
+  EXPECT_EQ(mode("GAME.cfg"), 0600u);
+  EXPECT_EQ(mode("GAME.SCT"), 0644u);
+  EXPECT_EQ(mode("OTHER.cfg"), 0600u);  // the settings hold the ship password
+}
+
+TEST_F(HostTest, ScratchFilesOfCutShortRewritesAreRemoved) {
+  // Left by rewrites that a kill cut short, this build's and an earlier one's.
+  Touch(".GAME.DAT.qelvar-a1B2c3", "half a copy");
+  Touch(".GAME.cfg.Xy12Zq", "password");
+  chmod(".GAME.cfg.Xy12Zq", 0600);
+  Touch("GAME.cfg");
+  // Not ours, or still in use by a rewrite of another run.
+  Touch(".profile.backup", "the player's");
+  Touch(".GAME.SCT.qelvar-zzzzzz", "being written");
+  int busy = open(".GAME.SCT.qelvar-zzzzzz", O_RDONLY);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(flock(busy, LOCK_EX), 0);
+  EXPECT_EQ(host.RemoveScratchFiles(), 2);
+  close(busy);
+  EXPECT_FALSE(fs::exists(".GAME.DAT.qelvar-a1B2c3"));
+  EXPECT_FALSE(fs::exists(".GAME.cfg.Xy12Zq"));
+  EXPECT_TRUE(fs::exists(".profile.backup"));
+  EXPECT_TRUE(fs::exists(".GAME.SCT.qelvar-zzzzzz"));
+  EXPECT_TRUE(fs::exists("GAME.cfg"));
+}
+
+TEST_F(HostTest, ReadingWithALimit) {
+  Touch("BIG.cfg", std::string(5000, 'x'));
+  std::string text, error;
+  EXPECT_FALSE(host.ReadFile("BIG.cfg", &text, &error, 4096));
+  EXPECT_EQ(error, "too large");
+  EXPECT_TRUE(host.ReadFile("BIG.cfg", &text, &error, 5000));
+  EXPECT_EQ(text.size(), 5000u);
+  EXPECT_FALSE(host.ReadFile("NONE.cfg", &text, &error, 5000));
+  EXPECT_EQ(error, "No such file or directory");
 }
 
 TEST_F(HostTest, RenameAndRemoveFindTheFileWhateverItsCase) {
