@@ -3,15 +3,31 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
 struct DatabaseState {
   // 1..UniverseSize of 32-character SectorRecords (index 0 unused). Until a
   // sector file is loaded it is the placeholder of indexes 0..1, unknown sectors.
+  // A record holds only warps inside the universe, so that every reader may
+  // use them as indexes.
   std::vector<std::string> SectorTable = std::vector<std::string>(2, std::string("   0").append(28, ' '));
+  // The warp fields as the sector file (or a merged file) gave them, for the
+  // records that held more than SectorTable keeps: warps of a larger universe
+  // (a universe size set lower than the game's), text after a zero slot. A
+  // rewrite of the sector file writes these records back as they were read.
+  // Indexed like SectorTable; empty where the record says it all.
+  std::vector<std::string> SectorFileFields;
+  // The sector-file lines the last load accepted (those beginning with a
+  // sector number): a rewrite never starts from fewer than the file holds.
+  long SectorLinesAccepted = 0;
   std::vector<int16_t> BustedFlags;           // 1..UniverseSize
   std::array<int16_t, 4> ClassZeroSectors{};  // 1..3
+  // Busted ports listed in the game-statistics file that are no sector of
+  // this universe (a universe size set lower than the game's): ignored while
+  // reading, written back with the list so that none is lost.
+  std::set<int64_t> KeptBusts;
   int DatabaseLoaded = 0;
   int KnownPercent = 0;
 };

@@ -2,26 +2,35 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "ui/screen.h"
 
+namespace {
+
+// Sector numbers are 4 characters wide in every database file.
+constexpr int kSectorWidth = 4;
+
+}  // namespace
+
 int SectorField(std::string_view field) {
-  std::string trimmed = LTrim(field);
-  if (trimmed.empty()) return 0;
-  char c = trimmed[0];
-  if (c == '-' && trimmed.size() > 1 && trimmed[1] >= '0' && trimmed[1] <= '9') return ParseInt(field);
-  if (c < '0' || c > '9') return 0;
-  return ParseInt(field);
+  std::optional<int64_t> n = ReadWholeNumber(field);
+  if (!n) return 0;
+  return static_cast<int>(
+      std::clamp<int64_t>(*n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-bool InUniverse(const Qelvar& qv, int sector) { return sector >= 1 && sector <= qv.cfg.UniverseSize; }
+bool InUniverse(const Qelvar& qv, int64_t sector) { return sector >= 1 && sector <= qv.cfg.UniverseSize; }
+
+std::string SectorText(int64_t sector) { return PadLeft(std::to_string(sector), kSectorWidth); }
 
 bool ReplaceWholeFile(Qelvar& qv, std::string_view name, std::string_view contents) {
   std::string error;
-  if (qv.platform.host.WriteFileAtomic(qv.platform.host.Resolve(name), contents, 0644, &error)) return true;
+  if (qv.platform.host.WriteFileAtomic(qv.platform.host.Resolve(name), contents, Host::kSharedFile, &error))
+    return true;
   ShowMessage(qv, "Unable to write " + std::string(name) + " - old file kept", 1);
   return false;
 }
@@ -42,6 +51,11 @@ std::vector<int> WarpList(std::string_view field) {
   return warps;
 }
 
+bool UnexploredField(std::string_view field) {
+  std::optional<int64_t> first = ReadWholeNumber(field.substr(0, std::min<size_t>(field.size(), 4)));
+  return first && *first == 0;
+}
+
 std::string CleanWarpField(const Qelvar& qv, std::string field) {
   field.resize(30, ' ');
   // Only the slots before the first empty or zero one are warps, and only
@@ -50,7 +64,7 @@ std::string CleanWarpField(const Qelvar& qv, std::string field) {
   // reader of the table sees the same warps whatever way it walks the slots.
   std::string kept;
   for (int w : WarpList(field))
-    if (InUniverse(qv, w)) kept += PadLeft(std::to_string(w), 4) + " ";
+    if (InUniverse(qv, w)) kept += SectorText(w) + " ";
   kept.resize(30, ' ');
   return kept;
 }

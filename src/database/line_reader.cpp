@@ -1,6 +1,6 @@
 #include "database/line_reader.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "core/qelvar.h"
@@ -14,6 +14,20 @@ constexpr size_t kBlockSize = 65536;
 std::string FinalPiece(std::string_view rest) {
   if (!rest.empty() && rest.back() == 26) rest.remove_suffix(1);
   return std::string(rest);
+}
+
+// Where the line that starts at `from` ends: the position of its CR or LF, or
+// npos when `text` holds no line end from there on.
+size_t LineEnd(std::string_view text, size_t from) {
+  const char* p = text.data();
+  for (size_t i = from; i < text.size(); ++i)
+    if (p[i] == '\r' || p[i] == '\n') return i;
+  return std::string_view::npos;
+}
+
+// The position after the line end at `at`: a CR LF pair is one line end.
+size_t AfterLineEnd(std::string_view text, size_t at) {
+  return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1;
 }
 
 }  // namespace
@@ -31,50 +45,50 @@ std::string ReadNextLine(Qelvar& qv, std::string_view fileName, LineReader& read
   if (reader.openState != -1) {
     reader.Close();
     reader.eof = 0;
+    reader.failed = false;
+    reader.error.clear();
     reader.file = std::fopen(qv.platform.host.Resolve(fileName).c_str(), "rb");
     reader.openState = -1;
-    if (!reader.file) reader.fileDone = true;
+    if (!reader.file) {
+      reader.failed = true;
+      reader.error = std::strerror(errno);
+      reader.fileDone = true;
+    }
   }
   size_t searchFrom = reader.pos;
   for (;;) {
-    const char* base = reader.buffer.data();
-    const void* cr = searchFrom < reader.buffer.size()
-                         ? std::memchr(base + searchFrom, '\r', reader.buffer.size() - searchFrom)
-                         : nullptr;
-    if (cr) {
-      size_t at = static_cast<const char*>(cr) - base;
-      std::string line(base + reader.pos, at - reader.pos);
-      // The byte after the CR is the LF of the pair; it is skipped unseen.
-      reader.pos = at + 2;
+    std::string_view text(reader.buffer);
+    size_t at = LineEnd(text, searchFrom);
+    // A CR as the last buffered byte may be the first half of a CR LF whose
+    // LF is still in the file: the line is complete only once that is known.
+    if (at != std::string_view::npos && (text[at] == '\n' || at + 1 < text.size() || reader.fileDone)) {
+      std::string line(text.substr(reader.pos, at - reader.pos));
+      reader.pos = AfterLineEnd(text, at);
       return line;
     }
     if (reader.fileDone) {
       std::string piece;
-      if (reader.pos < reader.buffer.size())
-        piece = FinalPiece(std::string_view(reader.buffer).substr(reader.pos));
+      if (reader.pos < text.size()) piece = FinalPiece(text.substr(reader.pos));
       reader.Close();
       reader.eof = 1;
       return piece;
     }
     // The line runs past what is buffered: keep its start, read on.
-    if (reader.pos >= reader.buffer.size()) {
-      reader.pos -= reader.buffer.size();  // an LF skipped past the end
-      reader.buffer.clear();
-    } else if (reader.pos > 0) {
-      reader.buffer.erase(0, reader.pos);
-      reader.pos = 0;
+    size_t kept = reader.buffer.size() - reader.pos;
+    searchFrom = at != std::string_view::npos ? at - reader.pos : kept;
+    reader.buffer.erase(0, reader.pos);
+    reader.pos = 0;
+    reader.buffer.resize(kept + kBlockSize);
+    size_t got = std::fread(reader.buffer.data() + kept, 1, kBlockSize, reader.file);
+    reader.buffer.resize(kept + got);
+    if (got < kBlockSize) {
+      reader.fileDone = true;
+      if (std::ferror(reader.file)) {
+        // A read error is not the end of the file: what follows is unknown.
+        reader.failed = true;
+        reader.error = std::strerror(errno);
+      }
     }
-    searchFrom = reader.buffer.size();
-    size_t old = reader.buffer.size();
-    reader.buffer.resize(old + kBlockSize);
-    size_t got = std::fread(reader.buffer.data() + old, 1, kBlockSize, reader.file);
-    reader.buffer.resize(old + got);
-    if (got < kBlockSize) reader.fileDone = true;
-    if (reader.pos > reader.buffer.size()) {
-      // A skipped LF position beyond the new data: nothing left to read.
-      reader.pos = reader.buffer.size();
-    }
-    searchFrom = std::max(searchFrom, reader.pos);
   }
 }
 
@@ -83,13 +97,11 @@ std::string NextTextLine(TextLines& lines) {
     lines.eof = false;
     lines.pos = 0;
   }
-  if (lines.pos < lines.text.size()) {
-    size_t cr = lines.text.find('\r', lines.pos);
-    if (cr != std::string_view::npos) {
-      std::string line(lines.text.substr(lines.pos, cr - lines.pos));
-      lines.pos = cr + 2;
-      return line;
-    }
+  size_t at = LineEnd(lines.text, lines.pos);
+  if (at != std::string_view::npos) {
+    std::string line(lines.text.substr(lines.pos, at - lines.pos));
+    lines.pos = AfterLineEnd(lines.text, at);
+    return line;
   }
   std::string piece;
   if (lines.pos < lines.text.size()) piece = FinalPiece(lines.text.substr(lines.pos));
@@ -105,4 +117,13 @@ bool LineSource::Next(std::string& line) {
     return !line.empty();
   }
   return true;
+}
+
+std::string UnreadableFileMessage(std::string_view name, std::string_view error) {
+  std::string text = "Unable to read " + std::string(name);
+  if (!error.empty()) text += " (" + std::string(error) + ")";
+  text += " - file left as it is";
+  // The message bar holds 78 characters; the reason goes first when it must.
+  if (text.size() > 78) text = "Unable to read " + std::string(name) + " - file left as it is";
+  return text.substr(0, 78);
 }

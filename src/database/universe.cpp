@@ -6,6 +6,7 @@
 
 #include "core/qelvar.h"
 #include "core/text.h"
+#include "database/busted_ports.h"
 #include "database/db_files.h"
 #include "database/line_reader.h"
 #include "terminal/capture.h"
@@ -33,33 +34,18 @@ std::string ClassFromSigns(std::string_view line) {
   return kTable[(ore ? 4 : 0) + (org ? 2 : 0) + (equ ? 1 : 0)];
 }
 
-// Busted-port list lines: sector numbers separated by blanks.
-void TakeBustedLine(Qelvar& qv, std::string_view line) {
-  std::string rest = LTrim(line) + " ";
-  while (rest.size() >= 2) {
-    size_t blank = rest.find(' ');
-    int sector = SectorField(std::string_view(rest).substr(0, blank));
-    if (InUniverse(qv, sector) && sector < static_cast<int>(qv.db.BustedFlags.size()))
-      qv.db.BustedFlags[sector] = 1;
-    size_t next = rest.find_first_not_of(' ', blank);
-    rest.erase(0, next == std::string::npos ? rest.size() : next);
-  }
-}
-
 // What the loader and the start-up read take from GAME.DAT: the StarDock
 // sector, the first three Class 0 sectors (full load only) and the busted ports.
 void ReadStatistics(Qelvar& qv, std::string_view gameName, bool startup) {
   std::string name = std::string(gameName) + ".DAT";
   if (!qv.platform.host.FileExists(name)) return;
-  LineReader reader;
+  LineSource dat(qv, name);
   int classZeroCount = 0;
-  for (;;) {
-    std::string line = ReadNextLine(qv, name, reader);
-    if (reader.eof) break;
+  std::string line;
+  while (dat.Next(line)) {
     if (Mid(line, 18, 5) == "e Pla") {
-      for (;;) {
-        std::string entry = ReadNextLine(qv, name, reader);
-        if (reader.eof || Right(entry, 3) == "---") break;
+      std::string entry;
+      while (dat.Next(entry) && Right(entry, 3) != "---") {
         if (Mid(entry, 8, 17) == "Stardock, Class 9") {
           qv.term.PromptTable[16] = Left(entry, 4);
         } else if (!startup && InStr(entry, "Class 0") > 0) {
@@ -69,27 +55,19 @@ void ReadStatistics(Qelvar& qv, std::string_view gameName, bool startup) {
           if (classZeroCount <= 3) qv.db.ClassZeroSectors[classZeroCount] = static_cast<int16_t>(sector);
         }
       }
-      if (reader.eof) break;
     } else if (Right(line, 8) == "e Ports:") {
       // The last section: every line to the end of the file. The writers put
       // an empty line after the header, which the start-up read skips.
-      if (startup) {
-        ReadNextLine(qv, name, reader);
-        if (reader.eof) break;
-      }
-      for (;;) {
-        std::string entry = ReadNextLine(qv, name, reader);
-        if (reader.eof) break;
-        TakeBustedLine(qv, entry);
-      }
+      if (startup && !dat.Next(line)) break;
+      while (dat.Next(line)) ReadBustedListLine(qv, line);
       break;
     }
   }
+  if (dat.Failed()) ShowMessage(qv, UnreadableFileMessage(name, dat.Error()), 1);
 }
 
-void AbortForUniverseSize(Qelvar& qv, LineReader& reader) {
+void AbortForUniverseSize(Qelvar& qv) {
   // Nothing the player captured or recorded may be lost on the way out.
-  reader.Close();
   qv.platform.line.Close();
   CloseCaptureAndRecording(qv);
   static const char* const kLines[3] = {"Program aborted! You have specified an incorrect number",
@@ -111,13 +89,36 @@ void AbortForUniverseSize(Qelvar& qv, LineReader& reader) {
 
 }  // namespace
 
-void RecreateBustedFlags(Qelvar& qv) { qv.db.BustedFlags.assign(std::max(qv.cfg.UniverseSize, 0) + 1, 0); }
+void RecreateBustedFlags(Qelvar& qv) {
+  qv.db.BustedFlags.assign(std::max(qv.cfg.UniverseSize, 0) + 1, 0);
+  qv.db.KeptBusts.clear();
+}
 
 void CreateEmptySectorTable(Qelvar& qv) {
   qv.db.SectorTable.assign(std::max(qv.cfg.UniverseSize, 0) + 1, kUnknownRecord);
+  qv.db.SectorFileFields.assign(qv.db.SectorTable.size(), std::string());
+  qv.db.SectorLinesAccepted = 0;
 }
 
-void CreatePlaceholderSectorTable(Qelvar& qv) { qv.db.SectorTable.assign(2, kUnknownRecord); }
+void CreatePlaceholderSectorTable(Qelvar& qv) {
+  qv.db.SectorTable.assign(2, kUnknownRecord);
+  qv.db.SectorFileFields.assign(2, std::string());
+  qv.db.SectorLinesAccepted = 0;
+}
+
+void StoreWarpField(Qelvar& qv, int sector, std::string_view field, std::string_view portClass) {
+  std::string raw = PadRight(Left(field, 30), 30);
+  std::string& record = qv.db.SectorTable[sector];
+  std::string& asRead = qv.db.SectorFileFields[sector];
+  // "   0" in the first slot marks a sector not yet explored, whatever follows.
+  if (UnexploredField(raw)) {
+    record = kUnknownRecord;
+    asRead.clear();
+    return;
+  }
+  record = CleanWarpField(qv, raw) + PadRight(Left(portClass, 2), 2);
+  asRead = Left(record, 30) == raw ? std::string() : RTrim(raw);
+}
 
 void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
   qv.db.DatabaseLoaded = 0;
@@ -131,26 +132,31 @@ void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
     qv.db.DatabaseLoaded = 1;
     ProgressBar bar;
     StartLoadProgressBar(qv, bar, FileLength(qv, sectorFile));
-    LineReader reader;
+    LineSource sct(qv, sectorFile);
     long count = 0;
-    for (;;) {
-      std::string line = ReadNextLine(qv, sectorFile, reader);
-      if (reader.eof) break;
+    std::string line;
+    while (sct.Next(line)) {
       AdvanceLoadProgressBar(qv, bar, line);
       int sector = SectorField(Left(line, 4));
       if (sector <= 0) continue;
       if (sector > qv.cfg.UniverseSize) {
-        AbortForUniverseSize(qv, reader);
+        AbortForUniverseSize(qv);
         return;
       }
       ++count;
-      std::string& record = qv.db.SectorTable[sector];
-      record = CleanWarpField(qv, Mid(line, 6, 30));
-      record.append("  ");
+      StoreWarpField(qv, sector, Mid(line, 6, 30), "  ");
     }
     FinishLoadProgressBar(qv, bar);
-    if (qv.cfg.UniverseSize > 0)
-      percent = static_cast<int>(std::lround(static_cast<double>(count) * 100.0 / qv.cfg.UniverseSize));
+    if (sct.Failed()) {
+      // Part of a sector file is not the sector file: nothing may be built on it.
+      CreatePlaceholderSectorTable(qv);
+      qv.db.DatabaseLoaded = 0;
+      ShowMessage(qv, UnreadableFileMessage(sectorFile, sct.Error()), 1);
+    } else {
+      qv.db.SectorLinesAccepted = count;
+      if (qv.cfg.UniverseSize > 0)
+        percent = static_cast<int>(std::lround(static_cast<double>(count) * 100.0 / qv.cfg.UniverseSize));
+    }
   } else {
     CreatePlaceholderSectorTable(qv);
   }
@@ -168,10 +174,9 @@ void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
   if (qv.platform.host.FileExists(portFile)) {
     ProgressBar bar;
     StartLoadProgressBar(qv, bar, FileLength(qv, portFile));
-    LineReader reader;
-    for (;;) {
-      std::string line = ReadNextLine(qv, portFile, reader);
-      if (reader.eof) break;
+    LineSource prt(qv, portFile);
+    std::string line;
+    while (prt.Next(line)) {
       AdvanceLoadProgressBar(qv, bar, line);
       int sector = SectorField(Left(line, 4));
       // Port lines beyond the universe are ignored: they belong to another game size.
@@ -179,6 +184,7 @@ void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
       SetClass(qv.db.SectorTable[sector], ClassFromSigns(line));
     }
     FinishLoadProgressBar(qv, bar);
+    if (prt.Failed()) ShowMessage(qv, UnreadableFileMessage(portFile, prt.Error()), 1);
   }
   ClearMessageBar(qv);
 }

@@ -17,14 +17,20 @@ struct Qelvar;
 void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent);
 
 // The start-up read of GAME.DAT: the StarDock sector and the busted flags
-// (re-created at UniverseSize first); SectorTable is not touched.
+// (re-created at UniverseSize first); SectorTable is not touched. A file that
+// cannot be read is reported on the message bar.
 void ReadStartupStatistics(Qelvar& qv, std::string_view gameName);
 
-// BustedFlags as 1..UniverseSize, all clear (index 0 unused).
+// BustedFlags as 1..UniverseSize, all clear (index 0 unused), and no kept busts.
 void RecreateBustedFlags(Qelvar& qv);
 
 // SectorTable as 1..UniverseSize of unknown sectors ("   0" padded to 32).
 void CreateEmptySectorTable(Qelvar& qv);
+// Stores a warp field read from a file as the sector's record (with the port
+// class given): the record keeps the warps inside the universe, and the field
+// as read is kept beside it when it held more (SectorFileFields). A field whose
+// first slot is 0 leaves the sector unexplored.
+void StoreWarpField(Qelvar& qv, int sector, std::string_view field, std::string_view portClass);
 // The placeholder table of indexes 0..1 that stands for "no sector file".
 void CreatePlaceholderSectorTable(Qelvar& qv);
 

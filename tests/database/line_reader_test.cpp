@@ -28,17 +28,20 @@ ReadResult ReadAll(Qelvar& qv, const std::string& name) {
 
 using ReaderTest = DbTest;
 
-TEST_F(ReaderTest, LinesAndFinalPiece) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    std::vector<std::string> lines;
-    std::string finalPiece;
-  } cases[] = {
+struct LineCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> lines;
+  std::string finalPiece;
+};
+
+// One line rule for every reader: CR LF, LF alone and CR alone each end a line.
+const std::vector<LineCase>& LineCases() {
+  static const std::vector<LineCase> cases = {
       {"empty file", "", {}, ""},
       {"ends with CR LF", "ab\r\ncd\r\n", {"ab", "cd"}, ""},
       {"last line without CR LF", "ab\r\ncd", {"ab"}, "cd"},
-      {"no CR LF at all", "just text", {}, "just text"},
+      {"no line end at all", "just text", {}, "just text"},
       {"trailing Ctrl-Z", "ab\r\n\x1a", {"ab"}, ""},
       {"Ctrl-Z after an unfinished line", "ab\r\ncd\x1a", {"ab"}, "cd"},
       {"Ctrl-Z inside a line stays",
@@ -48,15 +51,39 @@ TEST_F(ReaderTest, LinesAndFinalPiece) {
         "b"},
        ""},
       {"empty lines", "\r\n\r\nx\r\n", {"", "", "x"}, ""},
-      // The byte after a CR is taken for its LF, whatever it is.
-      {"lone CR", "ab\rXcd\r\n", {"ab", "cd"}, ""},
+      {"LF line ends (edited on Unix)", "ab\ncd\n\nx", {"ab", "cd", ""}, "x"},
+      // CR alone ends a line and no byte after it is lost.
+      {"CR line ends", " 468 Stardock\rAssets\r", {" 468 Stardock", "Assets"}, ""},
+      {"lone CR before text", "ab\rXcd\r\n", {"ab", "Xcd"}, ""},
       {"CR as the last byte", "ab\r", {"ab"}, ""},
+      {"mixed line ends", "a\r\nb\nc\rd", {"a", "b", "c"}, "d"},
+      {"LF CR is two line ends", "a\n\rb", {"a", ""}, "b"},
+      {"a tab is text", "\t 12\r\n", {"\t 12"}, ""},
   };
-  for (const auto& c : cases) {
+  return cases;
+}
+
+TEST_F(ReaderTest, LinesAndFinalPiece) {
+  for (const auto& c : LineCases()) {
     Write("T.TXT", c.bytes);
     ReadResult r = ReadAll(*qv, "T.TXT");
     EXPECT_EQ(r.lines, c.lines) << c.what;
     EXPECT_EQ(r.finalPiece, c.finalPiece) << c.what;
+  }
+}
+
+TEST(TextLinesTest, SameRulesInMemory) {
+  for (const auto& c : LineCases()) {
+    TextLines t{c.bytes};
+    std::vector<std::string> lines;
+    std::string line;
+    for (int guard = 0; guard < 100; ++guard) {
+      line = NextTextLine(t);
+      if (t.eof) break;
+      lines.push_back(line);
+    }
+    EXPECT_EQ(lines, c.lines) << c.what;
+    EXPECT_EQ(line, c.finalPiece) << c.what;
   }
 }
 
@@ -71,10 +98,13 @@ TEST_F(ReaderTest, LongLinesAndBlockBoundariesComeBackWhole) {
   EXPECT_EQ(r.lines, lines);
   EXPECT_EQ(r.finalPiece, "");
 
-  std::string split = std::string(65535, 'x') + "\r\nnext\r\n";  // CR last byte of the first block
-  Write("SPLIT.TXT", split);
-  r = ReadAll(*qv, "SPLIT.TXT");
-  EXPECT_EQ(r.lines, (std::vector<std::string>{std::string(65535, 'x'), "next"}));
+  // A CR LF split by the end of a block is one line end, a CR alone there is one too.
+  for (const char* end : {"\r\n", "\r", "\n"}) {
+    std::string split = std::string(65535, 'x') + end + "next" + end;  // CR last byte of the first block
+    Write("SPLIT.TXT", split);
+    r = ReadAll(*qv, "SPLIT.TXT");
+    EXPECT_EQ(r.lines, (std::vector<std::string>{std::string(65535, 'x'), "next"})) << int(end[0]);
+  }
 }
 
 TEST_F(ReaderTest, TwoFilesAtOnceAndRestartAfterTheEnd) {
@@ -94,19 +124,18 @@ TEST_F(ReaderTest, TwoFilesAtOnceAndRestartAfterTheEnd) {
   EXPECT_EQ(ra.eof, 0);
 }
 
-TEST_F(ReaderTest, MissingFileReadsAsOneEmptyPiece) {
+TEST_F(ReaderTest, AFileThatCannotBeOpenedIsNotAnEmptyFile) {
   LineReader reader;
   EXPECT_EQ(ReadNextLine(*qv, "NOPE.TXT", reader), "");
   EXPECT_EQ(reader.eof, 1);
   EXPECT_EQ(reader.openState, 0);
-}
+  EXPECT_TRUE(reader.failed);
+  EXPECT_FALSE(reader.error.empty());
 
-TEST(TextLinesTest, SameRulesInMemory) {
-  TextLines t{"ab\r\ncd\r\nlast\x1a"};
-  EXPECT_EQ(NextTextLine(t), "ab");
-  EXPECT_EQ(NextTextLine(t), "cd");
-  EXPECT_EQ(NextTextLine(t), "last");
-  EXPECT_TRUE(t.eof);
+  Write("T.TXT", "");
+  EXPECT_EQ(ReadNextLine(*qv, "T.TXT", reader), "");
+  EXPECT_EQ(reader.eof, 1);
+  EXPECT_FALSE(reader.failed);  // an empty file is read, not failed
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_F(UniverseTest, DamagedLinesAreAbsentNotIndexes) {
   Write("G.SCT", Crlf({"    ", "  -4    5", "  12 9999    4 -300   13", " 3x7    9", "\x01\xff\x80 garbage",
                        // Nothing after the first empty or zero slot is a warp.
                        "  14    2    0 9999", "  15    3 abc     4   5x"}) +
-                     "  20    1");  // the last line has lost its CR LF and is not loaded
+                     "  20    1");  // the last line has lost its CR LF and is loaded all the same
   Write("G.PRT", Crlf({PortLine(4000, '-', '-', '-'), PortLine(-2, '-', '-', '-'), "    -  ", "junk"}));
   int percent = 0;
   LoadUniverseDatabase(*qv, "G", percent);
@@ -122,9 +122,62 @@ TEST_F(UniverseTest, DamagedLinesAreAbsentNotIndexes) {
   EXPECT_EQ(qv->db.SectorTable[32], Record("   0"));  // "    " is not sector 32
   EXPECT_EQ(qv->db.SectorTable[12], Record("   4   13"));
   EXPECT_EQ(qv->db.SectorTable[3], Record("   9"));  // " 3x7" reads as sector 3
-  EXPECT_EQ(qv->db.SectorTable[20], Record("   0"));
+  EXPECT_EQ(qv->db.SectorTable[20], Record("   1"));
   EXPECT_EQ(qv->db.SectorTable[14], Record("   2"));
   EXPECT_EQ(qv->db.SectorTable[15], Record("   3"));
+}
+
+// Files edited elsewhere: LF or CR line ends, a last line without its line
+// end, a tab before a number. Each loads as the same file with CR LF would.
+TEST_F(UniverseTest, FilesEditedElsewhereLoadWhole) {
+  std::vector<std::string> sectors = {SectorLine(7, {8}), SectorLine(8, {7, 9}), SectorLine(9, {8})};
+  std::vector<std::string> stats = {"** You Found These Planets And Ports:",
+                                    " ",
+                                    " 468 : Stardock, Class 9           :  No warps found",
+                                    " 488 : Beta, Class 0 (Special)         : 3",
+                                    std::string(78, '-'),
+                                    "** You Have Been Busted At These Ports:",
+                                    "",
+                                    "         7         9"};
+  auto join = [](const std::vector<std::string>& lines, const std::string& end, bool lastEnded) {
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i)
+      out += lines[i] + (i + 1 < lines.size() || lastEnded ? end : "");
+    return out;
+  };
+  for (const char* end : {"\n", "\r", "\r\n"}) {
+    for (bool lastEnded : {true, false}) {
+      SCOPED_TRACE(std::to_string(end[0]) + (lastEnded ? " ended" : " last line unended"));
+      Write("G.SCT", join(sectors, end, lastEnded));
+      Write("G.DAT", join(stats, end, lastEnded));
+      Write("G.PRT", join({PortLine(8, '-', ' ', '-'), "\t  9 -           -           -"}, end, lastEnded));
+      int percent = 0;
+      LoadUniverseDatabase(*qv, "G", percent);
+      EXPECT_EQ(qv->db.SectorLinesAccepted, 3);
+      EXPECT_EQ(qv->db.SectorTable[8], Record("   7    9", "P2"));
+      EXPECT_EQ(qv->db.SectorTable[9], Record("   8", "P8"));  // the tab before the sector is a blank
+      EXPECT_EQ(qv->term.PromptTable[16], " 468");
+      EXPECT_EQ(qv->db.ClassZeroSectors[1], 488);
+      EXPECT_EQ(qv->db.BustedFlags[7], 1);
+      EXPECT_EQ(qv->db.BustedFlags[9], 1);
+    }
+  }
+  // A tab in the sector field: the number is read as ParseInt would read it.
+  Write("G.SCT", Crlf({"\t 12   13", "\t\t14   15"}));
+  int percent = 0;
+  LoadUniverseDatabase(*qv, "G", percent);
+  EXPECT_EQ(qv->db.SectorTable[12], Record("  13"));
+  EXPECT_EQ(qv->db.SectorTable[14], Record("  15"));
+}
+
+TEST_F(UniverseTest, AZeroFirstWarpIsAnUnexploredSector) {
+  Write("G.SCT", Crlf({"  50    0", "  51", SectorLine(52, {0, 7})}));
+  int percent = 0;
+  LoadUniverseDatabase(*qv, "G", percent);
+  EXPECT_EQ(qv->db.SectorTable[50], Record("   0"));
+  EXPECT_EQ(qv->db.SectorTable[52], Record("   0"));
+  EXPECT_EQ(qv->db.SectorTable[51], Record(""));  // known, without warps
+  EXPECT_EQ(qv->db.SectorLinesAccepted, 3);
 }
 
 TEST_F(UniverseTest, StatisticsFileGivesStardockClassZeroAndBusts) {
