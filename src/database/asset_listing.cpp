@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "database/db_files.h"
 #include "database/line_reader.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -114,6 +115,11 @@ void WriteAssetListing(Qelvar& qv, std::string_view gameName) {
         if (Asset* a = listing.At(Left(line, 5))) ++a->planets;
       }
     }
+  }
+  // A statistics file read in part would give a listing that lacks assets.
+  if (dat.Failed()) {
+    ShowMessage(qv, UnreadableFileMessage(datName, dat.Error()), 1);
+    return;
   }
   ReplaceWholeFile(qv, game + ".AST", listing.Text());
 }

@@ -1,6 +1,7 @@
 #include "database/busted_ports.h"
 
 #include <algorithm>
+#include <set>
 
 #include "core/qelvar.h"
 #include "core/text.h"
@@ -21,19 +22,44 @@ bool AnyBusted(const Qelvar& qv) {
 
 }  // namespace
 
+void MarkBusted(Qelvar& qv, int64_t sector) {
+  if (InUniverse(qv, sector)) {
+    if (qv.db.BustedFlags.size() <= static_cast<size_t>(sector))
+      qv.db.BustedFlags.resize(static_cast<size_t>(qv.cfg.UniverseSize) + 1, 0);
+    qv.db.BustedFlags[sector] = 1;
+  } else if (sector > qv.cfg.UniverseSize) {
+    qv.db.KeptBusts.insert(sector);
+  }
+}
+
+void ReadBustedListLine(Qelvar& qv, std::string_view line) {
+  std::string rest = LTrim(line) + " ";
+  while (rest.size() >= 2) {
+    size_t blank = rest.find(' ');
+    std::optional<int64_t> sector = ReadWholeNumber(std::string_view(rest).substr(0, blank));
+    if (sector) MarkBusted(qv, *sector);
+    size_t next = rest.find_first_not_of(' ', blank);
+    rest.erase(0, next == std::string::npos ? rest.size() : next);
+  }
+}
+
 std::string BustedListText(const Qelvar& qv) {
+  // Sectors of this universe from the flags, and those kept from a larger
+  // one after them, each once, in ascending order.
+  std::set<int64_t> sectors = qv.db.KeptBusts;
+  int last = std::min<int>(qv.cfg.UniverseSize, static_cast<int>(qv.db.BustedFlags.size()) - 1);
+  for (int sector = 1; sector <= last; ++sector)
+    if (qv.db.BustedFlags[sector] != 0) sectors.insert(sector);
   std::string out;
   std::string line;
   int entries = 0;
-  int last = std::min<int>(qv.cfg.UniverseSize, static_cast<int>(qv.db.BustedFlags.size()) - 1);
-  for (int sector = 1; sector <= last; ++sector) {
-    if (qv.db.BustedFlags[sector] == 0) continue;
+  for (int64_t sector : sectors) {
     if (entries == 3) {
       out.append(line).append(kCrLf);
       line.clear();
       entries = 0;
     }
-    line.append(6, ' ').append(PadLeft(std::to_string(sector), 4));
+    line.append(6, ' ').append(SectorText(sector));
     ++entries;
   }
   out.append(line).append(kCrLf);
@@ -46,17 +72,20 @@ void SaveBustedPorts(Qelvar& qv, std::string_view gameName) {
   std::string out;
   bool headerFound = false;
   if (qv.platform.host.FileExists(name)) {
-    LineReader reader;
-    for (;;) {
-      std::string line = ReadNextLine(qv, name, reader);
-      // A last line without CR LF is still a line of the file and is kept.
-      if (reader.eof && line.empty()) break;
+    LineSource dat(qv, name);
+    std::string line;
+    // A last line without its line end is still a line of the file and is kept.
+    while (dat.Next(line)) {
       out.append(line).append(kCrLf);
       if (IsBustedHeader(line)) {
         headerFound = true;
         break;
       }
-      if (reader.eof) break;
+    }
+    if (dat.Failed()) {
+      // Unread is not empty: writing the list alone would lose the statistics.
+      ShowMessage(qv, UnreadableFileMessage(name, dat.Error()), 1);
+      return;
     }
   }
   if (!headerFound) out.append(kBustedHeader).append(kCrLf);
@@ -69,15 +98,13 @@ void DeleteBustedPorts(Qelvar& qv, std::string_view gameName) {
   std::string name = std::string(gameName) + ".DAT";
   if (qv.platform.host.FileExists(name)) {
     std::string out;
-    LineReader reader;
-    for (;;) {
-      std::string line = ReadNextLine(qv, name, reader);
-      if (reader.eof && line.empty()) break;
-      if (IsBustedHeader(line)) break;
-      out.append(line).append(kCrLf);
-      if (reader.eof) break;
-    }
-    if (ReplaceWholeFile(qv, name, out)) ShowMessage(qv, "All Done!", 0);
+    LineSource dat(qv, name);
+    std::string line;
+    while (dat.Next(line) && !IsBustedHeader(line)) out.append(line).append(kCrLf);
+    if (dat.Failed())
+      ShowMessage(qv, UnreadableFileMessage(name, dat.Error()), 1);
+    else if (ReplaceWholeFile(qv, name, out))
+      ShowMessage(qv, "All Done!", 0);
   } else {
     ShowMessage(qv, name + " - Was not found. Only those in memory erased.", 1);
   }

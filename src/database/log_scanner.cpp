@@ -11,6 +11,7 @@
 #include "database/busted_ports.h"
 #include "database/db_files.h"
 #include "database/line_reader.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -47,23 +48,26 @@ void AddFound(LogScan& scan, std::string entry, int noWarpColumn) {
   Store(scan.found, kFoundCapacity, std::move(entry));
 }
 
-// Screens end at an empty line; a line of blanks (a padded screen dump) ends them too.
+// One rule for empty lines: a line of blanks (a padded screen dump, a line
+// of one blank) is an empty line wherever the scanner looks for one.
 bool Blank(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
 
 bool EndsWith(std::string_view s, std::string_view tail) { return Right(RTrim(s), tail.size()) == tail; }
 
 void PlanetScan(LineSource& log, std::string line, std::vector<std::string>& list, bool corporate) {
   for (;;) {
-    if (!line.empty()) Store(list, kPlanetCapacity, line[0] == ' ' ? line.substr(1) : line);
+    // An empty element ends a list when it is written, so a blank line is
+    // not stored: it would cut off every planet after it.
+    if (!Blank(line)) Store(list, kPlanetCapacity, line[0] == ' ' ? line.substr(1) : line);
     if (!log.Next(line)) return;
     if (Mid(line, 52, 5) == "Total" || (corporate && Left(line, 4) == "No P") || log.AtLast()) {
-      if (!line.empty()) Store(list, kPlanetCapacity, line);
+      if (!Blank(line)) Store(list, kPlanetCapacity, line);
       return;
     }
   }
 }
 
-void SectorDisplay(const Qelvar& qv, LineSource& log, const std::string& first, LogScan& scan) {
+void SectorDisplay(LineSource& log, const std::string& first, LogScan& scan) {
   int colon = InStr(first, ":");
   int in = InStr(first, " in ");
   int from = colon + 2;
@@ -80,8 +84,10 @@ void SectorDisplay(const Qelvar& qv, LineSource& log, const std::string& first, 
   std::string warpText = " No warps found ";
   if (haveWarps) warpText = LTrim(Mid(display.back(), InStr(display.back(), ":") + 1));
 
-  // Entries only for sectors of this universe: the asset listing indexes by them.
-  if (!InUniverse(qv, SectorField(scan.currentSector)) || scan.currentSector.size() != 4) return;
+  // Entries only for sector numbers that fit the entry's 4 columns. A sector
+  // beyond this universe is kept as text (the universe size may be set lower
+  // than the game's); the asset listing ignores it.
+  if (SectorField(scan.currentSector) < 1 || scan.currentSector.size() != 4) return;
   static const char* const kPlanetMarks[] = {"<<<", "(M)", "(K)", "(L)", "(O)", "(C)", "(H)", "(U)"};
   for (size_t i = 1; i < display.size(); ++i) {
     const std::string& l = display[i];
@@ -110,6 +116,14 @@ void DeployedScan(LineSource& log, std::vector<std::string>& list, Deployed kind
       else
         list[kDeployedCapacity - 2] = Mid(line, 3);
     }
+    // The line that ends the scan takes the last place; a second scan in the
+    // same log finds the list full and writes over it, never beyond it.
+    auto storeEnding = [&](std::string ending) {
+      if (list.size() < kDeployedCapacity)
+        list.push_back(std::move(ending));
+      else
+        list.back() = std::move(ending);
+    };
     std::string_view none = kind == Deployed::Fighters ? "No f" : "No m";
     bool noneLine = Left(line, 4) == none;
     if (noneLine && kind != Deployed::Limpet) {
@@ -117,7 +131,7 @@ void DeployedScan(LineSource& log, std::vector<std::string>& list, Deployed kind
       return;
     }
     if (noneLine || Mid(line, 20, 5) == "Total") {
-      list.push_back(kind == Deployed::Fighters ? Left(Mid(line, 3), 22) : Mid(line, 3));
+      storeEnding(kind == Deployed::Fighters ? Left(Mid(line, 3), 22) : Mid(line, 3));
       return;
     }
   }
@@ -177,15 +191,19 @@ void ScreenLines(LineSource& log, std::vector<std::string>& list, size_t capacit
   }
 }
 
-void TakeOverPrevious(Qelvar& qv, const std::string& name, LogScan& scan) {
+// Takes the found entries and the busted ports of the previous statistics
+// file; false (and why) when the file could not be read.
+bool TakeOverPrevious(Qelvar& qv, const std::string& name, LogScan& scan, std::string& error) {
   LineSource dat(qv, name);
   std::string line;
   while (dat.Next(line)) {
     if (Right(line, 8) == "d Ports:") {
-      if (!dat.Next(line)) return;
-      while (dat.Next(line) && !line.empty() && Mid(line, 4, 4) != "None") {
+      if (!dat.Next(line)) break;
+      while (dat.Next(line) && !Blank(line) && Mid(line, 4, 4) != "None") {
         std::string old = PadRight(Left(line, kEntryWidth), kEntryWidth);
-        if (!InUniverse(qv, SectorField(Left(old, 4)))) continue;
+        // Entries of sectors beyond this universe are carried over as they
+        // stand; only lines that name no sector at all are left behind.
+        if (SectorField(Left(old, 4)) < 1) continue;
         // An old entry without warps (planet entries have one more blank
         // before the words) never replaces one that has them.
         bool noWarps = Left(LTrim(Mid(old, 37)), 14) == "No warps found";
@@ -198,16 +216,14 @@ void TakeOverPrevious(Qelvar& qv, const std::string& name, LogScan& scan) {
         }
       }
     } else if (Right(line, 8) == "e Ports:") {
-      if (!dat.Next(line)) return;
-      while (dat.Next(line) && !line.empty()) {
-        for (int column : {7, 17, 27}) {
-          int sector = SectorField(Mid(line, column, 4));
-          if (InUniverse(qv, sector) && sector < static_cast<int>(qv.db.BustedFlags.size()))
-            qv.db.BustedFlags[sector] = 1;
-        }
-      }
+      if (!dat.Next(line)) break;
+      // The same reading as the database loader's, so that a sector number
+      // of any width is read whole and never taken for another sector.
+      while (dat.Next(line) && !Blank(line)) ReadBustedListLine(qv, line);
     }
   }
+  error = dat.Error();
+  return !dat.Failed();
 }
 
 int CitadelCount(const LogScan& scan) {
@@ -351,10 +367,10 @@ void ScanCaptureLog(Qelvar& qv, std::string_view gameName) {
     } else if (Mid(line, 38, 11) == "Planet Scan") {
       PlanetScan(log, line, scan.corporate, true);
     } else if (Left(line, 9) == "Sector  :") {
-      SectorDisplay(qv, log, line, scan);
+      SectorDisplay(log, line, scan);
     } else if (Left(line, 10) == "The port G") {
       int sector = SectorField(scan.currentSector);
-      if (InUniverse(qv, sector)) qv.db.BustedFlags[sector] = 1;
+      if (sector >= 1) MarkBusted(qv, sector);
     } else if (Mid(line, 10, 12) == "  Fighters  ") {
       DeployedScan(log, scan.fighters, Deployed::Fighters);
     } else if (Mid(line, 10, 13) == "Current Stats") {
@@ -371,8 +387,18 @@ void ScanCaptureLog(Qelvar& qv, std::string_view gameName) {
       if (Left(line, 4) == "----") ScreenLines(log, scan.fleet, kFleetCapacity);
     }
   }
+  // A log or a previous statistics file that cannot be read is not an empty
+  // one: writing the statistics from it would lose what they hold.
+  if (log.Failed()) {
+    ShowMessage(qv, UnreadableFileMessage(game + ".LOG", log.Error()), 1);
+    return;
+  }
   std::string datName = game + ".DAT";
-  if (qv.platform.host.FileExists(datName)) TakeOverPrevious(qv, datName, scan);
+  std::string error;
+  if (qv.platform.host.FileExists(datName) && !TakeOverPrevious(qv, datName, scan, error)) {
+    ShowMessage(qv, UnreadableFileMessage(datName, error), 1);
+    return;
+  }
   std::stable_sort(scan.found.begin(), scan.found.end(),
                    [](const std::string& a, const std::string& b) { return a.compare(0, 4, b, 0, 4) < 0; });
   if (ReplaceWholeFile(qv, datName, StatisticsText(qv, scan))) WriteAssetListing(qv, game);

@@ -1,7 +1,10 @@
 #include "database/busted_ports.h"
 
+#include <sys/stat.h>
+
 #include "database/universe.h"
 #include "db_fixture.h"
+#include "support/ordinary_user.h"
 
 namespace {
 
@@ -39,6 +42,51 @@ TEST_F(BustedTest, NothingSetLeavesTheFileAlone) {
   EXPECT_EQ(Read("G.DAT"), old);
   SaveBustedPorts(*qv, "NONE");
   EXPECT_FALSE(Exists("NONE.DAT"));
+}
+
+// Sectors beyond the universe (a size set lower than the game's, or a number
+// damaged past any size) are never taken for others and never dropped.
+TEST_F(BustedTest, NumbersBeyondTheUniverseAreKeptNotWrapped) {
+  Write("G.DAT", Crlf({"        stats", kHeader, "", "        12      1500     65537", "      4000"}));
+  Write("G.SCT", Crlf({SectorLine(12, {13})}));
+  int percent = 0;
+  LoadUniverseDatabase(*qv, "G", percent);
+  EXPECT_EQ(qv->db.BustedFlags[1], 0);  // 65537 is not sector 1
+  EXPECT_EQ(qv->db.BustedFlags[12], 1);
+  EXPECT_EQ(std::count(qv->db.BustedFlags.begin(), qv->db.BustedFlags.end(), 1), 1);
+  qv->db.BustedFlags[5] = 1;
+  SaveBustedPorts(*qv, "G");
+  EXPECT_EQ(Read("G.DAT"),
+            Crlf({"        stats", kHeader, "", "         5        12      1500", "      4000      65537"}));
+  // The start-up read keeps them too, and a larger universe finds its own.
+  qv->cfg.UniverseSize = 5000;
+  ReadStartupStatistics(*qv, "G");
+  EXPECT_EQ(qv->db.BustedFlags[1500], 1);
+  EXPECT_EQ(qv->db.BustedFlags[4000], 1);
+  EXPECT_EQ(qv->db.KeptBusts, (std::set<int64_t>{65537}));
+}
+
+// A failed open is not an empty file: the statistics stay as they are.
+TEST_F(BustedTest, AStatisticsFileThatCannotBeReadIsLeftAlone) {
+  std::string stats =
+      Crlf({"        stats", std::string(78, '-'), "** You Found These Planets And Ports:", " ",
+            "   1 : Sol, Class 0 (Special)          :  No warps found"});
+  Write("G.DAT", stats);
+  chmod("G.DAT", 0);
+  std::vector<std::string> shown;
+  qv->platform.display.textLog = [&](int, int y, int, int, std::string_view t) {
+    if (y == 337) shown.emplace_back(t);
+  };
+  {
+    AsOrdinaryUser player(dir_);
+    qv->db.BustedFlags[12] = 1;
+    SaveBustedPorts(*qv, "G");
+    DeleteBustedPorts(*qv, "G");
+  }
+  chmod("G.DAT", 0644);
+  EXPECT_EQ(Read("G.DAT"), stats);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0], "Unable to read G.DAT (Permission denied) - file left as it is");
 }
 
 TEST_F(BustedTest, DeleteRemovesTheSectionAndTheFlags) {

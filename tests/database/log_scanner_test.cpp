@@ -1,7 +1,11 @@
 #include "database/log_scanner.h"
 
+#include <sys/stat.h>
+
+#include "core/text.h"
 #include "database/universe.h"
 #include "db_fixture.h"
+#include "support/ordinary_user.h"
 
 namespace {
 
@@ -110,6 +114,85 @@ TEST_F(ScannerTest, ScanEndingsAndFoundEntryRules) {
   // Planets put two blanks before "No warps found", ports one.
   EXPECT_NE(dat.find(entry("  41", " (U) Open", "  No warps found")), std::string::npos);
   EXPECT_NE(dat.find(entry("  41", " Odd, Class 0 (Special)", " No warps found")), std::string::npos);
+}
+
+// The lines of the section that follows `header` in a statistics file, up to
+// the next dashes line.
+std::vector<std::string> Section(const std::string& dat, const std::string& header) {
+  std::vector<std::string> lines;
+  size_t at = dat.find(header + "\r\n");
+  if (at == std::string::npos) return lines;
+  at += header.size() + 2;
+  for (size_t cr; (cr = dat.find("\r\n", at)) != std::string::npos; at = cr + 2) {
+    std::string line = dat.substr(at, cr - at);
+    if (line == std::string(78, '-')) break;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// A line with `text` placed at 1-based column `column`.
+std::string At(std::string base, int column, const std::string& text) {
+  base.resize(column - 1, ' ');
+  return base + text;
+}
+
+TEST_F(ScannerTest, ListsKeepToTheirSizeAndBlankLinesEndNothing) {
+  std::vector<std::string> log;
+  // Two deployed-fighter scans of 299 lines each: the list holds 300 lines.
+  for (int scan = 0; scan < 2; ++scan) {
+    log.push_back(std::string(9, ' ') + "  Fighters  Deployed");
+    for (int k = 1; k <= 299; ++k) log.push_back(At("  " + Pad(k) + "        1500", 28, "rsonal Defensive"));
+    log.push_back(At("", 20, "Total     30000"));
+  }
+  // A planet scan with a line of one blank between its planets.
+  log.push_back(At("", 37, "Planet Scan"));
+  log.push_back("  12  Alpha");
+  log.push_back(" ");
+  log.push_back("  13  Beta");
+  log.push_back(At("", 52, "Total"));
+  Write("G.LOG", Crlf(log));
+  ScanCaptureLog(*qv, "G");
+  std::string dat = Read("G.DAT");
+  std::vector<std::string> fighters = Section(dat, "** You Have These Deployed Fighters:");
+  EXPECT_EQ(fighters.size(), 1u + 300);  // the empty line after the header, then the full list
+  std::vector<std::string> planets = Section(dat, "** You Have These Planets:");
+  ASSERT_GE(planets.size(), 5u);  // a blank line, the scan's heading, the planets, its total
+  EXPECT_EQ(planets[2], " 12  Alpha");
+  EXPECT_EQ(planets[3], " 13  Beta");
+}
+
+TEST_F(ScannerTest, SectorsBeyondTheUniverseAreCarriedOver) {
+  std::string entry = "1500 : Far, Class 0 (Special)          :  No warps found";
+  Write("G.DAT", Crlf({"** You Found These Planets And Ports:", " ", entry, "", std::string(78, '-'),
+                       "** You Have Been Busted At These Ports:", "", "        12      1500"}));
+  Write("G.LOG", Crlf({"Sector  : 2000 in the far reaches", "", "The port Guards arrest you!"}));
+  ScanCaptureLog(*qv, "G");
+  std::string dat = Read("G.DAT");
+  EXPECT_NE(dat.find("\r\n" + PadRight(entry, 71) + "\r\n"), std::string::npos) << dat;
+  EXPECT_NE(dat.find("\r\n        12      1500      2000\r\n"), std::string::npos) << dat;
+}
+
+TEST_F(ScannerTest, AFileThatCannotBeReadIsNotAnEmptyOne) {
+  std::string stats = Crlf({"        old stats", "** You Found These Planets And Ports:", " ",
+                            "   1 : Sol, Class 0 (Special)          :  No warps found"});
+  Write("G.DAT", stats);
+  Write("G.LOG", Crlf({"Sector  : 5 in space", "The port Guards arrest you!"}));
+  chmod("G.DAT", 0);
+  {
+    AsOrdinaryUser player(dir_);
+    ScanCaptureLog(*qv, "G");
+  }
+  chmod("G.DAT", 0644);
+  EXPECT_EQ(Read("G.DAT"), stats);
+  EXPECT_FALSE(Exists("G.AST"));
+  // An unreadable log writes nothing either.
+  chmod("G.LOG", 0);
+  {
+    AsOrdinaryUser player(dir_);
+    ScanCaptureLog(*qv, "G");
+  }
+  EXPECT_EQ(Read("G.DAT"), stats);
 }
 
 // A screen dump of the real game (lines padded with blanks, LF line ends).

@@ -72,6 +72,61 @@ TEST_F(MergeTest, UniverseSizeChangedSinceTheLoad) {
   EXPECT_EQ(Read("G.SCT"), Crlf({"  10   11", "4000   10"}));
 }
 
+// A sector file edited elsewhere (LF line ends, the last line without one)
+// loses no sector when a merge rewrites it.
+TEST_F(MergeTest, FileWithOtherLineEndsKeepsEverySector) {
+  Write("G.SCT", SectorLine(3, {4}) + "\n" + SectorLine(4, {3}) + "\n" + SectorLine(5, {4}));
+  Write("M.WRP", SectorLine(4, {5}) + "\r" + SectorLine(6, {5}));
+  MergeDatabase(*qv, "M.WRP", "G");
+  EXPECT_EQ(Read("G.SCT"), Crlf({"   3    4", "   4    3    5", "   5    4", "   6    5"}));
+}
+
+TEST_F(MergeTest, NeverRewritesFromATableThatHoldsLessThanTheFile) {
+  Write("G.SCT", Crlf({SectorLine(3, {4}), SectorLine(4, {3})}));
+  int percent = 0;
+  LoadUniverseDatabase(*qv, "G", percent);
+  // The file gained sectors since the table was loaded (another run, a scan).
+  std::string grown = Crlf({SectorLine(3, {4}), SectorLine(4, {3}), SectorLine(8, {9}), SectorLine(9, {8})});
+  Write("G.SCT", grown);
+  std::vector<std::string> shown;
+  qv->platform.display.textLog = [&](int, int y, int, int, std::string_view t) {
+    if (y == 337) shown.emplace_back(t);
+  };
+  Write("M.WRP", Crlf({SectorLine(3, {5})}));
+  MergeDatabase(*qv, "M.WRP", "G");
+  EXPECT_EQ(Read("G.SCT"), grown);
+  EXPECT_NE(
+      std::find(shown.begin(), shown.end(), "G.SCT holds sectors that were not loaded - file left as it is"),
+      shown.end());
+  // Loaded again, the merge goes through.
+  EXPECT_EQ(qv->db.DatabaseLoaded, 0);
+  MergeDatabase(*qv, "M.WRP", "G");
+  EXPECT_EQ(Read("G.SCT"), Crlf({"   3    4    5", "   4    3", "   8    9", "   9    8"}));
+}
+
+// A universe size set lower than the game's: warps beyond it are not used,
+// but they are the game's, and the files keep them.
+TEST_F(MergeTest, WarpsBeyondTheUniverseAreKeptInTheFile) {
+  Write("G.SCT", Crlf({SectorLine(10, {11, 1500}), SectorLine(20, {2000, 21}), SectorLine(30, {31}) + " 4000",
+                       SectorLine(40, {41})}));
+  Write("M.WRP", Crlf({SectorLine(10, {12, 1500, 1600}), SectorLine(40, {42}), SectorLine(50, {3000, 51})}));
+  MergeDatabase(*qv, "M.WRP", "G");
+  EXPECT_EQ(Read("G.SCT"), Crlf({"  10   11 1500   12", "  20 2000   21", "  30   31 4000", "  40   41   42",
+                                 "  50 3000   51"}));
+  // The table holds only warps of this universe.
+  EXPECT_EQ(qv->db.SectorTable[10].substr(0, 14), "  11   12     ");
+  EXPECT_EQ(qv->db.SectorTable[20].substr(0, 9), "  21     ");
+  EXPECT_EQ(qv->db.SectorTable[50].substr(0, 9), "  51     ");
+}
+
+TEST_F(MergeTest, AZeroFirstWarpLeavesASectorUnexplored) {
+  Write("G.SCT", Crlf({SectorLine(7, {8})}));
+  Write("M.WRP", Crlf({"  50    0", SectorLine(51, {0, 9}), SectorLine(7, {0})}));
+  MergeDatabase(*qv, "M.WRP", "G");
+  EXPECT_EQ(Read("G.SCT"), Crlf({"   7    8"}));
+  EXPECT_EQ(qv->db.SectorTable[50].substr(0, 4), "   0");
+}
+
 TEST_F(MergeTest, PortsMergedBySectorKeepingTheGamesLine) {
   std::string game40 = PortLine(40, '-', '-', '-');
   std::string their40 = PortLine(40, ' ', ' ', ' ');
