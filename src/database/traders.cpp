@@ -144,6 +144,10 @@ void ScanTraderReports(Qelvar& qv, std::string_view logFileName) {
                           DockingTime(reportTime, line));
     }
   }
+  if (log.Failed()) {
+    ShowMessage(qv, UnreadableFileMessage(logFileName, log.Error()), 1);
+    return;
+  }
   SortByTime(entries);
   if (stardate.empty()) {
     ShowMessage(qv, "No Data Found", 1);
@@ -186,31 +190,62 @@ void TrimTraderFile(Qelvar& qv, std::string_view gameName) {
     ClearMessageBar(qv);
     return;
   }
-  std::string today = qv.platform.clock.Date();
-  int n = ParseInt(answer);
-  std::string cutoffDate = n >= 0 && n <= 99 ? DaysBefore(today, n) : answer;
-  // The game's calendar runs twelve years ahead of the system date.
-  std::string gameYear = TwoDigits((ParseInt(Mid(today, 9, 2)) + 12) % 100);
-  auto gameDate = [&](const std::string& date) {
-    return Mid(date, 1, 2) + "/" + Mid(date, 4, 2) + "/" + gameYear;
-  };
-  std::string cutoff = gameDate(cutoffDate);
-  bool keepAny = false;
-  std::string out;
-  if (cutoff != gameDate(today)) {
-    LineSource trd(qv, name);
-    std::string line;
-    while (trd.Next(line)) {
-      if (!keepAny && Left(line, 4) == "Trad" && line.size() > 48 && Mid(line, 49, 8) > cutoff)
-        keepAny = true;
-      if (keepAny) out.append(line).append(kCrLf);
-    }
+  int days = ParseInt(answer);
+  std::vector<std::string> lines;
+  LineSource trd(qv, name);
+  std::string line;
+  while (trd.Next(line)) lines.push_back(line);
+  if (trd.Failed()) {
+    ShowMessage(qv, UnreadableFileMessage(name, trd.Error()), 1);
+    return;
   }
-  if (keepAny)
-    ReplaceWholeFile(qv, name, out);
-  else
+  // The game keeps a calendar of its own (today's servers are in the 2050s),
+  // so the days are counted back from the newest report in the file, and each
+  // report's date is the one the scan wrote into its header.
+  std::optional<float> newest;
+  for (const std::string& l : lines)
+    if (std::optional<float> date = ReportDate(l); date && (!newest || *date > *newest)) newest = date;
+  if (days == 0) {
     qv.platform.host.Remove(qv.platform.host.Resolve(name));
+  } else if (days > 0 && newest) {
+    float cutoff = *newest - static_cast<float>(days);
+    auto first = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      std::optional<float> date = ReportDate(l);
+      return date && *date > cutoff;
+    });
+    std::string out;
+    for (auto it = first; it != lines.end(); ++it) out.append(*it).append(kCrLf);
+    ReplaceWholeFile(qv, name, out);
+  }
+  // A negative answer, or a file without a single report, leaves it as it is.
   ClearMessageBar(qv);
+}
+
+std::optional<float> ReportDate(std::string_view line) {
+  if (line.substr(0, kHeader.size()) != kHeader) return std::nullopt;
+  std::string rest = LTrim(line.substr(kHeader.size()));
+  // mm/dd/yy or mm/dd/yyyy; a two-digit year is one of 2000..2099.
+  auto digits = [&](size_t& at, size_t most) {
+    size_t start = at;
+    while (at < rest.size() && at - start < most && rest[at] >= '0' && rest[at] <= '9') ++at;
+    return at - start;
+  };
+  size_t at = 0;
+  size_t mLen = digits(at, 2);
+  if (mLen == 0 || at >= rest.size() || rest[at] != '/') return std::nullopt;
+  size_t dStart = ++at;
+  size_t dLen = digits(at, 2);
+  if (dLen == 0 || at >= rest.size() || rest[at] != '/') return std::nullopt;
+  size_t yStart = ++at;
+  size_t yLen = digits(at, 4);
+  if ((yLen != 2 && yLen != 4) || (at < rest.size() && rest[at] >= '0' && rest[at] <= '9'))
+    return std::nullopt;
+  int month = std::stoi(rest.substr(0, mLen));
+  int day = std::stoi(rest.substr(dStart, dLen));
+  int year = std::stoi(rest.substr(yStart, yLen));
+  if (yLen == 2) year += 2000;
+  if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1901 || year > 2099) return std::nullopt;
+  return DayNumber(TwoDigits(month) + "-" + TwoDigits(day) + "-" + std::to_string(year));
 }
 
 float DayNumber(std::string_view date) {

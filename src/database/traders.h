@@ -1,6 +1,7 @@
 // Trader reports: the GAME.TRD file of traders seen, and the date arithmetic.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,12 @@ struct Qelvar;
 void ScanTraderReports(Qelvar& qv, std::string_view logFileName);
 // Asks for a reminder on the message bar and appends it to GAME.TRD.
 void AddTraderReminder(Qelvar& qv, std::string_view gameName);
-// Asks how many days to keep and drops older report blocks from GAME.TRD.
+// Asks how many days to keep and drops older report blocks from GAME.TRD:
+// the days count back from the newest report in the file; 0 deletes the file.
 void TrimTraderFile(Qelvar& qv, std::string_view gameName);
+// The date of a report header the scan wrote (its "Ending Stardate:" text,
+// mm/dd/yy or mm/dd/yyyy) as a day number; nothing for any other line.
+std::optional<float> ReportDate(std::string_view line);
 
 // Dates are "mm-dd-yyyy".
 float DayNumber(std::string_view date);

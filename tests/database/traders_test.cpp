@@ -1,6 +1,9 @@
 #include "database/traders.h"
 
+#include <sys/stat.h>
+
 #include "db_fixture.h"
+#include "support/ordinary_user.h"
 
 namespace {
 
@@ -153,25 +156,73 @@ TEST_F(TraderTest, ReminderAndTrim) {
   AddTraderReminder(*qv, "G");
   EXPECT_EQ(Read("G.TRD"), Crlf({"Buy fuel at 77"}));
 
-  // Header dates (columns 49-56) older and newer than any cutoff.
-  std::string head = "Trader Log for past 24 hours. Ending Stardate:  ";
-  std::vector<std::string> lines = {head + "00/00/00  x", " 123 old", "reminder", head + "99/99/99  y",
-                                    " 456 new"};
-  Write("G.TRD", Crlf(lines));
+  // Report blocks as the scan writes them, five days apart in the game's own
+  // calendar (not the system's), with a reminder between them.
+  auto scan = [&](const std::string& date) {
+    Write("G.LOG", Crlf({"Sector  : 77 in space", "Commerce report for Port X: " + date + "  03:10:00 PM",
+                         "a", "b", "c", "Bo docked 10 minutes ago."}));
+    ScanTraderReports(*qv, "G.LOG");
+  };
+  Write("G.TRD", "");
+  scan("01/20/36");
+  TestKeys(*platform_).PushScript("Sell ore<Enter>");
+  AddTraderReminder(*qv, "G");
+  scan("01/25/36");
+  std::string newest = Crlf({"Trader Log for past 24 hours. Ending Stardate: 01/25/36  03:10:00 PM",
+                             "  77 Bo               03:00:00 PM"});
+  std::string both = Crlf({"Trader Log for past 24 hours. Ending Stardate: 01/20/36  03:10:00 PM",
+                           "  77 Bo               03:00:00 PM", "Sell ore"}) +
+                     newest;
+  ASSERT_EQ(Read("G.TRD"), both);
   TestKeys(*platform_).PushScript("<Enter>");  // no answer: nothing changes
   TrimTraderFile(*qv, "G");
-  EXPECT_EQ(Read("G.TRD"), Crlf(lines));
-  TestKeys(*platform_).PushScript("5<Enter>");
+  EXPECT_EQ(Read("G.TRD"), both);
+  TestKeys(*platform_).PushScript("9<Enter>");  // nine days back from the newest report keeps both
   TrimTraderFile(*qv, "G");
-  EXPECT_EQ(Read("G.TRD"), Crlf({head + "99/99/99  y", " 456 new"}));
+  EXPECT_EQ(Read("G.TRD"), both);
+  TestKeys(*platform_).PushScript("-5<Enter>");  // a negative answer keeps everything
+  TrimTraderFile(*qv, "G");
+  EXPECT_EQ(Read("G.TRD"), both);
+  TestKeys(*platform_).PushScript("3<Enter>");
+  TrimTraderFile(*qv, "G");
+  EXPECT_EQ(Read("G.TRD"), newest);
   TestKeys(*platform_).PushScript("0<Enter>");  // keep nothing
   TrimTraderFile(*qv, "G");
   EXPECT_FALSE(Exists("G.TRD"));
+
+  // Today's servers date their reports in the 2050s; a file without any
+  // report has nothing to count back from and stays.
+  Write("G.TRD",
+        Crlf({"Trader Log for past 24 hours. Ending Stardate: 07/18/2054  10:54:42 PM", " 123 old",
+              "Trader Log for past 24 hours. Ending Stardate: 07/21/2054  07:08:00 AM", " 456 new"}));
+  TestKeys(*platform_).PushScript("2<Enter>");
+  TrimTraderFile(*qv, "G");
+  EXPECT_EQ(Read("G.TRD"),
+            Crlf({"Trader Log for past 24 hours. Ending Stardate: 07/21/2054  07:08:00 AM", " 456 new"}));
+  Write("G.TRD", Crlf({"reminder only"}));
+  TestKeys(*platform_).PushScript("2<Enter>");
+  TrimTraderFile(*qv, "G");
+  EXPECT_EQ(Read("G.TRD"), Crlf({"reminder only"}));
+  std::filesystem::remove("G.TRD");
 
   std::vector<std::string> shown;
   qv->platform.display.textLog = [&](int, int, int, int, std::string_view t) { shown.emplace_back(t); };
   TrimTraderFile(*qv, "G");
   EXPECT_NE(std::find(shown.begin(), shown.end(), "G.TRD - Not found in current directory."), shown.end());
+}
+
+TEST_F(TraderTest, AnUnreadableTraderFileIsNotTrimmedAway) {
+  std::string reports =
+      Crlf({"Trader Log for past 24 hours. Ending Stardate: 01/20/36  03:10:00 PM", " 123 x"});
+  Write("G.TRD", reports);
+  chmod("G.TRD", 0);
+  {
+    AsOrdinaryUser player(dir_);
+    TestKeys(*platform_).PushScript("3<Enter>");
+    TrimTraderFile(*qv, "G");
+  }
+  chmod("G.TRD", 0644);
+  EXPECT_EQ(Read("G.TRD"), reports);
 }
 
 }  // namespace
