@@ -54,8 +54,9 @@ std::string AskGameName(Qelvar& qv) {
 void LoadGameSettings(Qelvar& qv) {
   SetConfigurationDefaults(qv);
   if (!qv.core.commandLineLine.empty()) SetConfigSetting(qv, "line", qv.core.commandLineLine);
+  // A file that cannot be read says so itself, and is left as it is.
   if (qv.platform.host.FileExists(ConfigurationFileName(qv))) {
-    if (!ReadConfigurationFile(qv)) ShowMessage(qv, "Cannot read " + ConfigurationFileName(qv), 1);
+    ReadConfigurationFile(qv);
   } else {
     ConfigurationMenu(qv);
   }

@@ -20,4 +20,11 @@ struct ConfigurationRecord {
   // password live in PromptTable entries 22, 21 and 20.
   // Every key=value line after the four fixed lines, in file order, known or not.
   std::vector<std::pair<std::string, std::string>> extra;
+
+  // GAME.cfg exists but could not be read (or was refused as damaged): the
+  // record holds defaults, not the player's settings, so nothing writes over
+  // the file until the player changes a setting in the configuration menu.
+  bool fileNotRead = false;
+  // The player was told this run that GAME.cfg is read-only and left alone.
+  bool readOnlyTold = false;
 };

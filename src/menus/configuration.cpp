@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
+#include "database/line_reader.h"
 #include "database/universe.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -16,6 +18,9 @@ namespace {
 constexpr const char* kAccessDefault = "237,249,226,238,247,235";
 constexpr const char* kTail0Default = "p)? :";
 constexpr const char* kTail9Default = "p)?";
+// A real settings file is a few hundred bytes; one far beyond this is damaged
+// (and reading it would keep the program from answering).
+constexpr size_t kSettingsFileLimit = 1 << 20;
 
 // --- Writing -------------------------------------------------------------
 
@@ -212,12 +217,9 @@ std::string ConfigurationText(const Qelvar& qv) {
 
 void ReadConfigurationText(Qelvar& qv, std::string_view text) {
   std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(start, end - start));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  TextLines source{text};
+  for (;;) {
+    std::string line = NextTextLine(source);
     // A Ctrl-Z left by an old editor ends the text.
     size_t eof = line.find('\x1a');
     if (eof != std::string::npos) {
@@ -225,8 +227,12 @@ void ReadConfigurationText(Qelvar& qv, std::string_view text) {
       if (!line.empty()) lines.push_back(line);
       break;
     }
+    // The piece after the last line end is a line when it holds something.
+    if (source.eof) {
+      if (!line.empty()) lines.push_back(line);
+      break;
+    }
     lines.push_back(line);
-    start = end + 1;
   }
 
   ConfigurationRecord& c = qv.cfg;
@@ -269,14 +275,21 @@ void ReadConfigurationText(Qelvar& qv, std::string_view text) {
   ApplySetting(qv, "tail9", kTail9Default);
   ApplySetting(qv, "printer1", "");
   ApplySetting(qv, "printer2", "");
-  if (lines.size() > 4) {
-    for (size_t i = 4; i < lines.size(); ++i) {
-      size_t eq = lines[i].find('=');
-      if (eq == std::string::npos || eq == 0) continue;
-      std::string key = Trim(lines[i].substr(0, eq));
-      if (key.empty()) continue;
-      SetConfigSetting(qv, key, lines[i].substr(eq + 1));
-    }
+  // A key given twice keeps its first place and its last value. Each key is
+  // found through an index, so a file of many settings reads in one pass.
+  std::unordered_map<std::string, size_t> place;
+  for (size_t i = 4; i < lines.size(); ++i) {
+    size_t eq = lines[i].find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    std::string key = Trim(lines[i].substr(0, eq));
+    if (key.empty()) continue;
+    std::string value = lines[i].substr(eq + 1);
+    auto [at, added] = place.emplace(key, c.extra.size());
+    if (added)
+      c.extra.emplace_back(key, value);
+    else
+      c.extra[at->second].second = value;
+    ApplySetting(qv, key, value);
   }
   // A line chosen on the command line holds for this run, whatever the file said.
   if (!qv.core.commandLineLine.empty()) SetConfigSetting(qv, "line", qv.core.commandLineLine);
@@ -288,25 +301,54 @@ std::string ConfigurationFileName(const Qelvar& qv) {
 
 bool ReadConfigurationFile(Qelvar& qv) {
   std::string name = ConfigurationFileName(qv);
+  qv.cfg.fileNotRead = false;
   if (!qv.platform.host.FileExists(name)) return false;
-  std::string text;
-  if (!qv.platform.host.ReadFile(name, &text)) return false;
+  std::string text, error;
+  if (!qv.platform.host.ReadFile(name, &text, &error, kSettingsFileLimit)) {
+    // The player's settings are in that file, not in the defaults: it is
+    // never written over from them.
+    qv.cfg.fileNotRead = true;
+    std::string why =
+        error == "too large" ? " is damaged (far too large)" : " cannot be read (" + error + ")";
+    ShowMessage(qv, Left(name + why + " - left as it is", 78), 1);
+    return false;
+  }
   ReadConfigurationText(qv, text);
+  if (qv.platform.host.IsReadOnly(name) && !qv.cfg.readOnlyTold) {
+    qv.cfg.readOnlyTold = true;
+    ShowMessage(qv, Left(name + " is read-only - changes will not be saved", 78), 1);
+  }
   return true;
 }
 
-bool WriteConfigurationFile(Qelvar& qv) {
-  std::string error;
+namespace {
+
+bool WriteSettings(Qelvar& qv, bool keepMode) {
   std::string name = ConfigurationFileName(qv);
+  // The record holds defaults in place of a file that could not be read.
+  if (qv.cfg.fileNotRead) return false;
+  // A settings file the player made read-only is his to keep as it is.
+  if (qv.platform.host.IsReadOnly(name)) {
+    if (!qv.cfg.readOnlyTold) {
+      qv.cfg.readOnlyTold = true;
+      ShowMessage(qv, Left(name + " is read-only - changes will not be saved", 78), 1);
+    }
+    return false;
+  }
+  std::string error;
   bool ok = false;
   try {
-    ok = qv.platform.host.WriteFileAtomic(name, ConfigurationText(qv), 0600, &error);
+    ok = qv.platform.host.WriteFileAtomic(name, ConfigurationText(qv), Host::kPrivateFile, &error, keepMode);
   } catch (const std::exception& e) {
     error = e.what();
   }
   if (!ok) ShowMessage(qv, Left("Cannot write " + name + ": " + error, 79), 1);
   return ok;
 }
+
+}  // namespace
+
+bool WriteConfigurationFile(Qelvar& qv) { return WriteSettings(qv, true); }
 
 std::string ConfigSetting(const Qelvar& qv, std::string_view key) {
   for (const auto& [k, v] : qv.cfg.extra)
@@ -395,6 +437,7 @@ void ConfigurationMenu(Qelvar& qv) {
   Image saved = d.GetImage(77, 0, 563, 140);
   DrawMenu(qv);
   bool bustedSaved = false;
+  bool changed = false;
   int sizeAtStart = qv.cfg.UniverseSize;
   for (;;) {
     std::string key = WaitKey(qv);
@@ -403,6 +446,7 @@ void ConfigurationMenu(Qelvar& qv) {
     if (choice == 13) break;
     if (choice < 0) continue;
     ApplyConfigurationItem(qv, choice, bustedSaved);
+    changed = true;
     if (choice >= 1 && choice <= 5)
       d.FillBox(260, 40, 321, 116, 7);
     else
@@ -410,7 +454,14 @@ void ConfigurationMenu(Qelvar& qv) {
     DrawValues(qv);
   }
   d.PutImage(77, 0, saved);
-  WriteConfigurationFile(qv);
+  // Settings the player chose on this screen stand, even over a file that
+  // could not be read: it is replaced, readable by its owner again.
+  if (changed && qv.cfg.fileNotRead) {
+    qv.cfg.fileNotRead = false;
+    WriteSettings(qv, false);
+  } else {
+    WriteConfigurationFile(qv);
+  }
   // The flags follow the universe size. When the size changed they were saved
   // above, so they come back from the game-statistics file; otherwise the live
   // flags stay, so that a bust seen since the last save is never lost.

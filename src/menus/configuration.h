@@ -22,8 +22,12 @@ void ReadConfigurationText(Qelvar& qv, std::string_view text);
 // GAME.cfg in the current directory (any case).
 std::string ConfigurationFileName(const Qelvar& qv);
 // Mode "in": reads GAME.cfg when it exists (false when there is none or it
-// cannot be read). Mode "out": writes it atomically, readable by its owner only
-// (it holds the ship password); false with a message on the bar on failure.
+// cannot be read). A file that cannot be read, or one far larger than any
+// settings file, is reported on the message bar and marked (fileNotRead) so
+// that nothing writes over it until the player changes a setting in the menu.
+// Mode "out": writes it atomically, readable by its owner only (it holds the
+// ship password); false with a message on the bar on failure. A file marked
+// unread, or one its owner made read-only, is left as it is.
 bool ReadConfigurationFile(Qelvar& qv);
 bool WriteConfigurationFile(Qelvar& qv);
 

@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "database/busted_ports.h"
 #include "support/core_fixture.h"
+#include "support/ordinary_user.h"
 
 namespace {
 
@@ -110,6 +111,12 @@ TEST_F(Configuration, DamagedFilesLeaveDefaultsForWhatTheyLack) {
       {"LF line ends, no line 4", " 1  1 LPT1\n 1  2 Class 1 Class 2\n 2  14400  3500\n", 1, 2, 3500, 14400,
        "Class 2"},
       {"binary junk", std::string("\xff\x00\x1a\r\n\x01", 6), 2, 3, 1000, 2400, "Class 9"},
+      {"CR line ends, last line unended", " 1  1 LPT1\r 4  2 Class 1 Class 2\r 6  9600  1500", 4, 6, 1500,
+       9600, "Class 2"},
+      {"tabs between the items", " 1\t1 LPT1\r\n\t3\t1 Class 1 Class 4\r\n 5\t19200\t2500\r\n", 3, 5, 2500,
+       19200, "Class 4"},
+      {"a damaged line between good ones", " 1  1 LPT1\r\n\x01\x02\xfe\r\n 7  57600  4000 \r\n", 2, 7, 4000,
+       57600, "Class 9"},
   };
   for (const auto& c : cases) {
     SetConfigurationDefaults(qv());
@@ -252,6 +259,98 @@ TEST_F(Configuration, UniverseSizeCyclesAndSavesBustedPortsOnce) {
   EXPECT_EQ(sizes, (std::vector<int>{1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 1000}));
   EXPECT_TRUE(saved);
   EXPECT_EQ(Slurp("BETA.DAT").find("   7"), std::string::npos);
+}
+
+class SettingsFile : public Configuration {
+ protected:
+  void SetUp() override {
+    Configuration::SetUp();
+    qv().core.GameName = "ALPHA";
+    SetConfigurationDefaults(qv());
+    qv().term.PromptTable[20] = "swordfish";
+    qv().cfg.UniverseSize = 2500;
+    SetConfigSetting(qv(), "line", "telnet:bbs.example:23");
+    ASSERT_TRUE(WriteConfigurationFile(qv()));
+    original_ = Slurp("ALPHA.cfg");
+    SetConfigurationDefaults(qv());
+    qv().term.PromptTable[20].clear();
+    qv().platform.display.textLog = [this](int, int y, int, int, std::string_view text) {
+      if (y == 337) shown_.emplace_back(text);
+    };
+  }
+  bool Shown(const std::string& text) const {
+    return std::find(shown_.begin(), shown_.end(), text) != shown_.end();
+  }
+  std::string original_;
+  std::vector<std::string> shown_;
+};
+
+// The password, the line and the universe size are in the file, not in the
+// defaults: while the file cannot be read, nothing writes over it.
+TEST_F(SettingsFile, AnUnreadableFileIsNeverWrittenOver) {
+  chmod("ALPHA.cfg", 0);
+  {
+    AsOrdinaryUser player(dir());
+    qv().core.commandLineLine = "telnet:127.0.0.1:2002";  // a --connect for this run
+    EXPECT_FALSE(ReadConfigurationFile(qv()));
+    EXPECT_TRUE(Shown("ALPHA.cfg cannot be read (Permission denied) - left as it is"));
+    EXPECT_FALSE(WriteConfigurationFile(qv()));  // what the shut-down does
+  }
+  chmod("ALPHA.cfg", 0600);
+  EXPECT_EQ(Slurp("ALPHA.cfg"), original_);
+
+  // Until the player changes a setting in the menu: then his choice stands,
+  // in a file its owner can read again.
+  chmod("ALPHA.cfg", 0);
+  {
+    AsOrdinaryUser player(dir());
+    EXPECT_FALSE(ReadConfigurationFile(qv()));
+    TestKeys(platform()).PushScript("9<Enter>");
+    ConfigurationMenu(qv());
+  }
+  struct stat st {};
+  ASSERT_EQ(stat("ALPHA.cfg", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(Slurp("ALPHA.cfg").substr(0, 12), " 0  1 LPT1\r\n");
+}
+
+TEST_F(SettingsFile, AReadOnlyFileIsLeftAlone) {
+  chmod("ALPHA.cfg", 0400);
+  ASSERT_TRUE(ReadConfigurationFile(qv()));
+  EXPECT_EQ(qv().term.PromptTable[20], "swordfish");
+  EXPECT_TRUE(Shown("ALPHA.cfg is read-only - changes will not be saved"));
+  qv().cfg.sound = 0;
+  EXPECT_FALSE(WriteConfigurationFile(qv()));
+  EXPECT_EQ(Slurp("ALPHA.cfg"), original_);
+  struct stat st {};
+  ASSERT_EQ(stat("ALPHA.cfg", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0400u);
+}
+
+TEST_F(SettingsFile, ALinkIsWrittenThrough) {
+  std::filesystem::create_directory("keep");
+  std::filesystem::rename("ALPHA.cfg", "keep/alpha.cfg");
+  std::filesystem::create_symlink("keep/alpha.cfg", "ALPHA.cfg");
+  ASSERT_TRUE(ReadConfigurationFile(qv()));
+  qv().cfg.sound = 0;
+  ASSERT_TRUE(WriteConfigurationFile(qv()));
+  EXPECT_TRUE(std::filesystem::is_symlink("ALPHA.cfg"));
+  EXPECT_EQ(Slurp("keep/alpha.cfg").substr(0, 12), " 0  1 LPT1\r\n");
+  EXPECT_NE(Slurp("keep/alpha.cfg").find("swordfish"), std::string::npos);
+}
+
+TEST_F(SettingsFile, AFileFarLargerThanAnyRealOneIsDamaged) {
+  std::string huge = original_;
+  while (huge.size() < (2u << 20)) huge += "setting" + std::to_string(huge.size()) + "=value\r\n";
+  std::ofstream("ALPHA.cfg", std::ios::binary) << huge;
+  EXPECT_FALSE(ReadConfigurationFile(qv()));
+  EXPECT_TRUE(Shown("ALPHA.cfg is damaged (far too large) - left as it is"));
+  EXPECT_FALSE(WriteConfigurationFile(qv()));
+  EXPECT_EQ(Slurp("ALPHA.cfg"), huge);
+  // A settings file of a real size reads again, and is written again.
+  std::ofstream("ALPHA.cfg", std::ios::binary) << original_;
+  EXPECT_TRUE(ReadConfigurationFile(qv()));
+  EXPECT_TRUE(WriteConfigurationFile(qv()));
 }
 
 }  // namespace
