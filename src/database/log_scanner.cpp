@@ -368,7 +368,9 @@ void ScanCaptureLog(Qelvar& qv, std::string_view gameName) {
       PlanetScan(log, line, scan.corporate, true);
     } else if (Left(line, 9) == "Sector  :") {
       SectorDisplay(log, line, scan);
-    } else if (Left(line, 10) == "The port G") {
+    } else if (Left(line, 10) == "The port G" || Left(line, 23) == "Suddenly you're Busted!") {
+      // Older servers announced a bust with "The port G(uards ...)", today's
+      // with "Suddenly you're Busted!".
       int sector = SectorField(scan.currentSector);
       if (sector >= 1) MarkBusted(qv, sector);
     } else if (Mid(line, 10, 12) == "  Fighters  ") {

@@ -55,6 +55,46 @@ void SortByTime(std::vector<std::string>& entries) {
   }
 }
 
+// The time and date of a commerce report header in today's layout: after
+// the first ": " the time ("10:54:42 PM"), the weekday, the month's name, the
+// day, a comma and the year.
+struct CommerceHeader {
+  std::string time;  // 11 characters, "hh:mm:ss AM"
+  std::string date;  // "mm/dd/yyyy"
+};
+
+std::optional<CommerceHeader> TodaysCommerceHeader(std::string_view line) {
+  int colon = InStr(line, ": ");
+  if (colon == 0) return std::nullopt;
+  std::string rest = RTrim(Mid(line, colon + 2));
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  // The hour may come with one digit or two.
+  if (!rest.empty() && isDigit(rest[0]) && rest.size() > 1 && rest[1] == ':') rest.insert(0, "0");
+  if (rest.size() < 11 || !isDigit(rest[0]) || !isDigit(rest[1]) || rest[2] != ':' || !isDigit(rest[3]) ||
+      !isDigit(rest[4]) || rest[5] != ':' || !isDigit(rest[6]) || !isDigit(rest[7]) || rest[8] != ' ' ||
+      (Mid(rest, 10, 2) != "AM" && Mid(rest, 10, 2) != "PM"))
+    return std::nullopt;
+  CommerceHeader header{rest.substr(0, 11), ""};
+  // " Sat Jul 18, 2054"
+  std::string date = Mid(rest, 12);
+  if (date.size() < 15 || date[0] != ' ' || date[4] != ' ' || date[8] != ' ') return std::nullopt;
+  static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::string monthName = Mid(date, 6, 3);
+  int month = 0;
+  for (int m = 0; m < 12; ++m)
+    if (monthName == kMonths[m]) month = m + 1;
+  size_t at = 9;
+  std::string day;
+  while (at < date.size() && isDigit(date[at]) && day.size() < 2) day += date[at++];
+  if (month == 0 || day.empty() || Mid(date, static_cast<int>(at) + 1, 2) != ", ") return std::nullopt;
+  std::string year = Mid(date, static_cast<int>(at) + 3, 4);
+  if (year.size() != 4 || !std::all_of(year.begin(), year.end(), isDigit)) return std::nullopt;
+  header.date = TwoDigits(month) + "/" + PadLeft(day, 2) + "/" + year;
+  std::replace(header.date.begin(), header.date.end(), ' ', '0');
+  return header;
+}
+
 }  // namespace
 
 std::string DockingTime(std::string_view reportTime, std::string_view traderLine) {
@@ -117,11 +157,20 @@ void ScanTraderReports(Qelvar& qv, std::string_view logFileName) {
     }
     if (Left(line, 8) == "Commerce") {
       std::string commerce = line;
-      if (Right(RTrim(commerce), 1) == "M") reportTime = PadRight(Right(RTrim(commerce), 11), 11);
-      if (commerceDate.empty()) commerceDate = Mid(commerce, InStr(commerce, ":") + 1, 9);
+      // Today's servers put the time after the name and the date after it
+      // ("Commerce report for NAME: 10:54:42 PM Sat Jul 18, 2054"), and the
+      // docking log's line stands third after the header, not fourth.
+      std::optional<CommerceHeader> today = TodaysCommerceHeader(commerce);
+      if (today) {
+        reportTime = today->time;
+        if (commerceDate.empty()) commerceDate = " " + today->date;
+      } else {
+        if (Right(RTrim(commerce), 1) == "M") reportTime = PadRight(Right(RTrim(commerce), 11), 11);
+        if (commerceDate.empty()) commerceDate = Mid(commerce, InStr(commerce, ":") + 1, 9);
+      }
       stardate = commerceDate + "  " + reportTime;
       bool ended = false;
-      for (int skip = 0; skip < 4 && !ended; ++skip) ended = !log.Next(line);
+      for (int skip = 0; skip < (today ? 3 : 4) && !ended; ++skip) ended = !log.Next(line);
       if (ended) break;
       std::string trimmed = RTrim(line);
       // A blank line there is no trader: today's servers leave one after the
@@ -136,7 +185,7 @@ void ScanTraderReports(Qelvar& qv, std::string_view logFileName) {
           oneDay.push_back(currentSector + " " + line);
         continue;
       }
-      reportTime = PadRight(Right(RTrim(commerce), 11), 11);
+      reportTime = today ? today->time : PadRight(Right(RTrim(commerce), 11), 11);
       int docked = InStr(line, " docked");
       std::string name = docked > 0 && docked <= 15 ? Left(line, docked) : Left(line, 15);
       if (entries.size() < kEntryCapacity)

@@ -162,6 +162,18 @@ TEST_F(ScannerTest, ListsKeepToTheirSizeAndBlankLinesEndNothing) {
   EXPECT_EQ(planets[3], " 13  Beta");
 }
 
+TEST_F(ScannerTest, BustsOfOlderAndOfTodaysServers) {
+  Write("G.LOG", Crlf({"The port Guards arrest you!",  // no sector known yet: nothing
+                       "Sector  : 12 in space", "", "The port Guards arrest you!", "Sector  : 34 in space",
+                       "", "Suddenly you're Busted! The port's guards seize your cargo.",
+                       "Sector  : 56 in space", "", "Suddenly you're not busted"}));
+  ScanCaptureLog(*qv, "G");
+  EXPECT_EQ(qv->db.BustedFlags[12], 1);
+  EXPECT_EQ(qv->db.BustedFlags[34], 1);
+  EXPECT_EQ(std::count(qv->db.BustedFlags.begin(), qv->db.BustedFlags.end(), 1), 2);
+  EXPECT_NE(Read("G.DAT").find("\r\n        12        34\r\n"), std::string::npos);
+}
+
 TEST_F(ScannerTest, SectorsBeyondTheUniverseAreCarriedOver) {
   std::string entry = "1500 : Far, Class 0 (Special)          :  No warps found";
   Write("G.DAT", Crlf({"** You Found These Planets And Ports:", " ", entry, "", std::string(78, '-'),

@@ -225,4 +225,42 @@ TEST_F(TraderTest, AnUnreadableTraderFileIsNotTrimmedAway) {
   EXPECT_EQ(Read("G.TRD"), reports);
 }
 
+// Today's servers: "Commerce report for NAME: 10:54:42 PM Sat Jul 18, 2054",
+// the docking log's line third after it.
+TEST_F(TraderTest, TodaysCommerceReports) {
+  Write("G.LOG", Crlf({"Sector  : 77 in space", "Commerce report for Grav: 10:02:07 PM Sun Aug 17, 2053", "",
+                       "-=-=-        Docking Log        -=-=-", "Joe docked 1 hours 5 minutes ago.",
+                       "For finding this unused port you receive 1 experience point(s).",
+                       "Commerce report for Ranger Annex: 9:51:11 AM Mon Aug 18, 2053", "",
+                       "-=-=-        Docking Log        -=-=-", "Old Timer docked 1 day(s) ago."}));
+  ScanTraderReports(*qv, "G.LOG");
+  EXPECT_EQ(Read("G.TRD"),
+            Crlf({"Trader Log for past 24 hours. Ending Stardate: 08/17/2053  09:51:11 AM",
+                  "  77 Old Timer docked 1 day(s) ago.", "  77 Joe              08:57:07 PM"}));
+}
+
+// The real screens: a docking log without a trader is no trader, and the
+// block carries the game's own date.
+TEST_F(TraderTest, RealCommerceReports) {
+  struct Capture {
+    const char* file;
+    const char* header;
+  } captures[] = {
+      {"Nebuspace-tw2002-aiclient_tests-fixtures_port_trade_screen.txt",
+       "Trader Log for past 24 hours. Ending Stardate: 07/18/2054  10:54:42 PM"},
+      {"Nebuspace-tw2002-aiclient_tests-fixtures_port_commerce_report_gorram_primus.txt",
+       "Trader Log for past 24 hours. Ending Stardate: 07/21/2054  07:08:00 AM"},
+  };
+  for (const auto& c : captures) {
+    std::string dump = Read(std::string(QV_GAMETEXT_DIR "/") + c.file);
+    if (dump.empty()) GTEST_SKIP() << "no game text";
+    // The capture as it stands: LF line ends, lines padded with blanks.
+    Write("G.LOG", dump);
+    std::filesystem::remove("G.TRD");
+    ScanTraderReports(*qv, "G.LOG");
+    EXPECT_EQ(Read("G.TRD"), Crlf({c.header})) << c.file;
+    EXPECT_TRUE(ReportDate(c.header).has_value());
+  }
+}
+
 }  // namespace
