@@ -174,6 +174,8 @@ class Client {
   }
   const std::string& text() const { return text_; }
   const std::string& raw() const { return raw_; }
+  // How many reads brought what came so far.
+  size_t reads() const { return reads_; }
   // Every message written over a prompt so far, from its CR to the prompt shown again.
   const std::vector<std::string>& interrupts() const { return interrupts_; }
   // The text received so far as a terminal shows it, line by line: CR goes to
@@ -216,6 +218,7 @@ class Client {
     char buf[8192];
     ssize_t n = recv(fd_, buf, sizeof buf, 0);
     if (n <= 0) return false;
+    ++reads_;
     for (ssize_t i = 0; i < n; ++i) Feed(static_cast<unsigned char>(buf[i]));
     return true;
   }
@@ -294,6 +297,7 @@ class Client {
   }
   int fd_ = -1;
   int state_ = 0;
+  size_t reads_ = 0;
   std::string text_, raw_, params_;
   std::string line_;  // the line being received, whatever Take removed
   bool interrupting_ = false;

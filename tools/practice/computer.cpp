@@ -14,9 +14,10 @@ const uint8_t kAccess[] = {237, 249, 226, 238, 247, 235};
 
 void Session::ComputerPrompt() {
   interrogating_ = false;
-  out_ += kEol;
+  out_ += "\r\n";
   accessMatched_ = 0;
   AskKey(Prompt("Computer command", '?'), [this](char key) { ComputerKey(key); });
+  AtOpenPrompt();
 }
 
 void Session::ComputerKey(char key) {

@@ -12,10 +12,13 @@ namespace {
 
 const char kUsage[] =
     "usage: qelvar-practice [--port 2002] [--sectors 1000] [--seed 1] [--truth PREFIX]\n"
-    "                       [--known PERCENT] [--idle-timeout 600]\n"
+    "                       [--known PERCENT] [--latency 3] [--idle-timeout 600]\n"
     "\n"
     "A small TradeWars-like game on 127.0.0.1 for trying QELVAR. A new connection\n"
-    "gets the main command prompt after its first Enter.\n"
+    "gets the main command prompt after its first Enter. Like a real game server\n"
+    "it draws the warp animation with CRs and backspaces, and now and then writes\n"
+    "a message over the command prompt (recovered turns, another trader arriving,\n"
+    "an inactivity warning) at moments drawn from --seed.\n"
     "\n"
     "  --port N          listen on this port (0 picks a free one; the port is printed\n"
     "                    as \"listening on 127.0.0.1:PORT\")\n"
@@ -26,6 +29,10 @@ const char kUsage[] =
     "                    explored (default: sector 1 and FedSpace, 1 to 10); the\n"
     "                    computer's sector and port reports list only explored\n"
     "                    sectors, its course plots show the others in parentheses\n"
+    "  --latency MS      send the game's text in pieces of random size, each up to\n"
+    "                    MS milliseconds after the last, as a real line does; the\n"
+    "                    game's messages at the command prompt come after a pause\n"
+    "                    (0: everything at once, as fast as the line takes it)\n"
     "  --idle-timeout S  end a session that sent nothing for S seconds, after the\n"
     "                    game's inactivity warnings (0: never; default 600)\n"
     "\n"
@@ -50,7 +57,7 @@ bool ParseNumber(const char* text, long lo, long hi, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long port = 2002, sectors = 1000, seed = 1, idleTimeout = 600, known = -1;
+  long port = 2002, sectors = 1000, seed = 1, idleTimeout = 600, known = -1, latency = 3;
   std::string truth;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -79,6 +86,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qelvar-practice: --known wants a percentage from 0 to 100\n");
         return 2;
       }
+    } else if (arg == "--latency") {
+      if (!(v = value()) || !ParseNumber(v, 0, 1000, latency)) {
+        std::fprintf(stderr, "qelvar-practice: --latency wants milliseconds from 0 to 1000\n");
+        return 2;
+      }
     } else if (arg == "--idle-timeout") {
       if (!(v = value()) || !ParseNumber(v, 0, 86400, idleTimeout)) {
         std::fprintf(stderr, "qelvar-practice: --idle-timeout wants seconds from 0 to 86400\n");
@@ -105,7 +117,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qelvar-practice: cannot write %s.SCT / %s.PRT\n", truth.c_str(), truth.c_str());
     return 1;
   }
-  practice::Server server(world, static_cast<int>(idleTimeout));
+  practice::Server server(world, static_cast<int>(idleTimeout), static_cast<int>(latency));
   std::string error;
   int bound = server.Listen(static_cast<int>(port), error);
   if (bound < 0) {

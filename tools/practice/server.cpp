@@ -60,14 +60,20 @@ struct Server::Client {
   telnet_t* telnet = nullptr;
   std::unique_ptr<Session> session;
   Player* player = nullptr;
-  std::string outgoing;  // telnet-encoded bytes waiting for the socket
-  std::string pending;   // decoded keys the session has not taken yet
+  std::string outgoing;  // telnet-encoded bytes waiting for the socket, from `sent` on
+  size_t sent = 0;
+  std::string pending;  // decoded keys the session has not taken yet
   bool dead = false;
   Clock::time_point lastKey = Clock::now();
-  size_t warned = 0;  // inactivity warnings given since the last key
+  size_t warned = 0;                           // inactivity warnings given since the last key
+  Clock::time_point nextPiece = Clock::now();  // when the line takes the next piece
+  bool holding = false;                        // a message waits for its moment
+  Clock::time_point release;
+  size_t Queued() const { return outgoing.size() - sent; }
 };
 
-Server::Server(World& world, int idleTimeout) : world_(world), idleTimeout_(idleTimeout) {}
+Server::Server(World& world, int idleTimeout, int latencyMs)
+    : world_(world), idleTimeout_(idleTimeout), latencyMs_(latencyMs), rng_(world.seed * 31337 + 1) {}
 
 Server::~Server() {
   for (size_t i = clients_.size(); i-- > 0;) Drop(i);
@@ -156,34 +162,66 @@ void Server::Accept() {
 }
 
 void Server::Pump(Client& c) {
-  c.session->Deliver();
-  std::string& text = c.session->Output();
+  Session& session = *c.session;
+  if (c.holding && (latencyMs_ <= 0 || Clock::now() >= c.release)) {
+    c.holding = false;
+    session.ReleaseHeld();
+  }
+  if (!c.holding) session.Deliver();
+  std::string& text = session.Output();
   size_t used = 0;
   for (;;) {
     if (!text.empty()) {
       telnet_send(c.telnet, text.data(), text.size());
       text.clear();
     }
-    if (used == c.pending.size() || c.outgoing.size() >= kMaxQueued || c.session->Closing()) break;
-    c.session->Input(static_cast<uint8_t>(c.pending[used++]));
+    // A held message goes out before any later key is read, so the text the
+    // player gets is the same however the keys and the pieces fall.
+    if (session.HasHeld() && !c.holding) {
+      if (latencyMs_ <= 0) {
+        session.ReleaseHeld();
+        continue;
+      }
+      c.holding = true;
+      c.release = Clock::now() + std::chrono::milliseconds(rng_.Between(latencyMs_ * 5, latencyMs_ * 40));
+    }
+    if (c.holding || used == c.pending.size() || c.Queued() >= kMaxQueued || session.Closing()) break;
+    session.Input(static_cast<uint8_t>(c.pending[used++]));
   }
   c.pending.erase(0, used);
-  if (c.session->Dropped()) {
+  if (session.Dropped()) {
     c.dead = true;
     return;
   }
-  if (c.session->Closing()) c.pending.clear();
-  while (!c.outgoing.empty()) {
-    ssize_t n = send(c.fd, c.outgoing.data(), c.outgoing.size(), MSG_NOSIGNAL);
-    if (n > 0) {
-      c.outgoing.erase(0, static_cast<size_t>(n));
-      continue;
+  if (session.Closing()) c.pending.clear();
+  if (!Flush(c)) {
+    c.dead = true;
+    return;
+  }
+  if (session.Closing() && c.Queued() == 0) c.dead = true;
+}
+
+bool Server::Flush(Client& c) {
+  while (c.Queued() > 0) {
+    size_t piece = c.Queued();
+    if (latencyMs_ > 0) {
+      if (Clock::now() < c.nextPiece) break;
+      piece = std::min(piece, static_cast<size_t>(rng_.Between(1, 400)));
     }
+    ssize_t n = send(c.fd, c.outgoing.data() + c.sent, piece, MSG_NOSIGNAL);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
-    c.dead = true;
-    return;
+    if (n <= 0) return false;
+    c.sent += static_cast<size_t>(n);
+    if (latencyMs_ > 0) c.nextPiece = Clock::now() + std::chrono::milliseconds(rng_.Between(0, latencyMs_));
   }
-  if (c.session->Closing() && c.outgoing.empty()) c.dead = true;
+  if (c.sent == c.outgoing.size()) {
+    c.outgoing.clear();
+    c.sent = 0;
+  } else if (c.sent >= 64 * 1024) {
+    c.outgoing.erase(0, c.sent);
+    c.sent = 0;
+  }
+  return true;
 }
 
 void Server::Drop(size_t index) {
@@ -224,23 +262,32 @@ int Server::WatchIdle() {
 void Server::Run() {
   std::vector<pollfd> fds;
   for (;;) {
+    int timeout = WatchIdle();
+    auto now = Clock::now();
+    auto until = [&](Clock::time_point t) {
+      long ms = std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count();
+      timeout = static_cast<int>(std::clamp<long>(ms + 1, 0, timeout));
+    };
     fds.clear();
     fds.push_back({listenFd_, POLLIN, 0});
     for (auto& c : clients_) {
       short events = 0;
       // Backpressure: a client with too much unread output, or keys not yet
       // taken, is not read from.
-      if (c->outgoing.size() < kMaxQueued && c->pending.size() < kReadSlice && !c->session->Closing())
+      if (c->Queued() < kMaxQueued && c->pending.size() < kReadSlice && !c->session->Closing())
         events |= POLLIN;
-      if (!c->outgoing.empty()) events |= POLLOUT;
+      if (c->Queued() > 0) {
+        if (latencyMs_ <= 0 || now >= c->nextPiece)
+          events |= POLLOUT;
+        else
+          until(c->nextPiece);
+      }
+      if (c->holding) until(c->release);
+      // Keys still waiting while their client reads along: no sleep.
+      if (!c->holding && !c->pending.empty() && c->Queued() < kMaxQueued) timeout = 0;
       fds.push_back({c->fd, events, 0});
     }
-    // Wake now and then to deliver messages between players.
-    // Keys still waiting while their client reads along: no sleep.
-    bool waiting = false;
-    for (auto& c : clients_) waiting |= !c->pending.empty() && c->outgoing.size() < kMaxQueued;
-    int timeout = WatchIdle();
-    int ready = poll(fds.data(), fds.size(), waiting ? 0 : timeout);
+    int ready = poll(fds.data(), fds.size(), timeout);
     if (ready < 0 && errno != EINTR) return;
     if (gDropAll) {
       gDropAll = 0;

@@ -47,7 +47,12 @@ void World::Notify(int playerId, const std::string& text) {
 }
 
 Session::Session(World& world, Player& player)
-    : world_(world), u_(world.universe), me_(player), rng_(static_cast<uint64_t>(player.id) * 7919 + 17) {
+    : world_(world),
+      u_(world.universe),
+      me_(player),
+      rng_(world.seed * 1000003 + static_cast<uint64_t>(player.id) * 7919 + 17),
+      events_(world.seed * 7919 + static_cast<uint64_t>(player.id) * 1000003 + 5) {
+  promptsToMessage_ = events_.Between(3, 12);
   // Nothing is shown until the player's first Enter, as a door game waits
   // for the caller to press a key after the board hands the line over.
   AskKey("", [this](char key) {
@@ -72,6 +77,7 @@ void Session::AskKey(const std::string& prompt, KeyHandler handler) {
   out_ += prompt;
   prompt_ = prompt;
   interrupted_ = false;
+  openPrompt_ = false;
   lineMode_ = false;
   keyHandler_ = std::move(handler);
 }
@@ -80,6 +86,7 @@ void Session::AskLine(const std::string& prompt, LineHandler handler, size_t max
   out_ += prompt;
   prompt_ = prompt;
   interrupted_ = false;
+  openPrompt_ = false;
   lineMode_ = true;
   line_.clear();
   lineMax_ = maxLen;
@@ -159,9 +166,40 @@ void Session::Interrupt(const std::string& body) {
   interrupted_ = true;
 }
 
+void Session::AtOpenPrompt() {
+  openPrompt_ = true;
+  if (!started_ || --promptsToMessage_ > 0) return;
+  promptsToMessage_ = events_.Between(4, 16);
+  held_ = RandomMessage();
+}
+
+std::string Session::RandomMessage() {
+  static const char* const kTraders[] = {"Captain Vell", "Smuggler Orin", "Ensign Rook", "Trader Maev"};
+  switch (events_.Below(3)) {
+    case 0: {
+      int turns = events_.Between(1, 20);
+      me_.turns += turns;
+      return "You recover \x1b[1;36m" + std::to_string(turns) + "\x1b[0;35m of your turns." + kEol;
+    }
+    case 1:
+      return "\x1b[1;31mINACTIVITY WARNING:" + kEol +
+             "\x1b[1;36m  Your session will be terminated in \x1b[5;31mSixty \x1b[0m\x1b[1;36mseconds." +
+             kEol;
+    default:
+      return "\x1b[1;36m" + std::string(kTraders[events_.Below(4)]) + "\x1b[0;32m warps into the sector." +
+             kEol;
+  }
+}
+
+void Session::ReleaseHeld() {
+  std::string body;
+  body.swap(held_);
+  if (CanInterrupt()) Interrupt(body);
+}
+
 void Session::Deliver() {
   auto it = world_.inbox.find(me_.id);
-  if (it == world_.inbox.end() || it->second.empty() || !CanInterrupt()) return;
+  if (it == world_.inbox.end() || it->second.empty() || !openPrompt_ || !CanInterrupt()) return;
   Interrupt(it->second);
   it->second.clear();
 }
@@ -198,8 +236,9 @@ std::string Session::Prompt(const std::string& label, char tail) {
 }
 
 void Session::MainPrompt() {
-  out_ += kEol;
+  out_ += "\r\n";
   AskKey(Prompt("Command", ':'), [this](char key) { MainKey(key); });
+  AtOpenPrompt();
 }
 
 void Session::MainKey(char key) {
@@ -366,7 +405,8 @@ void Session::StartMove(int target) {
   }
   if (u_.Adjacent(me_.sector, target)) {
     Line("\x1b[1;44m<Move>");
-    Line("\x1b[35mWarping to Sector \x1b[1;33m" + std::to_string(target));
+    Line("\x1b[35mWarping to Sector \x1b[1;33m" + std::to_string(target) + " ");
+    WarpAnimation();
     EnterSector(target, [this] { MainPrompt(); });
     return;
   }
@@ -427,12 +467,13 @@ void Session::MoveAlong(std::vector<int> path, size_t at, bool express) {
     MainPrompt();
     return;
   }
-  Line("\x1b[35mAuto Warping to Sector \x1b[1;33m" + std::to_string(path[at]));
+  Line("\x1b[35mAuto Warping to Sector \x1b[1;33m" + std::to_string(path[at]) + " ");
+  WarpAnimation();
   EnterSector(path[at], [this, path, at, express] {
     if (at + 1 == path.size()) {
-      Line();
-      Line("\x1b[1;33mArriving sector :\x1b[36m" + std::to_string(path[at]) +
-           "\x1b[33m Autopilot disengaging.");
+      out_ += "\r\n";
+      Line("\x1b[1;36mArriving sector :\x1b[37;44m" + std::to_string(path[at]) +
+           "\x1b[36;40m  Autopilot disengaging.");
       MainPrompt();
     } else if (!express) {
       StopInPrompt(path, at, express);
@@ -476,12 +517,28 @@ void Session::StopInPrompt(std::vector<int> path, size_t at, bool express) {
          });
 }
 
+void Session::WarpAnimation() {
+  // A bar of CP437 blocks filled in three steps over the same line, wiped
+  // with backspaces and blanks; the cursor then goes back up, so that the
+  // sector display stands where the bar was.
+  out_ += "\r\n\r\x1b[1;33m";
+  for (int filled = 0; filled <= 15; filled += 5) {
+    if (filled > 0) out_ += "\r";
+    out_ += "\xb3" + std::string(filled, '\xdb') + std::string(20 - filled, ' ') + "\xb3";
+  }
+  out_ += std::string(22, '\b') + std::string(22, ' ') + kEol + "\x1b[3A\r\n";
+}
+
 void Session::EnterSector(int sector, std::function<void()> then) {
   me_.sector = sector;
   bool firstVisit = !me_.explored[sector];
   me_.explored[sector] = true;
   if (me_.turns > 0) --me_.turns;
   SectorDisplay(sector, false, firstVisit);
+  // Traders waiting here see the ship arrive.
+  for (const auto& other : world_.players)
+    if (other.get() != &me_ && other->online && other->sector == sector)
+      world_.Notify(other->id, "\x1b[1;36m" + me_.name + "\x1b[0;32m warps into the sector." + kEol);
   // Whoever keeps fighters here hears of the visit.
   auto it = world_.deployments.find(sector);
   if (it != world_.deployments.end()) {
@@ -538,7 +595,7 @@ void Session::ProbeTo(int target) {
 
 void Session::SectorDisplay(int sector, bool probe, bool unexplored) {
   const Sector& sec = u_.sectors[sector];
-  Line();
+  out_ += "\r\n";
   std::string region = sec.nebula == "uncharted space" ? "\x1b[34muncharted space" : "\x1b[1m" + sec.nebula;
   // A first visit (or a probe's look) at a sector the ship has not seen is marked.
   if (unexplored) region += " \x1b[1;30m(unexplored)";

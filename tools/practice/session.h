@@ -83,6 +83,12 @@ class Session {
   // seconds left (60, 30 or 10), then the end of the session.
   void InactivityWarning(int secondsLeft);
   void EndForInactivity();
+  // A message the game has for the player now and then, at a command prompt,
+  // is held back a moment: the server sends it after a short pause (keys
+  // that arrive meanwhile wait until it is out), so that it comes in a read
+  // of its own as on a real line, and always at the same place in the text.
+  bool HasHeld() const { return !held_.empty(); }
+  void ReleaseHeld();
 
   using KeyHandler = std::function<void(char)>;
   using LineHandler = std::function<void(const std::string&)>;
@@ -98,6 +104,9 @@ class Session {
   // again, as the game does with messages nobody asked for.
   void Interrupt(const std::string& body);
   bool CanInterrupt() const;
+  // Called when a command prompt stands: counts down to the next message.
+  void AtOpenPrompt();
+  std::string RandomMessage();
   void Send(const std::string& text) { out_ += text; }
   void Line(const std::string& text = "");  // text, then the game's line end
 
@@ -116,6 +125,8 @@ class Session {
   // Moves the ship in and shows the sector; `then` runs once any question
   // the sector asks has been answered.
   void EnterSector(int sector, std::function<void()> then);
+  // The bar the game draws while the ship is in warp.
+  void WarpAnimation();
   int ForeignMines(int sector) const;
   void SectorDisplay(int sector, bool probe = false, bool unexplored = false);
   void ProbeTo(int target);
@@ -177,7 +188,11 @@ class Session {
   bool sectorEntry_ = false;  // the line is a sector number
   size_t accessMatched_ = 0;
   bool interrogating_ = false;  // no messages break into the bare reports
+  bool openPrompt_ = false;     // a command prompt, where messages may come
+  int promptsToMessage_ = 0;
+  std::string held_;
   Rng rng_;
+  Rng events_;  // when messages come and what they say
 };
 
 }  // namespace practice

@@ -1,0 +1,223 @@
+// The practice game's stream as a real server sends it: the same game text,
+// split into reads of random size with small delays or sent all at once,
+// must come out the same through QELVAR.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "practice_client.h"
+
+namespace fs = std::filesystem;
+using practice_test::Client;
+using practice_test::PracticeServer;
+
+namespace {
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Write(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+struct Universe {
+  std::map<int, std::vector<int>> warps;
+  std::map<int, int> cls;
+};
+
+Universe ReadTruth(const fs::path& sct) {
+  Universe u;
+  std::stringstream in(Slurp(sct));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() < 4) continue;
+    int s = std::atoi(line.substr(0, 4).c_str());
+    for (size_t at = 5; at + 4 <= line.size() && at < 35; at += 5) {
+      int w = std::atoi(line.substr(at, 4).c_str());
+      if (w > 0) u.warps[s].push_back(w);
+    }
+    if (line.size() >= 37 && line[35] == 'P') u.cls[s] = line[36] - '0';
+  }
+  return u;
+}
+
+std::vector<int> Path(const Universe& u, int from, int to) {
+  std::map<int, int> prev{{from, from}};
+  std::deque<int> queue{from};
+  while (!queue.empty() && !prev.count(to)) {
+    int s = queue.front();
+    queue.pop_front();
+    for (int w : u.warps.at(s))
+      if (prev.emplace(w, s).second) queue.push_back(w);
+  }
+  std::vector<int> path{to};
+  while (path.front() != from) path.insert(path.begin(), prev[path.front()]);
+  return path;
+}
+
+// What one QELVAR session against the practice game left behind.
+struct Outcome {
+  std::string capture, trail, sounds, errors;
+  int status = -1;
+};
+
+Outcome Play(const fs::path& dir, const std::string& latency, const std::string& cfg,
+             const std::string& keys) {
+  fs::create_directories(dir);
+  PracticeServer game({"--seed", "7", "--latency", latency});
+  Outcome o;
+  if (game.port() <= 0) return o;
+  Write(dir / "TRIP.cfg", cfg);
+  Write(dir / "keys.txt", keys);
+  std::string command =
+      "cd '" + dir.string() +
+      "' && timeout 60 '" QV_BINARY_DIR "/qelvar' TRIP --connect 127.0.0.1:" + std::to_string(game.port()) +
+      " --headless --fast-clock --seed 1 --keys keys.txt --text-log text.log"
+      " --sound-log sound.log > out.txt 2> err.txt";
+  int status = std::system(command.c_str());
+  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.capture = Slurp(dir / "trip.LOG");
+  o.sounds = Slurp(dir / "sound.log");
+  o.errors = Slurp(dir / "err.txt");
+  // The panel's last-move field, each time it was drawn.
+  std::stringstream log(Slurp(dir / "text.log"));
+  std::string line;
+  while (std::getline(log, line))
+    if (line.rfind("183 272 ", 0) == 0) o.trail += line + "\n";
+  return o;
+}
+
+std::string MainPrompt(int sector) {
+  return "Command [TL=00:00:00]:[" + std::to_string(sector) + "] (?=Help)? : ";
+}
+
+// The warp animation of a move, byte for byte as today's servers draw it.
+TEST(PracticeStream, AMoveDrawsTheWarpBarWithCrsBackspacesAndCursorUp) {
+  PracticeServer game({"--seed", "7", "--latency", "0"});
+  ASSERT_GT(game.port(), 0);
+  Client c(game.port());
+  c.Send("\r");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(1)));
+  c.Send("2\r");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(2)));
+  std::string bar = "\r\n\r\x1b[1;33m\xb3" + std::string(20, ' ') + "\xb3";
+  for (int filled = 5; filled <= 15; filled += 5)
+    bar += "\r\xb3" + std::string(filled, '\xdb') + std::string(20 - filled, ' ') + "\xb3";
+  bar += std::string(22, '\b') + std::string(22, ' ') +
+         "\r\x1b[0m\n\x1b[3A\r\n\r\n\x1b[1;32mSector  \x1b[33m: \x1b[36m2 ";
+  EXPECT_NE(c.raw().find("\x1b[35mWarping to Sector \x1b[1;33m2 \r\x1b[0m\n" + bar), std::string::npos)
+      << c.raw();
+  // As a terminal shows it: the bar is gone, the sector display stands below
+  // a blank line.
+  auto lines = c.Lines();
+  auto warping = std::find(lines.begin(), lines.end(), "Warping to Sector 2 ");
+  ASSERT_NE(warping, lines.end());
+  EXPECT_EQ(*(warping + 1), "");
+  EXPECT_EQ((warping + 2)->rfind("Sector  : 2 in The Federation.", 0), 0u) << *(warping + 2);
+}
+
+// Keys typed ahead, all at once, give the same text whether it goes out in
+// one piece or in small pieces with pauses, and the game's messages over the
+// prompt come at the same places; never in interrogation mode.
+TEST(PracticeStream, TheSameKeysGiveTheSameTextAtAnyLatency) {
+  std::string keys = "\r";
+  for (int i = 0; i < 25; ++i) keys += i % 5 == 4 ? "2\r" : i % 5 == 0 ? "1\r" : "D";
+  keys += "C\xED\xF9\xE2\xEE\xF7\xEB";
+  for (int i = 0; i < 30; ++i) keys += i % 3 ? "\r" : "R";
+  keys += "QQ";
+  std::string text[2];
+  size_t reads[2] = {0, 0};
+  const char* latencies[] = {"0", "3"};
+  for (int run = 0; run < 2; ++run) {
+    PracticeServer game({"--seed", "7", "--latency", latencies[run]});
+    ASSERT_GT(game.port(), 0);
+    Client c(game.port());
+    c.Send(keys);
+    ASSERT_TRUE(c.WaitForAnywhere("<Computer deactivated>", 10000)) << c.text();
+    ASSERT_TRUE(c.WaitFor(MainPrompt(2)));
+    c.WaitFor("never", 300);
+    text[run] = c.raw();
+    reads[run] = c.reads();
+    // Messages came over the command prompts, none inside the bare reports.
+    EXPECT_GE(c.interrupts().size(), 2u) << latencies[run];
+    std::string computer = text[run].substr(0, text[run].find("ENDINTERROG"));
+    size_t firstReport = computer.find("\r\n: ");
+    ASSERT_NE(firstReport, std::string::npos);
+    EXPECT_EQ(computer.find("\x1b[K", firstReport), std::string::npos) << "a message in interrogation mode";
+  }
+  EXPECT_EQ(text[1], text[0]);
+  EXPECT_GT(reads[1], 2 * reads[0]) << "the pieces came in as many reads as at once";
+}
+
+TEST(PracticeStream, ReadsOfAnySizeGiveQelvarTheSameTrailPortClassesAndCapture) {
+  fs::path dir = fs::temp_directory_path() / ("qv-stream-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  {
+    PracticeServer truth({"--seed", "7", "--truth", (dir / "TRUTH").string()});
+    ASSERT_GT(truth.port(), 0) << truth.firstLine();
+  }
+  Universe u = ReadTruth(dir / "TRUTH.SCT");
+  ASSERT_EQ(u.warps.size(), 1000u);
+  // A trip of single warps out of FedSpace to a sector a dozen hops away,
+  // past trading ports; the port alerts watch for the classes of the first two.
+  std::map<int, int> dist{{1, 0}};
+  std::deque<int> queue{1};
+  int far = 1;
+  while (!queue.empty()) {
+    int s = queue.front();
+    queue.pop_front();
+    if (dist[s] == 12) far = s;
+    for (int w : u.warps[s])
+      if (dist.emplace(w, dist[s] + 1).second) queue.push_back(w);
+  }
+  std::vector<int> trip = Path(u, 1, far);
+  std::vector<int> classes;
+  for (int s : trip)
+    if (u.cls.count(s) && u.cls[s] >= 1) classes.push_back(u.cls[s]);
+  ASSERT_GE(classes.size(), 2u) << "a trip past fewer than two trading ports";
+  std::string alerts = "Class " + std::to_string(classes[0]) + " Class " + std::to_string(classes[1]);
+  std::string cfg = " 1  1 LPT1\r\n 2  0 " + alerts + "\r\n 3  2400  1000 \r\n\r\n";
+  std::string keys = "<Enter><until (?=Help)? :><F3>trip<Enter>";
+  for (size_t i = 1; i < trip.size(); ++i)
+    keys += std::to_string(trip[i]) + (trip[i] >= 1000 ? "" : "<Enter>") + "<until (?=Help)? :>";
+  keys += "D<until (?=Help)? :>Q<until (Y/N)? >Y<until See you next time><wait 500>";
+
+  Outcome quick = Play(dir / "quick", "0", cfg, keys);
+  Outcome real = Play(dir / "real", "3", cfg, keys);
+  ASSERT_EQ(quick.status, 0) << quick.errors;
+  ASSERT_EQ(real.status, 0) << real.errors;
+  // Every hop moved the ship (and the re-display drew the field once more),
+  // in both sessions alike.
+  EXPECT_EQ(std::count(quick.trail.begin(), quick.trail.end(), '\n'), static_cast<long>(trip.size()))
+      << quick.trail;
+  EXPECT_NE(quick.trail.find(std::to_string(far)), std::string::npos) << quick.trail;
+  EXPECT_EQ(real.trail, quick.trail);
+  // The port alerts sounded for the same ports.
+  EXPECT_NE(quick.sounds.find("play L4<<T180MN"), std::string::npos) << quick.sounds;
+  EXPECT_EQ(real.sounds, quick.sounds);
+  // The capture holds every line of the trip, the warp animation's and the
+  // game's messages included, the same in both.
+  EXPECT_NE(quick.capture.find("Sector  : " + std::to_string(far) + " in "), std::string::npos)
+      << quick.capture;
+  EXPECT_EQ(real.capture, quick.capture);
+  EXPECT_TRUE(quick.capture.find("warps into the sector.") != std::string::npos ||
+              quick.capture.find("of your turns.") != std::string::npos ||
+              quick.capture.find("INACTIVITY WARNING:") != std::string::npos)
+      << "no message from the game on this trip:\n"
+      << quick.capture;
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+}
+
+}  // namespace
