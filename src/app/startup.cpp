@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "database/busted_ports.h"
 #include "database/universe.h"
+#include "macros/macro_files.h"
 #include "menus/configuration.h"
 #include "terminal/capture.h"
 #include "terminal/line_pump.h"
@@ -176,7 +177,8 @@ bool StartUp(Qelvar& qv) {
   OpenConfiguredLine(qv);
   p.line.Open(qv.cfg.commPort, qv.cfg.irq, 0, 0, qv.cfg.baudRate, qv.cfg.handshaking, false);
 
-  // Step 15: the macro slots are loaded here once the macro files are built.
+  // Step 15: the macro slots.
+  LoadMacroTable(qv);
 
   // Step 16: a modem already online gets one carriage return, so the game
   // shows its prompt again.

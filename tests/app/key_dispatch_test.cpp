@@ -71,6 +71,7 @@ TEST_F(Dispatch, OnlyOrdinaryKeysThatAreNotCommandsReachTheGame) {
   }
   // No extended key is ever sent as it is: function keys start screens, the rest belong to macros.
   for (int scan : {59, 60, 62, 63, 64, 65, 67, 68, 16, 30, 72, 84, 120, 127}) {
+    if (scan == 65) Keys({"\r"});  // the macro menu waits for its key
     std::string key = Ext(scan);
     ExtendedKeyDispatch(qv(), key);
     EXPECT_TRUE(key.empty());
