@@ -70,24 +70,27 @@ void SetIcon(Qelvar& qv, IconIndex which, Image image) {
 
 }  // namespace
 
-std::string FindIconSheet(Qelvar& qv) {
+std::string FindDataFile(Qelvar& qv, std::string_view name) {
   Host& host = qv.platform.host;
-  if (host.FileExists(kSheetName)) return host.Resolve(kSheetName);
+  const std::string file(name);
+  if (host.FileExists(file)) return host.Resolve(file);
   const std::string exeDir = ExecutableDir();
   if (!exeDir.empty()) {
-    const std::string beside = exeDir + "/data/" + kSheetName;
+    const std::string beside = exeDir + "/data/" + file;
     if (host.FileExists(beside)) return host.Resolve(beside);
-    // Installed as PREFIX/bin/qelvar with the sheet in PREFIX/share/qelvar,
+    // Installed as PREFIX/bin/qelvar with the data in PREFIX/share/qelvar,
     // wherever the prefix was chosen at install time.
-    const std::string shared = exeDir + "/../share/qelvar/" + kSheetName;
+    const std::string shared = exeDir + "/../share/qelvar/" + file;
     if (host.FileExists(shared)) return host.Resolve(shared);
   }
 #ifdef QELVAR_DATA_DIR
-  const std::string installed = std::string(QELVAR_DATA_DIR) + "/" + kSheetName;
+  const std::string installed = std::string(QELVAR_DATA_DIR) + "/" + file;
   if (host.FileExists(installed)) return host.Resolve(installed);
 #endif
   return "";
 }
+
+std::string FindIconSheet(Qelvar& qv) { return FindDataFile(qv, kSheetName); }
 
 bool ReadIconSheet(const Host& host, std::string_view path, Image* sheet, std::string* error) {
   auto fail = [&](const std::string& why) {

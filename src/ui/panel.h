@@ -10,10 +10,12 @@
 struct Qelvar;
 class Host;
 
-// Where the icon sheet "qelvar.gfx" is: the current directory first (any
-// case), then the program's data directory (<exe dir>/data, then
-// <exe dir>/../share/qelvar, then the configured install prefix). "" when
-// none has it.
+// Where a file shipped with the program is: the current directory first (any
+// case; a copy in the game's folder is used in place of ours), then the
+// program's data directory (<exe dir>/data, then <exe dir>/../share/qelvar,
+// then the configured install prefix). "" when none has it.
+std::string FindDataFile(Qelvar& qv, std::string_view name);
+// The icon sheet "qelvar.gfx", found as FindDataFile finds it.
 std::string FindIconSheet(Qelvar& qv);
 // Reads an icon sheet memory-image file (byte 253, segment, offset and length
 // words, then one saved rectangle). False with a reason on a missing or damaged file.
