@@ -151,8 +151,10 @@ void ShowMessage(Qelvar& qv, std::string_view text, int toneFlag) {
   ClearMessageBar(qv);
 }
 
-std::string EditField(Qelvar& qv, int maxLength, int row, int column, int colourValue, int clearFromX) {
+std::string EditField(Qelvar& qv, int maxLength, int row, int column, int colourValue, int clearFromX,
+                      bool masked) {
   Display& d = Screen(qv);
+  auto shown = [&](const std::string& text) { return masked ? std::string(text.size(), '*') : text; };
   auto clearField = [&] {
     if (clearFromX == 456)
       d.FillBox(456, 302, 480, 312, 3);  // a panel field
@@ -173,13 +175,13 @@ std::string EditField(Qelvar& qv, int maxLength, int row, int column, int colour
       text.pop_back();
       clearField();
       d.Locate(row, column);
-      d.Print(text + " ", colourValue);
+      d.Print(shown(text) + " ", colourValue);
     } else if (key.size() == 1 && key[0] >= 32 && key[0] <= 126 &&
                static_cast<int>(text.size()) < maxLength) {
       text += key;
       clearField();
       d.Locate(row, column);
-      d.Print(text, colourValue);
+      d.Print(shown(text), colourValue);
     } else {
       Beep(qv);
     }

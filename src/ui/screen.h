@@ -46,8 +46,11 @@ void ShowMessage(Qelvar& qv, std::string_view text, int toneFlag = 0);
 
 // Reads a typed answer of at most maxLength characters at text (row, column)
 // in a colour value; clearFromX 456 clears the panel field, anything else the
-// message bar from that x. Enter returns the text (empty allowed).
-std::string EditField(Qelvar& qv, int maxLength, int row, int column, int colourValue, int clearFromX);
+// message bar from that x. Enter returns the text (empty allowed). A masked
+// field (a password) shows one "*" for each typed character and never the
+// characters themselves.
+std::string EditField(Qelvar& qv, int maxLength, int row, int column, int colourValue, int clearFromX,
+                      bool masked = false);
 // Numbers 1..count at rows 3..count+2; returns the chosen row (digit + 2).
 int ChooseLine(Qelvar& qv, int count);
 
