@@ -5,10 +5,14 @@
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
+#include "database/library.h"
 #include "database/universe.h"
 #include "macros/macro_files.h"
 #include "macros/macro_menu.h"
 #include "menus/configuration.h"
+#include "menus/shell.h"
+#include "menus/ship_control.h"
+#include "menus/utility.h"
 #include "platform/keyboard.h"
 #include "terminal/capture.h"
 #include "ui/keys.h"
@@ -33,16 +37,16 @@ bool CarrierPresent(Qelvar& qv) { return qv.platform.line.CarrierLost() != 1; }
 // Each is the seam its feature plugs into; an empty one means the feature is
 // not part of this build yet, and its key does nothing.
 
-const std::function<void(Qelvar&)> kPrinterMenu;            // Ctrl-P
-const std::function<void(Qelvar&)> kUniverseScan;           // Ctrl-C
-const std::function<void(Qelvar&)> kShipsLibrary;           // F1
-const std::function<void(Qelvar&)> kShipControl;            // F2
-const std::function<void(Qelvar&)> kDataMenu;               // F4
-const std::function<void(Qelvar&)> kSectorMap;              // F5
-const std::function<void(Qelvar&)> kLevelMapper;            // F6
-const std::function<void(Qelvar&)> kMacroMenu = MacroMenu;  // F7
-const std::function<void(Qelvar&)> kShell;                  // F9
-const std::function<bool(Qelvar&)> kUtilityMenu;            // F10
+const std::function<void(Qelvar&)> kPrinterMenu = PrintFiles;               // Ctrl-P
+const std::function<void(Qelvar&)> kUniverseScan;                           // Ctrl-C
+const std::function<void(Qelvar&)> kShipsLibrary = ShipsLibrary;            // F1
+const std::function<void(Qelvar&)> kShipControl = ShipControlCenter;        // F2
+const std::function<void(Qelvar&)> kDataMenu;                               // F4
+const std::function<void(Qelvar&)> kSectorMap;                              // F5
+const std::function<void(Qelvar&)> kLevelMapper;                            // F6
+const std::function<void(Qelvar&)> kMacroMenu = MacroMenu;                  // F7
+const std::function<void(Qelvar&)> kShell = [](Qelvar& qv) { Shell(qv); };  // F9
+const std::function<bool(Qelvar&)> kUtilityMenu = UtilityMenu;              // F10
 // Every other extended key: an Alt key of a macro slot runs its macro; the
 // keys that are not slots' belong to the built-in routines.
 const std::function<void(Qelvar&, const std::string&)> kMacroEngine = [](Qelvar& qv, const std::string& key) {

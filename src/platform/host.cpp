@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <strings.h>
@@ -156,25 +157,60 @@ bool IsEarlierScratchName(std::string_view name) {
   return !file.empty() && stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Runs argv (no shell) with `input` on its standard input; returns the exit status, -1 if it did not start.
-int SpawnWithInput(const std::vector<std::string>& args, std::string_view input) {
+// Runs argv (no shell) with `input` on its standard input; returns the exit
+// status, -1 if it did not start. With `output` given, what it writes on its
+// standard output is kept there (it should write little: it is read once the
+// input is delivered).
+int SpawnWithInput(const std::vector<std::string>& args, std::string_view input,
+                   std::string* output = nullptr) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return -1;
+  int outFds[2] = {-1, -1};
+  if (output && pipe(outFds) != 0) {
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return -1;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
   posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (output) {
+    posix_spawn_file_actions_adddup2(&actions, outFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, outFds[0]);
+    posix_spawn_file_actions_addclose(&actions, outFds[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // An answer that is read is asked for in the C locale, whatever language
+  // the player's desktop speaks.
+  std::vector<std::string> plainEnv;
+  std::vector<char*> envp;
+  char** env = environ;
+  if (output) {
+    for (char** e = environ; *e; ++e) {
+      std::string_view entry(*e);
+      if (entry.rfind("LC_ALL=", 0) == 0 || entry.rfind("LANG=", 0) == 0 || entry.rfind("LANGUAGE=", 0) == 0)
+        continue;
+      plainEnv.emplace_back(entry);
+    }
+    plainEnv.emplace_back("LC_ALL=C");
+    for (std::string& e : plainEnv) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    env = envp.data();
+  }
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[0]);
+  if (outFds[1] >= 0) close(outFds[1]);
   if (rc != 0) {
     close(pipeFds[1]);
+    if (outFds[0] >= 0) close(outFds[0]);
     return -1;
   }
   // A spooler that gives up before taking the whole text must not take the
@@ -187,6 +223,18 @@ int SpawnWithInput(const std::vector<std::string>& args, std::string_view input)
   bool delivered = WriteAll(pipeFds[1], input);
   close(pipeFds[1]);
   sigaction(SIGPIPE, &previous, nullptr);
+  if (output) {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(outFds[0], buf, sizeof buf)) != 0) {
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (output->size() < 65536) output->append(buf, static_cast<size_t>(n));
+    }
+    close(outFds[0]);
+  }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -435,8 +483,12 @@ bool Host::PrinterReady(int which) const {
     SplitPath(path, &dir, &base);
     return access(dir.c_str(), W_OK) == 0;
   }
-  // A spooler destination is ready when the spooler knows it.
-  return SpawnWithInput({"lpstat", "-v", setting}, "") == 0;
+  // A spooler destination is ready when the print system says it is
+  // accepting jobs. A name that looks like an option is no destination.
+  if (setting[0] == '-') return false;
+  std::string answer;
+  if (SpawnWithInput({"lpstat", "-a", setting}, "", &answer) != 0) return false;
+  return answer.find(" accepting") != std::string::npos && answer.find("not accepting") == std::string::npos;
 }
 
 bool Host::Print(int which, std::string_view text) {
@@ -451,4 +503,272 @@ bool Host::Print(int which, std::string_view text) {
     return ok;
   }
   return SpawnWithInput({"lp", "-d", setting}, text) == 0;
+}
+
+// --- Programs for the player ------------------------------------------------
+
+namespace {
+
+// The first executable `name` on $PATH; "" when there is none.
+std::string FindOnPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+  const char* path = std::getenv("PATH");
+  std::string dirs = path && *path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t colon = dirs.find(':', start);
+    if (colon == std::string::npos) colon = dirs.size();
+    std::string dir = dirs.substr(start, colon - start);
+    std::string full = (dir.empty() ? std::string(".") : dir) + "/" + name;
+    if (access(full.c_str(), X_OK) == 0) return full;
+    start = colon + 1;
+  }
+  return "";
+}
+
+// The desktop's terminal program and its own arguments: $TERMINAL (split at
+// blanks), else x-terminal-emulator when it is installed; empty when neither.
+std::vector<std::string> DesktopTerminal() {
+  std::vector<std::string> words;
+  const char* chosen = std::getenv("TERMINAL");
+  std::string text = chosen ? chosen : "";
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  if (words.empty() && !FindOnPath("x-terminal-emulator").empty()) words.push_back("x-terminal-emulator");
+  return words;
+}
+
+bool HaveControllingTerminal(const std::string& device) {
+  int tty = open(device.c_str(), O_RDWR | O_NOCTTY);
+  if (tty < 0) return false;
+  close(tty);
+  return true;
+}
+
+// What a shell says of a program that ended: its status, or 128 + the signal.
+int ExitStatus(int waitStatus) {
+  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
+  return -1;
+}
+
+// The script that runs a utility entry in a terminal: the entry through a
+// shell of its own (so that an "exit" in it ends only the entry), its status
+// when it failed, then the pause that lets the player read what it wrote.
+constexpr const char* kEntryScript =
+    "/bin/sh -c \"$1\"; s=$?; echo; "
+    "if [ \"$s\" -ne 0 ]; then echo \"The command ended with status $s.\"; fi; "
+    "printf 'press Enter to return'; read reply";
+
+bool Spawn(JobPlace place, const std::vector<std::string>& args, const std::string& tty, pid_t* pid,
+           int* output, std::string* error) {
+  int pipeFds[2] = {-1, -1};
+  if (place == JobPlace::Captured && pipe(pipeFds) != 0) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  switch (place) {
+    case JobPlace::ControllingTerminal:
+      posix_spawn_file_actions_addopen(&actions, 0, tty.c_str(), O_RDWR, 0);
+      posix_spawn_file_actions_adddup2(&actions, 0, 1);
+      posix_spawn_file_actions_adddup2(&actions, 0, 2);
+      break;
+    case JobPlace::DesktopTerminal:
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+      break;
+    case JobPlace::Captured:
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+      posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+      posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+      posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+      posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+      break;
+  }
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // The child starts with every signal as a new program expects it, whatever
+  // the program holds or ignores; away from the controlling terminal it gets
+  // a process group of its own, so the terminal's Ctrl-C does not reach it
+  // and Stop() ends everything it started.
+  sigset_t defaults, none;
+  sigfillset(&defaults);
+  sigdelset(&defaults, SIGKILL);
+  sigdelset(&defaults, SIGSTOP);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &none);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (place != JobPlace::ControllingTerminal) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attr, 0);
+  }
+  posix_spawnattr_setflags(&attr, flags);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int rc = posix_spawnp(pid, argv[0], &actions, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  if (pipeFds[1] >= 0) close(pipeFds[1]);
+  if (rc != 0) {
+    if (pipeFds[0] >= 0) close(pipeFds[0]);
+    if (error) *error = args[0] + ": " + std::strerror(rc);
+    return false;
+  }
+  if (pipeFds[0] >= 0) fcntl(pipeFds[0], F_SETFL, fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
+  *output = pipeFds[0];
+  return true;
+}
+
+}  // namespace
+
+HostJob::~HostJob() {
+  if (output_ >= 0) close(output_);
+  if (signalsHeld_) {
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGQUIT, &oldQuit_, nullptr);
+  }
+}
+
+void HostJob::Finished(int waitStatus) {
+  pid_ = -1;
+  status_ = ExitStatus(waitStatus);
+  if (signalsHeld_) {
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGQUIT, &oldQuit_, nullptr);
+    signalsHeld_ = false;
+  }
+}
+
+bool HostJob::Running() {
+  if (pid_ < 0) return false;
+  int waitStatus = 0;
+  pid_t done = waitpid(pid_, &waitStatus, WNOHANG);
+  if (done == pid_) {
+    Finished(waitStatus);
+    return false;
+  }
+  if (done < 0 && errno != EINTR) {
+    Finished(0xff00);  // lost track of it: as a failure
+    return false;
+  }
+  return true;
+}
+
+void HostJob::Wait(int ms) {
+  if (output_ >= 0) {
+    pollfd p{output_, POLLIN, 0};
+    poll(&p, 1, ms);
+  } else if (ms > 0) {
+    usleep(static_cast<useconds_t>(ms) * 1000);
+  }
+}
+
+std::string HostJob::TakeOutput() {
+  std::string out;
+  if (output_ < 0) return out;
+  char buf[4096];
+  // A program that writes without pause is read a bounded amount per call.
+  for (int i = 0; i < 16; ++i) {
+    ssize_t n = read(output_, buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (n == 0) {
+      close(output_);
+      output_ = -1;
+    }
+    break;
+  }
+  return out;
+}
+
+void HostJob::Stop() {
+  if (pid_ < 0) return;
+  if (ownGroup_)
+    kill(-pid_, SIGKILL);
+  else
+    kill(pid_, SIGKILL);
+  int waitStatus = 0;
+  while (waitpid(pid_, &waitStatus, 0) < 0 && errno == EINTR) {
+  }
+  Finished(waitStatus);
+}
+
+JobPlace Host::PlaceForJobs(bool window) const {
+  if (window && !DesktopTerminal().empty()) return JobPlace::DesktopTerminal;
+  if (HaveControllingTerminal(terminalDevice)) return JobPlace::ControllingTerminal;
+  return JobPlace::Captured;
+}
+
+bool HostJob::Start(JobPlace place, std::vector<std::string> args, const std::string& tty,
+                    std::string* error) {
+  if (place == JobPlace::DesktopTerminal) {
+    std::vector<std::string> terminal = DesktopTerminal();
+    if (terminal.empty()) {
+      if (error) *error = "no terminal program";
+      return false;
+    }
+    terminal.push_back("-e");
+    args.insert(args.begin(), terminal.begin(), terminal.end());
+  }
+  if (place == JobPlace::ControllingTerminal) {
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &oldInt_);
+    sigaction(SIGQUIT, &ignore, &oldQuit_);
+    signalsHeld_ = true;
+  }
+  pid_t pid = -1;
+  int output = -1;
+  if (!Spawn(place, args, tty, &pid, &output, error)) {
+    Finished(0xff00);
+    return false;
+  }
+  pid_ = pid;
+  output_ = output;
+  ownGroup_ = place != JobPlace::ControllingTerminal;
+  status_ = -1;
+  return true;
+}
+
+bool Host::StartShell(HostJob& job, JobPlace place, std::string_view banner, std::string* error) {
+  if (place == JobPlace::Captured) {
+    if (error) *error = "no terminal";
+    return false;
+  }
+  const char* shell = std::getenv("SHELL");
+  std::string path = shell && *shell ? shell : "/bin/sh";
+  if (place == JobPlace::ControllingTerminal && !banner.empty()) {
+    int tty = open(terminalDevice.c_str(), O_WRONLY | O_NOCTTY);
+    if (tty >= 0) {
+      WriteAll(tty, std::string(banner) + "\r\n");
+      close(tty);
+    }
+  }
+  return job.Start(place, {path}, terminalDevice, error);
+}
+
+bool Host::StartCommand(HostJob& job, JobPlace place, std::string_view commandLine, std::string* error) {
+  std::string command(commandLine);
+  if (place == JobPlace::Captured) return job.Start(place, {"/bin/sh", "-c", command}, terminalDevice, error);
+  return job.Start(place, {"/bin/sh", "-c", kEntryScript, "qelvar", command}, terminalDevice, error);
+}
+
+bool Host::RestrictToOwner(std::string_view name) {
+  std::string path = Resolve(name);
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  if ((st.st_mode & 077) == 0) return true;
+  return chmod(path.c_str(), st.st_mode & 07700) == 0;
 }

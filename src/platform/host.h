@@ -4,9 +4,74 @@
 // interpreter, and the printers.
 #pragma once
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
+
+// How the PC's command interpreter and printers map to this machine:
+//
+// - Shell and utility commands. With a window on a desktop, the desktop's
+//   terminal ($TERMINAL, else x-terminal-emulator, started as TERMINAL -e
+//   PROGRAM ARGS) runs the player's $SHELL, or /bin/sh -c with the entry
+//   followed by "press Enter to return"; the program waits for it while its
+//   window keeps drawing and its lamps turn. Without a window but with a
+//   controlling terminal, that terminal runs them. With neither, the shell
+//   cannot run (the caller says so) and a command runs with an empty input,
+//   its output collected for the caller to show. The line stays open while
+//   they run and its bytes are kept for when the program comes back. A child
+//   cannot change the program's own directory, so there is nothing to change
+//   back afterwards.
+// - Printers. LPT1 and LPT2 are the settings printer1= and printer2=: a
+//   spooler destination (printed with lp -d DEST, started without a shell)
+//   or file:PATH (appended). A spooler printer is ready when the print system
+//   says the destination is accepting jobs (lpstat -a); a file: printer when
+//   its file can be written (it exists and is writable, or its folder is).
+//   With no setting the printer is not ready.
+
+// Where a program the player asked for runs.
+enum class JobPlace {
+  DesktopTerminal,      // a terminal window of the desktop
+  ControllingTerminal,  // the terminal the program was started from
+  Captured,             // no terminal: empty input, output collected
+};
+
+// A program the host runs for the player (a shell, a utility entry) while the
+// program goes on serving its window. Ending the job object does not end
+// the program it started.
+class HostJob {
+ public:
+  HostJob() = default;
+  HostJob(const HostJob&) = delete;
+  HostJob& operator=(const HostJob&) = delete;
+  ~HostJob();
+  // False once the program has ended; Status() is then its exit status.
+  bool Running();
+  // Waits up to `ms` milliseconds for the program to end or to write output.
+  void Wait(int ms);
+  // The exit status: the program's own, 128 + the signal that stopped it.
+  int Status() const { return status_; }
+  // What a captured program wrote (its output and its errors) since the last call.
+  std::string TakeOutput();
+  // Ends the program (and whatever it started) at once.
+  void Stop();
+
+ private:
+  friend class Host;
+  bool Start(JobPlace place, std::vector<std::string> args, const std::string& tty, std::string* error);
+  void Finished(int waitStatus);
+  pid_t pid_ = -1;
+  int output_ = -1;
+  int status_ = -1;
+  bool ownGroup_ = false;
+  // While a program runs on the controlling terminal, Ctrl-C and Ctrl-\ typed
+  // there are its business: the program ignores them until it ends.
+  bool signalsHeld_ = false;
+  struct sigaction oldInt_ {
+  }, oldQuit_{};
+};
 
 class Host {
  public:
@@ -60,6 +125,22 @@ class Host {
   std::string printer[2];
   bool PrinterReady(int which) const;  // which 0 = LPT1, 1 = LPT2
   bool Print(int which, std::string_view text);
+
+  // The controlling terminal, where programs run when there is no window.
+  // Test platforms name a device that does not exist: they have none.
+  std::string terminalDevice = "/dev/tty";
+  // Where programs for the player run (see the notes at the top); `window`
+  // says whether the program shows a window on a desktop.
+  JobPlace PlaceForJobs(bool window) const;
+  // Starts the player's $SHELL (else /bin/sh) there; on the controlling
+  // terminal `banner` is written on it first. False with the reason when it
+  // cannot start (a shell cannot run captured).
+  bool StartShell(HostJob& job, JobPlace place, std::string_view banner, std::string* error = nullptr);
+  // Starts a command line through /bin/sh -c there. In a terminal it is
+  // followed by its exit status when that is not 0 and "press Enter to return".
+  bool StartCommand(HostJob& job, JobPlace place, std::string_view commandLine, std::string* error = nullptr);
+  // Takes the group and others' permissions off a file (one that holds a secret).
+  bool RestrictToOwner(std::string_view name);
 
  private:
   std::vector<std::string> findList_;

@@ -286,6 +286,8 @@ std::unique_ptr<Platform> MakeTestPlatform() {
   platform->options.headless = true;
   platform->options.fastClock = true;
   platform->clock.fast = true;
+  // A test never hands the terminal it was started from to a program.
+  platform->host.terminalDevice = "/nonexistent/tty";
   return platform;
 }
 

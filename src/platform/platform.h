@@ -79,7 +79,8 @@ class Platform {
 // AttachLine. False with a message (and failureStatus) on failure.
 bool OpenPlatform(Platform& platform, const PlatformOptions& options, std::string* error);
 // A platform for unit tests: headless display, a QueueKeyboard fed by the
-// test (TestKeys), a silent speaker, a fast clock, no line.
+// test (TestKeys), a silent speaker, a fast clock, no line, no controlling
+// terminal for the player's programs.
 std::unique_ptr<Platform> MakeTestPlatform();
 // The test platform's keyboard, to Push keys or a key script into.
 QueueKeyboard& TestKeys(Platform& platform);

@@ -17,18 +17,28 @@ void CheckShutdown(Qelvar& qv) {
     p.exit(0);
 }
 
+namespace {
+
+// The panel lamps move on at most once per clock tick, and only where they
+// can be seen: in the split layout, with the graphics screen showing.
+void AdvanceLamps(Qelvar& qv) {
+  Platform& p = qv.platform;
+  if (!qv.screen.SplitLayout() || p.display.TextMode()) return;
+  const double tick = p.clock.Ticks();
+  if (qv.screen.lastLightTick < 0 || tick - qv.screen.lastLightTick >= 1.0) {
+    qv.screen.lastLightTick = tick;
+    StatusLights(qv);
+  }
+}
+
+}  // namespace
+
 std::string ReadKeyNow(Qelvar& qv) {
   CheckShutdown(qv);
   Platform& p = qv.platform;
   std::string key = p.keyboard ? p.keyboard->Read() : std::string();
   if (!key.empty()) return key;
-  if (qv.screen.SplitLayout()) {
-    const double tick = p.clock.Ticks();
-    if (qv.screen.lastLightTick < 0 || tick - qv.screen.lastLightTick >= 1.0) {
-      qv.screen.lastLightTick = tick;
-      StatusLights(qv);
-    }
-  }
+  AdvanceLamps(qv);
   return key;
 }
 
@@ -36,6 +46,12 @@ std::string PollKey(Qelvar& qv) {
   std::string key = ReadKeyNow(qv);
   if (key.empty()) qv.platform.Idle();
   return key;
+}
+
+void IdleWithoutKeys(Qelvar& qv) {
+  CheckShutdown(qv);
+  AdvanceLamps(qv);
+  qv.platform.Idle(0);
 }
 
 std::string WaitKey(Qelvar& qv) {

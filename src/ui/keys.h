@@ -14,6 +14,10 @@ std::string PollKey(Qelvar& qv);
 // The same read without the idle, for loops that have other work waiting
 // (received bytes to feed): shut-down check and lamps as PollKey.
 std::string ReadKeyNow(Qelvar& qv);
+// One pass of a wait that leaves the keys where they are (while a program
+// the player started runs): obeys a shut-down request, keeps the lamps going
+// and lets the platform show its window, without waiting itself.
+void IdleWithoutKeys(Qelvar& qv);
 // Waits until a key comes.
 std::string WaitKey(Qelvar& qv);
 // Waits up to `seconds`; true when a key ended the wait early (the key is in

@@ -66,16 +66,20 @@ TEST_F(Dispatch, OnlyOrdinaryKeysThatAreNotCommandsReachTheGame) {
       {"\x18", ""},                                      // Ctrl-X belongs to the main loop
   };
   for (const auto& c : cases) {
+    if (c.key == "\x10") Keys({"\r"});  // the printer menu closes on an empty file name
     OrdinaryKeyDispatch(qv(), c.key);
     EXPECT_EQ(peer->TakeSent(), c.sent) << int(static_cast<unsigned char>(c.key[0]));
   }
   // No extended key is ever sent as it is: function keys start screens, the rest belong to macros.
   for (int scan : {59, 60, 62, 63, 64, 65, 67, 68, 16, 30, 72, 84, 120, 127}) {
     if (scan == 65) Keys({"\r"});  // the macro menu waits for its key
+    // The library, the ship control centre and the utility menu wait for a key to close.
+    if (scan == 59 || scan == 60 || scan == 68) Keys({"\x1b"});
     std::string key = Ext(scan);
     ExtendedKeyDispatch(qv(), key);
     EXPECT_TRUE(key.empty());
-    EXPECT_EQ(peer->TakeSent(), "") << scan;
+    // After the shell (F9) the game is asked to show its prompt again.
+    EXPECT_EQ(peer->TakeSent(), scan == 67 ? "\r" : "") << scan;
   }
 }
 

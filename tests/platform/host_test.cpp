@@ -229,7 +229,7 @@ TEST_F(HostTest, SpoolerPrinterGoesThroughLpAndOneThatGivesUpIsSurvived) {
     std::ofstream("bin/" + name) << "#!/bin/sh\n" << body << "\n";
     chmod(("bin/" + name).c_str(), 0755);
   };
-  script("lpstat", "exit 0");
+  script("lpstat", "echo \"$2 accepting requests since Mon 01 Jan 2024\"");
   script("lp", "echo \"$@\" > args.txt; cat > printed.txt");
   std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
   setenv("PATH", ((dir_ / "bin").string() + ":" + oldPath).c_str(), 1);
@@ -246,7 +246,120 @@ TEST_F(HostTest, SpoolerPrinterGoesThroughLpAndOneThatGivesUpIsSurvived) {
   // More than a pipe holds, to a spooler that reads none of it.
   script("lp", "exit 1");
   EXPECT_FALSE(host.Print(0, std::string(1 << 20, 'x')));
+
+  // A destination the print system holds back, one it does not know, and a
+  // name that would be taken for an option are not ready.
+  script("lpstat", "echo \"$2 not accepting requests since Mon 01 Jan 2024 -\"; echo '\tPaused'");
+  EXPECT_FALSE(host.PrinterReady(0));
+  script("lpstat", "echo \"lpstat: Invalid destination name in list\" >&2; exit 1");
+  EXPECT_FALSE(host.PrinterReady(0));
+  script("lpstat", "echo \"$2 accepting requests since Mon 01 Jan 2024\"");
+  host.printer[0] = "-a";
+  EXPECT_FALSE(host.PrinterReady(0));
   setenv("PATH", oldPath.c_str(), 1);
+}
+
+// Programs for the player: where they run, and what a captured one leaves.
+class HostJobs : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    host.terminalDevice = "/nonexistent/tty";
+    const char* terminal = std::getenv("TERMINAL");
+    oldTerminal_ = terminal ? terminal : "";
+    hadTerminal_ = terminal != nullptr;
+  }
+  void TearDown() override {
+    if (hadTerminal_)
+      setenv("TERMINAL", oldTerminal_.c_str(), 1);
+    else
+      unsetenv("TERMINAL");
+    HostTest::TearDown();
+  }
+  static std::string Finish(HostJob& job) {
+    std::string out;
+    while (job.Running()) {
+      job.Wait(10);
+      out += job.TakeOutput();
+    }
+    return out + job.TakeOutput();
+  }
+  std::string oldTerminal_;
+  bool hadTerminal_ = false;
+};
+
+TEST_F(HostJobs, ThePlaceFollowsTheWindowAndTheTerminals) {
+  setenv("TERMINAL", "/bin/true --some-option", 1);
+  EXPECT_EQ(host.PlaceForJobs(true), JobPlace::DesktopTerminal);
+  EXPECT_EQ(host.PlaceForJobs(false), JobPlace::Captured);
+  host.terminalDevice = "/dev/null";  // stands for a terminal that can be opened
+  EXPECT_EQ(host.PlaceForJobs(false), JobPlace::ControllingTerminal);
+}
+
+TEST_F(HostJobs, ACapturedCommandGivesItsOutputAndStatus) {
+  HostJob job;
+  ASSERT_TRUE(
+      host.StartCommand(job, JobPlace::Captured, "echo hello; echo oops >&2; read x; echo \"[$x]\"; exit 3"));
+  EXPECT_EQ(Finish(job), "hello\noops\n[]\n") << "its input is empty";
+  EXPECT_EQ(job.Status(), 3);
+  EXPECT_FALSE(job.Running());
+  // A shell needs a terminal.
+  std::string why;
+  EXPECT_FALSE(host.StartShell(job, JobPlace::Captured, "", &why));
+  EXPECT_FALSE(why.empty());
+}
+
+TEST_F(HostJobs, StopEndsTheCommandAndWhatItStarted) {
+  HostJob job;
+  ASSERT_TRUE(host.StartCommand(job, JobPlace::Captured, "sleep 30 & echo $! > child.txt; sleep 30"));
+  while (!fs::exists("child.txt") || fs::file_size("child.txt") == 0) usleep(10000);
+  std::string text;
+  ASSERT_TRUE(host.ReadFile("child.txt", &text));
+  pid_t child = std::atoi(text.c_str());
+  job.Stop();
+  EXPECT_FALSE(job.Running());
+  EXPECT_EQ(job.Status(), 128 + SIGKILL);
+  // Killed, it may linger a moment as a zombie until it is reaped; it never runs on.
+  auto running = [&] {
+    std::string stat;
+    if (!host.ReadFile("/proc/" + std::to_string(child) + "/stat", &stat)) return false;
+    return stat.find(") Z") == std::string::npos && stat.find(") X") == std::string::npos;
+  };
+  for (int i = 0; i < 100 && running(); ++i) usleep(10000);
+  EXPECT_FALSE(running()) << "the background sleep was left running";
+}
+
+// The desktop's terminal is given the command to run after -e: the entry,
+// its status when it failed, and the pause before the window closes.
+TEST_F(HostJobs, ADesktopTerminalRunsTheEntryAndThePause) {
+  std::ofstream("term.sh")
+      << "#!/bin/sh\necho \"$1\" > term-args.txt\nshift\n\"$@\" < /dev/null > term-out.txt 2>&1\n";
+  chmod("term.sh", 0755);
+  setenv("TERMINAL", (dir_ / "term.sh").c_str(), 1);
+  HostJob job;
+  ASSERT_TRUE(host.StartCommand(job, JobPlace::DesktopTerminal, "echo made it; exit 4"));
+  Finish(job);
+  std::string text;
+  ASSERT_TRUE(host.ReadFile("term-args.txt", &text));
+  EXPECT_EQ(text, "-e\n");
+  ASSERT_TRUE(host.ReadFile("term-out.txt", &text));
+  EXPECT_EQ(text, "made it\n\nThe command ended with status 4.\npress Enter to return");
+
+  // A terminal program that is not there is said so.
+  setenv("TERMINAL", "/nonexistent/terminal", 1);
+  std::string why;
+  EXPECT_FALSE(host.StartShell(job, JobPlace::DesktopTerminal, "", &why));
+  EXPECT_NE(why.find("/nonexistent/terminal"), std::string::npos) << why;
+}
+
+TEST_F(HostTest, ASecretFileIsMadeReadableByItsOwnerOnly) {
+  Touch("GAME.cfg", "password");
+  chmod("GAME.cfg", 0664);
+  EXPECT_TRUE(host.RestrictToOwner("game.CFG"));
+  struct stat st {};
+  stat("GAME.cfg", &st);
+  EXPECT_EQ(st.st_mode & 0777, 0600);
+  EXPECT_FALSE(host.RestrictToOwner("NONE.cfg"));
 }
 
 }  // namespace
