@@ -3,7 +3,6 @@
 #include "database/library.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "core/text.h"
 #include "database/line_reader.h"
 #include "platform/keyboard.h"
+#include "terminal/terminal.h"
 #include "ui/keys.h"
 #include "ui/panel.h"
 #include "ui/screen.h"
@@ -51,6 +51,20 @@ constexpr Entry kEntries[18] = {
     {'Q', "Location of Deployed Mines"},
     {'R', "Sector Listing of Assets"},
 };
+
+// A line as the window shows it: tabs spread to the next multiple of eight
+// columns, cut to the window's width.
+std::string WindowLine(std::string_view line) {
+  std::string out;
+  for (char ch : line) {
+    if (static_cast<int>(out.size()) >= kLineWidth) break;
+    if (ch == '\t')
+      out.append(8 - out.size() % 8, ' ');
+    else
+      out += ch;
+  }
+  return Left(out, kLineWidth);
+}
 
 std::string StatisticsFile(const Qelvar& qv) { return qv.core.GameName + ".DAT"; }
 
@@ -142,6 +156,9 @@ void ShowSection(Qelvar& qv, std::string_view key, int maximum) {
     case SectionResult::NotFound:
       ShowMessage(qv, "Data Not Found In .DAT File!", 0);
       return;
+    case SectionResult::Unreadable:
+      ShowMessage(qv, Left("Unable to read " + StatisticsFile(qv), 79), 0);
+      return;
     case SectionResult::Found:
       break;
   }
@@ -154,7 +171,10 @@ void ShowSection(Qelvar& qv, std::string_view key, int maximum) {
 void ShowScrollback(Qelvar& qv) {
   std::vector<std::string>& lines = qv.screen.textLines;
   lines.clear();
-  for (int i = 1; i <= 100; ++i) lines.push_back(Left(qv.term.History[i], kLineWidth));
+  // The hundred lines with the newest last; while fewer have come, the
+  // first ones are empty.
+  const int missing = 100 - qv.term.historyCount;
+  for (int i = 1; i <= 100; ++i) lines.push_back(WindowLine(HistoryLine(qv, i - missing)));
   int first = 100 - kLibraryWindowLines + 1;
   int last = 100;
   int count = 100;
@@ -297,33 +317,20 @@ void RunEntry(Qelvar& qv, char letter) {
   }
 }
 
-// A line as the window shows it: tabs spread to the next multiple of eight
-// columns, cut to the window's width.
-std::string WindowLine(std::string_view line) {
-  std::string out;
-  for (char ch : line) {
-    if (static_cast<int>(out.size()) >= kLineWidth) break;
-    if (ch == '\t')
-      out.append(8 - out.size() % 8, ' ');
-    else
-      out += ch;
-  }
-  return Left(out, kLineWidth);
-}
-
 }  // namespace
 
 int LoadLibraryFile(Qelvar& qv, std::string_view path) {
   std::vector<std::string>& lines = qv.screen.textLines;
   lines.clear();
-  // A file that exists but cannot be opened is told apart from an empty one.
-  std::FILE* probe = std::fopen(qv.platform.host.Resolve(path).c_str(), "rb");
-  if (!probe) return -1;
-  std::fclose(probe);
   LineSource source(qv, path);
   std::string line;
   while (static_cast<int>(lines.size()) < kLibraryMaxLines && source.Next(line))
     lines.push_back(WindowLine(line));
+  // A file that could not be read is told apart from an empty one.
+  if (source.Failed()) {
+    lines.clear();
+    return -1;
+  }
   return static_cast<int>(lines.size());
 }
 
@@ -345,6 +352,7 @@ SectionResult LoadStatisticsSection(Qelvar& qv, std::string_view key, int maximu
       break;
     }
   }
+  if (source.Failed()) return SectionResult::Unreadable;
   if (!found) return SectionResult::NotFound;
   lines.push_back(WindowLine(line));
   while (static_cast<int>(lines.size()) < maximum && source.Next(line)) {

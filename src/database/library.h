@@ -37,5 +37,5 @@ int LoadLibraryFile(Qelvar& qv, std::string_view path);
 // the header line whose last eight characters are `key`, then the lines up
 // to and including one ending in dashes, or to the end of the file, at most
 // `maximum` lines in all.
-enum class SectionResult { NoFile, NotFound, Found };
+enum class SectionResult { NoFile, Unreadable, NotFound, Found };
 SectionResult LoadStatisticsSection(Qelvar& qv, std::string_view key, int maximum);

@@ -2,6 +2,7 @@
 
 #include "database/log_scanner.h"
 #include "menus/menus_fixture.h"
+#include "terminal/terminal.h"
 
 namespace {
 
@@ -89,8 +90,8 @@ TEST_F(Library, FilesAreReadUpToTheirCapWithTabsSpreadAndLongLinesCut) {
   EXPECT_EQ(qv().screen.textLines.back(), "line 850");
 
   // Written elsewhere: a tab, a line longer than the window, control bytes,
-  // and a last line without its line end.
-  Write("ODD.TXT", "a\tb\r\n" + std::string(100, 'x') + "\r\n\x01\xff\r\nlast");
+  // LF line ends, and a last line without its line end.
+  Write("ODD.TXT", "a\tb\r\n" + std::string(100, 'x') + "\n\x01\xff\nlast");
   ASSERT_EQ(LoadLibraryFile(qv(), "ODD.TXT"), 4);
   const auto& lines = qv().screen.textLines;
   EXPECT_EQ(lines[0], "a       b");
@@ -157,7 +158,7 @@ TEST_F(Library, MissingDataIsReportedAndTheMenuStays) {
 }
 
 TEST_F(Library, ScrollbackStartsWithTheNewestLinesAndWalksBackToTheOldest) {
-  for (int i = 1; i <= 100; ++i) qv().term.History[i] = "history " + std::to_string(i);
+  for (int i = 1; i <= 130; ++i) HistoryAdd(qv(), "history " + std::to_string(i - 30));
   std::string ups;
   for (int i = 0; i < 79; ++i) ups += "<Up>";
   Keys("B" + ups + "q<Esc>");

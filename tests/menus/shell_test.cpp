@@ -61,6 +61,7 @@ TEST_F(ShellTest, PrintedTextIsEveryLineWithCrLfThenOneEmptyLine) {
       {"an empty file gives the one empty line", "", "\r\n"},
       {"empty lines are lines", "\r\n\r\nx\r\n", "\r\n\r\nx\r\n\r\n"},
       {"a tab is passed on as it is", "a\tb\r\n", "a\tb\r\n\r\n"},
+      {"LF line ends become CR LF", "one\ntwo\n", "one\r\ntwo\r\n\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -31,7 +31,7 @@ TEST_F(Utility, TheListIsReadFromFilesWrittenHereOrElsewhere) {
   } cases[] = {
       {"our own file", UtilityFile({"dir /w", "", "edit notes.txt"}), {"dir /w", "", "edit notes.txt"}},
       {"two short lines by hand", "ls\r\ndf -h\r\n", {"ls", "df -h"}},
-      {"a last line without its line end", "ls\r\npwd\r\nwho", {"ls", "pwd", "who"}},
+      {"LF line ends and a last line without one", "ls\npwd\nwho", {"ls", "pwd", "who"}},
       {"a tab is kept", "echo\ta\r\n", {"echo\ta"}},
       {"a long line is cut to the entry",
        std::string(100, 'x') + "\r\nnext\r\n",
