@@ -9,6 +9,7 @@
 #include "database/line_reader.h"
 #include "menus/shell.h"
 #include "ui/keys.h"
+#include "ui/line_editor.h"
 #include "ui/screen.h"
 #include "ui/vector_font.h"
 
@@ -50,11 +51,20 @@ void DrawMenu(Qelvar& qv, const UtilityEntries& entries) {
   DrawEntries(qv, entries);
 }
 
-// Edits one entry in place on its row of the list.
+// Edits one entry in place on its row of the list, from the column where it
+// is shown (6) to column 72: at most 66 characters.
+constexpr int kEditFirstColumn = 6;
+constexpr int kEditLastColumn = 72;
+
 void EditEntry(Qelvar& qv, UtilityEntries& entries, int index) {
-  (void)qv;
-  (void)entries;
-  (void)index;
+  std::string text = RTrim(entries[index]);
+  int column = kEditFirstColumn;
+  LineEditor(qv, index + 3, column, text, kEditFirstColumn, kEditLastColumn);
+  if (qv.core.shuttingDown) return;
+  entries[index] = EntryText(text);
+  const int y = 16 + 8 * index;
+  qv.platform.display.FillBox(35, y, 40 + 8 * kShownWidth - 1, y + 7, 1);
+  DrawEntries(qv, entries);
 }
 
 }  // namespace

@@ -60,6 +60,23 @@ TEST_F(Utility, TheListIsReadFromFilesWrittenHereOrElsewhere) {
   EXPECT_EQ(back, entries);
 }
 
+// E, a number, then the line editor on that entry; the list is written when
+// the menu is left, so edits survive even when nothing runs.
+TEST_F(Utility, EditedEntriesAreKeptWhenTheMenuIsLeft) {
+  Write("qvutil.fil", UtilityFile({"ls", "df", "", std::string(kUtilityEntryWidth, 'y')}));
+  Keys("E1<End> -l<Enter>E3who<Enter>E4<End>z<Enter><Esc>");
+  UtilityMenu(qv());
+  UtilityEntries entries;
+  ASSERT_TRUE(ReadUtilityFile(qv(), entries));
+  EXPECT_EQ(entries[0], Entry("ls -l"));
+  EXPECT_EQ(entries[1], Entry("df"));
+  EXPECT_EQ(entries[2], Entry("who"));
+  // An entry is edited in 66 columns: a longer one read from the file is cut to them.
+  EXPECT_EQ(entries[3], Entry(std::string(66, 'y')));
+  EXPECT_TRUE(Drew("40 16 14 1 ls -l" + std::string(67, ' ')));
+  EXPECT_TRUE(TestKeys(platform()).Empty());
+}
+
 TEST_F(Utility, AMissingListShowsNineEmptyEntriesAndIsCreatedOnLeaving) {
   Keys("x<Esc>");
   EXPECT_FALSE(UtilityMenu(qv()));
