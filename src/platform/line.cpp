@@ -125,6 +125,7 @@ struct SerialLink::Impl {
 
   void Pump() {
     if (!open || !transport) return;
+    transport->Flush();
     uint8_t buf[kRingSize];
     // Stripped XON/XOFF bytes leave room, so keep going until the transport
     // has nothing more or the ring is full.

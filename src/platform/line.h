@@ -15,8 +15,11 @@ class Transport {
   virtual ~Transport() = default;
   // Reads whatever is available now, without blocking, into buf; returns the count (0 = nothing).
   virtual size_t Receive(uint8_t* buf, size_t max) = 0;
-  // Sends the bytes (blocking briefly as a UART transmitter would).
+  // Sends the bytes, or queues what cannot go at once (never waiting long).
   virtual void Send(std::string_view bytes) = 0;
+  // Moves queued output on, without waiting; the link calls it whenever the
+  // program looks at the line.
+  virtual void Flush() {}
   // True while the far end is there (DCD). Telnet: until the peer closed and
   // every byte it sent was received.
   virtual bool Carrier() const = 0;

@@ -13,12 +13,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
-namespace {
+#include "platform/send_queue.h"
 
-constexpr int kSendLimitMs = 5000;
+namespace {
 
 struct Rate {
   long baud;
@@ -40,7 +39,7 @@ class SerialPort : public Transport {
   }
 
   ~SerialPort() override {
-    if (haveSaved_ && !hungUp_) tcsetattr(fd_, TCSANOW, &saved_);
+    if (haveSaved_ && (!hungUp_ || gaveUp_)) tcsetattr(fd_, TCSANOW, &saved_);
     close(fd_);
   }
 
@@ -92,27 +91,20 @@ class SerialPort : public Transport {
     return 0;
   }
 
+  // What the driver does not take at once (its buffer full, or the far end
+  // holding us with XOFF or CTS) waits in the queue; a far end that takes
+  // nothing for a minute while output waits is a dropped line.
   void Send(std::string_view bytes) override {
-    auto start = std::chrono::steady_clock::now();
-    size_t done = 0;
-    while (done < bytes.size() && !hungUp_) {
-      ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        // The driver's buffer is full, or the far end paused us (XOFF, CTS).
-        auto waited =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        if (waited.count() >= kSendLimitMs) return;
-        pollfd p{fd_, POLLOUT, 0};
-        poll(&p, 1, 20);
-        continue;
-      }
-      hungUp_ = true;
-    }
+    if (hungUp_ || bytes.empty()) return;
+    out_.Add(bytes);
+    Flush();
+  }
+
+  void Flush() override {
+    if (hungUp_ || out_.Empty()) return;
+    SendQueue::State state = out_.Flush([this](const char* bytes, size_t n) { return write(fd_, bytes, n); });
+    if (state == SendQueue::State::kBroken) CheckHangUp(-1);
+    if (state == SendQueue::State::kStalled) hungUp_ = gaveUp_ = true;
   }
 
   bool Carrier() const override {
@@ -140,6 +132,8 @@ class SerialPort : public Transport {
   bool local_;
   ModemStatus status_;
   mutable bool hungUp_ = false;
+  bool gaveUp_ = false;  // dropped for taking nothing; the device itself is still there
+  SendQueue out_{64 * 1024, 60000};
   termios saved_{};
   bool haveSaved_ = false;
 

@@ -18,6 +18,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+
+#include "platform/send_queue.h"
 // libtelnet's header needs size_t declared first.
 #include <libtelnet.h>
 
@@ -25,7 +27,6 @@ TelnetTransport::~TelnetTransport() = default;
 
 namespace {
 
-constexpr int kSendLimitMs = 5000;            // a peer that takes nothing for this long is given up on
 constexpr unsigned char kUnusedOption = 138;  // no telnet option has this number
 // A socket found empty is not asked again until the idle wait saw it readable,
 // or this long has passed (for a loop that polls the line without resting in
@@ -41,7 +42,8 @@ const telnet_telopt_t kOptions[] = {
 
 class TelnetLink : public TelnetTransport {
  public:
-  TelnetLink(int fd, const TelnetOptions& options) : fd_(fd), options_(options) {
+  TelnetLink(int fd, const TelnetOptions& options)
+      : fd_(fd), options_(options), out_(options.sendQueueLimit, options.stallLimitMs) {
     telnet_ = telnet_init(kOptions, &TelnetLink::OnEvent, 0, this);
     // Ask for what game servers usually offer anyway, so 8-bit bytes pass
     // both ways and the server does not wait for us to go first.
@@ -49,7 +51,7 @@ class TelnetLink : public TelnetTransport {
     telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
     telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
     telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_NAWS);
-    Flush(kSendLimitMs);
+    Flush();
   }
 
   ~TelnetLink() override {
@@ -84,7 +86,19 @@ class TelnetLink : public TelnetTransport {
       }
       telnet_send(telnet_, text.data(), text.size());
     }
-    Flush(kSendLimitMs);
+    Flush();
+  }
+
+  void Flush() override {
+    if (broken_ || out_.Empty()) return;
+    SendQueue::State state = out_.Flush(
+        [this](const char* bytes, size_t n) { return send(fd_, bytes, n, MSG_NOSIGNAL | MSG_DONTWAIT); });
+    if (state == SendQueue::State::kBroken) broken_ = true;
+    if (state == SendQueue::State::kStalled) {
+      // Nothing more is read either: the game is gone.
+      broken_ = closed_ = true;
+      state_.dropped = true;
+    }
   }
 
   bool Carrier() const override { return !closed_ || taken_ < data_.size(); }
@@ -102,9 +116,11 @@ class TelnetLink : public TelnetTransport {
   TelnetState state_;
   std::string data_;  // received text not yet taken by the link
   size_t taken_ = 0;
-  std::string out_;      // encoded bytes not yet accepted by the socket
+  SendQueue out_;        // encoded bytes not yet accepted by the socket
   bool closed_ = false;  // the peer closed or the connection broke: nothing more will come
   bool broken_ = false;  // sending failed; reading goes on until the end
+  std::chrono::steady_clock::time_point lastTaken_ =
+      std::chrono::steady_clock::now();  // the peer last took bytes
   bool ignoring_ = false;
   Scan scan_ = Scan::kData;
   size_t subCount_ = 0;
@@ -129,7 +145,7 @@ class TelnetLink : public TelnetTransport {
       // A read that did not fill the buffer took everything there was.
       if (static_cast<size_t>(n) < sizeof buf) MarkSocketEmpty();
       Feed(buf, static_cast<size_t>(n));
-      Flush(kSendLimitMs);
+      Flush();
     } else if (n == 0) {
       closed_ = true;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -223,28 +239,6 @@ class TelnetLink : public TelnetTransport {
     return Scan::kData;
   }
 
-  void Flush(int limitMs) {
-    auto start = std::chrono::steady_clock::now();
-    while (!out_.empty() && !broken_) {
-      ssize_t n = send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n > 0) {
-        out_.erase(0, static_cast<size_t>(n));
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        auto waited =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        if (waited.count() >= limitMs) break;
-        pollfd p{fd_, POLLOUT, 0};
-        poll(&p, 1, static_cast<int>(limitMs - waited.count()));
-        continue;
-      }
-      broken_ = true;
-      out_.clear();
-    }
-  }
-
   void SendWindowSize() {
     unsigned char size[4] = {
         static_cast<unsigned char>(options_.width >> 8), static_cast<unsigned char>(options_.width & 0xFF),
@@ -265,7 +259,7 @@ class TelnetLink : public TelnetTransport {
         data_.append(ev.data.buffer, ev.data.size);
         break;
       case TELNET_EV_SEND:
-        out_.append(ev.data.buffer, ev.data.size);
+        out_.Add(std::string_view(ev.data.buffer, ev.data.size));
         break;
       case TELNET_EV_WILL:
       case TELNET_EV_WONT: {

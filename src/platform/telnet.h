@@ -15,6 +15,12 @@ struct TelnetOptions {
   int height = 24;
   int connectTimeoutMs = 10000;
   size_t subnegotiationLimit = 512;  // a longer subnegotiation is dropped
+  // Sending never waits: what the socket does not take now waits in a queue
+  // of at most this many bytes and goes as the program looks at the line.
+  size_t sendQueueLimit = 64 * 1024;
+  // A peer that has taken nothing for this long while output waits is a
+  // dropped line; so is one that lets the queue overflow.
+  int stallLimitMs = 60000;
 };
 
 // What the two ends agreed, for tests and diagnostics.
@@ -26,6 +32,7 @@ struct TelnetState {
   int terminalTypeSent = 0;   // how often we answered a terminal-type request
   int windowSizeSent = 0;     // how often we sent our window size
   int subnegotiationsDropped = 0;
+  bool dropped = false;          // the peer stopped taking what we sent: the line was given up
   uint64_t socketReads = 0;      // recv calls made
   uint64_t socketReadsData = 0;  // recv calls that brought bytes
 };

@@ -491,6 +491,51 @@ TEST(TelnetScripted, FullRingHoldsTheSender) {
   EXPECT_EQ(answers.find_first_of("\x11\x13"), std::string::npos) << "no XON/XOFF into the TCP stream";
 }
 
+TEST(TelnetScripted, SendingNeverWaitsForAPeerThatReadsNothing) {
+  // Far more than the socket buffers hold, in pieces a macro might send.
+  const std::string piece = Pattern(16 << 10);
+  auto sendMuch = [&](ScriptedServer& s) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 512 && s.link.CarrierLost() != 1; ++i) s.link.SendText(piece);
+    return std::chrono::steady_clock::now() - start;
+  };
+  {
+    SCOPED_TRACE("the queue holds what the socket does not take, until the stall limit");
+    TelnetOptions options;
+    options.sendQueueLimit = 64 << 20;
+    options.stallLimitMs = 400;
+    ScriptedServer s(options);
+    EXPECT_LT(sendMuch(s), std::chrono::seconds(2)) << "a send waited for the peer";
+    EXPECT_EQ(s.link.CarrierLost(), 0) << "dropped before the stall limit";
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (s.link.CarrierLost() != 1 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(s.link.CarrierLost(), 1) << "a peer that took nothing for the limit is a dropped line";
+    EXPECT_TRUE(s.telnet->State().dropped);
+  }
+  {
+    SCOPED_TRACE("a queue that overflows drops the line at once");
+    ScriptedServer s;
+    EXPECT_LT(sendMuch(s), std::chrono::seconds(2));
+    EXPECT_EQ(s.link.CarrierLost(), 1);
+  }
+  {
+    SCOPED_TRACE("a peer that reads slowly is kept");
+    TelnetOptions options;
+    options.sendQueueLimit = 64 << 20;
+    options.stallLimitMs = 1000;
+    ScriptedServer s(options);
+    sendMuch(s);
+    std::string taken;
+    for (int i = 0; i < 30; ++i) {
+      taken += ReadFor(s.fd, 20);  // a little at a time, while the program looks at the line
+      EXPECT_EQ(s.link.CarrierLost(), 0);
+    }
+    EXPECT_FALSE(taken.empty());
+    EXPECT_FALSE(s.telnet->State().dropped);
+  }
+}
+
 TEST(TelnetScripted, CarriageReturnIsPaddedUntilBinaryIsAgreed) {
   ScriptedServer s;
   s.Answers(50);
@@ -594,6 +639,23 @@ TEST(Serial, BytesBothWaysAndCarrierUntilHangUp) {
   EXPECT_EQ(ReadUntilCarrierLost(link, 2000), "");
   EXPECT_EQ(link.CarrierLost(), 1);
   EXPECT_EQ(link.WaitFd(), -1);
+}
+
+TEST(Serial, SendingNeverWaitsForAFarEndThatReadsNothing) {
+  Pty pty;
+  ASSERT_FALSE(pty.slave.empty());
+  std::string error;
+  SerialLink link;
+  link.SetTransport(MakeTransport("serial:" + pty.slave, 9600, 0, &error));
+  ASSERT_TRUE(link.HasTransport()) << error;
+  link.Open(1, 0, 0, 0, 9600, 0, false);
+  // The pty's buffer fills and then the queue; far more overflows it, and
+  // the line is given up instead of the program waiting in every send.
+  const std::string piece = Pattern(16 << 10);
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 64 && link.CarrierLost() != 1; ++i) link.SendText(piece);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(link.CarrierLost(), 1);
 }
 
 TEST(Serial, CarrierFollowsDcdUnlessLocal) {
