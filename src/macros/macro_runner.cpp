@@ -366,11 +366,13 @@ bool AfterByte(Qelvar& qv) {
   MacroState& m = qv.macro;
   const std::string& line = qv.term.LineBuffer;
   bool stop = false;
-  if (m.waiting && !m.WaitText.empty() && EndsWith(line, m.WaitText)) {
+  // The last character is compared first: it rules out almost every byte.
+  const std::string& wait = m.WaitText;
+  if (m.waiting && !wait.empty() && !line.empty() && line.back() == wait.back() && EndsWith(line, wait)) {
     m.waiting = m.ResponderMode == 1 && line.size() > 2;
     stop = !m.waiting;
   }
-  return stop || ResponderDue(m, line);
+  return stop || (m.ResponderMode != 0 && ResponderDue(m, line));
 }
 
 }  // namespace

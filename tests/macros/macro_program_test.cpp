@@ -1,0 +1,228 @@
+// Whole runs of build/qelvar --headless against the practice game: Alt-key
+// macros that fly, dock and trade with haggling; ESC at any wait; the game
+// dropping the line while a macro waits.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "practice/practice_client.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The practice universe as its truth file lists it: warps and port classes.
+struct Universe {
+  std::map<int, std::vector<int>> warps;
+  std::map<int, int> portClass;  // sectors with a trading port
+};
+
+Universe ReadTruth(const fs::path& sct) {
+  Universe u;
+  std::istringstream in(Slurp(sct));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    int sector = 0;
+    if (!(fields >> sector)) continue;
+    std::string token;
+    while (fields >> token) {
+      if (token[0] == 'P')
+        u.portClass[sector] = std::atoi(token.c_str() + 1);
+      else
+        u.warps[sector].push_back(std::atoi(token.c_str()));
+    }
+  }
+  return u;
+}
+
+// Class letters of the trading ports, Fuel Ore, Organics, Equipment: B buys, S sells.
+const char* ClassLetters(int cls) {
+  static const char* const kLetters[] = {"", "BBS", "BSB", "SBB", "SSB", "SBS", "BSS", "SSS", "BBB"};
+  return cls >= 1 && cls <= 8 ? kLetters[cls] : "";
+}
+
+// A trade the ship can fly without leaving FedSpace (sectors 1 to 10, where
+// no mines or fighters wait): from sector 1 to a port that sells what the
+// port next door buys.
+struct TradeRoute {
+  std::vector<int> path;  // sector 1 .. the selling port's sector
+  int buyer = 0;
+};
+
+bool FindTradeRoute(const Universe& u, TradeRoute* route) {
+  auto fed = [](int s) { return s >= 1 && s <= 10; };
+  for (int seller = 2; seller <= 10; ++seller) {
+    auto sc = u.portClass.find(seller);
+    if (sc == u.portClass.end()) continue;
+    const std::string letters = ClassLetters(sc->second);
+    size_t product = letters.find('S');
+    if (product == std::string::npos) continue;
+    for (int buyer : u.warps.at(seller)) {
+      auto bc = u.portClass.find(buyer);
+      if (!fed(buyer) || bc == u.portClass.end() || ClassLetters(bc->second)[product] != 'B') continue;
+      // The way there, one warp at a time.
+      std::map<int, int> from{{1, 1}};
+      std::deque<int> queue{1};
+      while (!queue.empty() && !from.count(seller)) {
+        int s = queue.front();
+        queue.pop_front();
+        for (int w : u.warps.at(s))
+          if (fed(w) && !from.count(w)) from[w] = s, queue.push_back(w);
+      }
+      if (!from.count(seller)) continue;
+      route->path.clear();
+      for (int s = seller; s != 1; s = from[s]) route->path.insert(route->path.begin(), s);
+      route->path.insert(route->path.begin(), 1);
+      route->buyer = buyer;
+      return true;
+    }
+  }
+  return false;
+}
+
+class MacroProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qv-macro-run-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::path sheet = fs::path(QV_BINARY_DIR) / "data" / "qelvar.gfx";
+    if (!fs::exists(sheet)) WriteFile(dir_ / "qelvar.gfx", "");
+    WriteFile(dir_ / "GAME.cfg", " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  // Runs qelvar against the game; its exit status, and how long it took.
+  int Run(int port, const std::string& keys, double* seconds = nullptr) {
+    WriteFile(dir_ / "keys.txt", keys);
+    std::string command =
+        "cd '" + dir_.string() +
+        "' && timeout 60 '" QV_BINARY_DIR "/qelvar' GAME --connect 127.0.0.1:" + std::to_string(port) +
+        " --headless --fast-clock --seed 1 --keys keys.txt --text-log text.log"
+        " --screenshot shot.png > out.txt 2> err.txt";
+    auto start = std::chrono::steady_clock::now();
+    int status = std::system(command.c_str());
+    if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // What the terminal drew, character after character, as one text.
+  std::string TerminalText() {
+    std::istringstream in(Slurp(dir_ / "text.log"));
+    std::string line, text;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();  // the log's lines end in CR LF
+      std::istringstream fields(line);
+      int x, y, fg, bg;
+      if (!(fields >> x >> y >> fg >> bg)) continue;
+      size_t at = static_cast<size_t>(fields.tellg()) + 1;
+      if (y < 200 && at + 1 == line.size()) text += line[at];
+    }
+    return text;
+  }
+  int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+  fs::path dir_;
+};
+
+constexpr const char* kPrompt = "(?=Help)? :";
+
+TEST_F(MacroProgram, AnAltKeyMacroFliesDocksBuysAndSellsWithHaggling) {
+  // A universe with a trade inside FedSpace.
+  TradeRoute route;
+  std::unique_ptr<practice_test::PracticeServer> game;
+  for (int seed = 1; seed <= 40 && route.path.empty(); ++seed) {
+    game = std::make_unique<practice_test::PracticeServer>(
+        std::vector<std::string>{"--seed", std::to_string(seed), "--truth", (dir_ / "U").string()});
+    ASSERT_GT(game->port(), 0) << game->firstLine();
+    if (!FindTradeRoute(ReadTruth(dir_ / "U.SCT"), &route)) route.path.clear();
+  }
+  ASSERT_FALSE(route.path.empty()) << "no seed gives a trade inside FedSpace";
+  // The macro file: a line per move, one to buy, one to sell.
+  std::string mac;
+  for (size_t i = 1; i < route.path.size(); ++i)
+    mac += "{send m}{sector? }{send " + std::to_string(route.path[i]) + ";}{%0}\r\n";
+  mac += "{send p}{T] ?}{send t}{]? }{send ;}{] ?}{haggle -}{%0}\r\n";
+  mac += "{send m}{sector? }{send " + std::to_string(route.buyer) + ";}{%0}\r\n";
+  mac += "{send p}{T] ?}{send t}{]? }{send ;}{] ?}{haggle +}{purchase them!}\r\n";
+  ASSERT_LE(route.path.size() + 2, 10u);
+  WriteFile(dir_ / "trade.mac", mac);
+  std::string keys = std::string("<until ") + kPrompt + "><Alt-1><until purchase them!><wait 1000><Ctrl-X>y";
+  ASSERT_EQ(Run(game->port(), keys), 0) << Slurp(dir_ / "err.txt");
+  std::string text = TerminalText();
+  // Every question of the ports got its answer, the last one by the buyer.
+  EXPECT_NE(text.find("do you want to buy ["), std::string::npos) << text;
+  EXPECT_NE(text.find("do you want to sell ["), std::string::npos) << text;
+  EXPECT_EQ(Count(text, "Agreed! We'll purchase them!"), 1) << text;
+  EXPECT_EQ(Count(text, "We're not interested."), 0) << text;
+  EXPECT_NE(text.find("Sector  : " + std::to_string(route.buyer) + " "), std::string::npos) << text;
+  // Each offer prompt was answered with a figure: the game echoed digits after it.
+  for (size_t at = text.find("Your offer ["); at != std::string::npos;
+       at = text.find("Your offer [", at + 1)) {
+    size_t answer = text.find("] ? ", at);
+    ASSERT_NE(answer, std::string::npos);
+    size_t figure = text.find_first_not_of(' ', answer + 4);
+    ASSERT_NE(figure, std::string::npos);
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[figure]))) << text.substr(at, 60);
+  }
+}
+
+TEST_F(MacroProgram, EscEndsTheRunAtEveryKindOfWait) {
+  practice_test::PracticeServer game({"--seed", "3"});
+  ASSERT_GT(game.port(), 0);
+  // Alt-B waits for a text that never comes; Alt-H asks the player for %7.
+  WriteFile(dir_ / "qvmacros.fil", "{send ;}{this never comes}\r\n{send %7}{x}\r\n");
+  // After each ESC the main loop has the keys again: "d" reaches the game and
+  // it shows the sector (a key swallowed by a macro still running would not).
+  std::string keys = std::string("<until ") + kPrompt +
+                     "><Alt-B><wait 300><Esc><wait 200>d<until Re-Display>" + "<until " + kPrompt +
+                     "><Alt-H><wait 300><Esc><wait 200>d<until Re-Display><wait 300>" + "<Ctrl-X>y";
+  double seconds = 0;
+  ASSERT_EQ(Run(game.port(), keys, &seconds), 0) << Slurp(dir_ / "err.txt");
+  EXPECT_LT(seconds, 20);
+}
+
+TEST_F(MacroProgram, TheGameDroppingTheLineMidMacroLeavesQelvarResponsive) {
+  practice_test::PracticeServer game({"--seed", "3"});
+  ASSERT_GT(game.port(), 0);
+  // Ctrl-D makes the practice game drop the line at once; the macro then
+  // waits for ESC with NO CARRIER on the screen.
+  WriteFile(dir_ / "drop.mac", "{send \x04}{never}{send d}{x}");
+  // The first Ctrl-X comes while the macro still waits and is swallowed by
+  // it; after ESC the second one asks the exit question.
+  std::string keys = std::string("<until ") + kPrompt +
+                     "><Alt-1><wait 500><Ctrl-X><wait 300><Esc><wait 300>" + "<shot dropped.png><Ctrl-X>y";
+  double seconds = 0;
+  ASSERT_EQ(Run(game.port(), keys, &seconds), 0) << Slurp(dir_ / "err.txt");
+  EXPECT_LT(seconds, 20);
+  std::string log = Slurp(dir_ / "text.log");
+  EXPECT_EQ(Count(log, "NO CARRIER"), 1);
+  EXPECT_EQ(Count(log, "Do you really want to exit QELVAR?  Y/N"), 1);
+  EXPECT_TRUE(game.Alive()) << "the game keeps running";
+}
+
+}  // namespace
