@@ -104,10 +104,15 @@ std::optional<int64_t> ReadWholeNumber(std::string_view s) {
   }
   if (i == s.size() || s[i] < '0' || s[i] > '9') return std::nullopt;
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  // Below this any digit still fits; the exact test is needed only above it.
+  constexpr int64_t kSafe = (kMax - 9) / 10;
   int64_t value = 0;
   for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
     int digit = s[i] - '0';
-    value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
+    if (value <= kSafe)
+      value = value * 10 + digit;
+    else
+      value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
   }
   return negative ? -value : value;
 }

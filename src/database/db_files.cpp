@@ -56,15 +56,38 @@ bool UnexploredField(std::string_view field) {
   return first && *first == 0;
 }
 
+namespace {
+
+// The same for a universe whose numbers do not fit 4 columns: each warp is
+// written whole, one blank after it, and the field cut to 30 characters.
+std::string WideWarpField(const Qelvar& qv, std::string_view field) {
+  std::string kept;
+  for (int w : WarpList(field.substr(0, std::min<size_t>(field.size(), 30))))
+    if (InUniverse(qv, w)) kept += SectorText(w) + " ";
+  kept.resize(30, ' ');
+  return kept;
+}
+
+}  // namespace
+
 std::string CleanWarpField(const Qelvar& qv, std::string field) {
-  field.resize(30, ' ');
   // Only the slots before the first empty or zero one are warps, and only
   // those inside the universe are kept; anything else in the field (a number
   // after the end, text, a warp of another universe) is wiped, so that every
   // reader of the table sees the same warps whatever way it walks the slots.
-  std::string kept;
-  for (int w : WarpList(field))
-    if (InUniverse(qv, w)) kept += SectorText(w) + " ";
-  kept.resize(30, ' ');
+  // The field is built in place: the loader does this for every sector line.
+  std::string kept(30, ' ');
+  std::string_view in(field);
+  size_t slot = 0;
+  for (size_t at = 0; at < 30 && at < in.size(); at += 5) {
+    int warp = SectorField(in.substr(at, 4));
+    if (warp == 0) break;
+    if (!InUniverse(qv, warp)) continue;
+    if (warp > 9999) return WideWarpField(qv, in);
+    // Right-justified in the slot's 4 columns.
+    char* end = kept.data() + slot * 5 + 4;
+    for (int n = warp; n > 0; n /= 10) *--end = static_cast<char>('0' + n % 10);
+    ++slot;
+  }
   return kept;
 }

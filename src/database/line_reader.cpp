@@ -17,10 +17,22 @@ std::string FinalPiece(std::string_view rest) {
 }
 
 // Where the line that starts at `from` ends: the position of its CR or LF, or
-// npos when `text` holds no line end from there on.
+// npos when `text` holds no line end from there on. Eight bytes are looked at
+// a time (a word holds a CR or an LF when one of its bytes xor the mark is
+// zero), so that the reader keeps the pace of one search for a single byte.
 size_t LineEnd(std::string_view text, size_t from) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
   const char* p = text.data();
-  for (size_t i = from; i < text.size(); ++i)
+  size_t i = from;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    uint64_t cr = word ^ (kOnes * '\r');
+    uint64_t lf = word ^ (kOnes * '\n');
+    if ((((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs) break;
+  }
+  for (; i < text.size(); ++i)
     if (p[i] == '\r' || p[i] == '\n') return i;
   return std::string_view::npos;
 }
@@ -41,7 +53,10 @@ void LineReader::Close() {
   openState = 0;
 }
 
-std::string ReadNextLine(Qelvar& qv, std::string_view fileName, LineReader& reader) {
+namespace {
+
+// ReadNextLine into the caller's string, whose room is used again line after line.
+void ReadLineInto(Qelvar& qv, std::string_view fileName, LineReader& reader, std::string& line) {
   if (reader.openState != -1) {
     reader.Close();
     reader.eof = 0;
@@ -62,16 +77,16 @@ std::string ReadNextLine(Qelvar& qv, std::string_view fileName, LineReader& read
     // A CR as the last buffered byte may be the first half of a CR LF whose
     // LF is still in the file: the line is complete only once that is known.
     if (at != std::string_view::npos && (text[at] == '\n' || at + 1 < text.size() || reader.fileDone)) {
-      std::string line(text.substr(reader.pos, at - reader.pos));
+      line.assign(text.substr(reader.pos, at - reader.pos));
       reader.pos = AfterLineEnd(text, at);
-      return line;
+      return;
     }
     if (reader.fileDone) {
-      std::string piece;
-      if (reader.pos < text.size()) piece = FinalPiece(text.substr(reader.pos));
+      line.clear();
+      if (reader.pos < text.size()) line = FinalPiece(text.substr(reader.pos));
       reader.Close();
       reader.eof = 1;
-      return piece;
+      return;
     }
     // The line runs past what is buffered: keep its start, read on.
     size_t kept = reader.buffer.size() - reader.pos;
@@ -90,6 +105,14 @@ std::string ReadNextLine(Qelvar& qv, std::string_view fileName, LineReader& read
       }
     }
   }
+}
+
+}  // namespace
+
+std::string ReadNextLine(Qelvar& qv, std::string_view fileName, LineReader& reader) {
+  std::string line;
+  ReadLineInto(qv, fileName, reader, line);
+  return line;
 }
 
 std::string NextTextLine(TextLines& lines) {
@@ -111,7 +134,7 @@ std::string NextTextLine(TextLines& lines) {
 
 bool LineSource::Next(std::string& line) {
   if (done_) return false;
-  line = ReadNextLine(qv_, name_, reader_);
+  ReadLineInto(qv_, name_, reader_, line);
   if (reader_.eof) {
     done_ = true;
     return !line.empty();

@@ -116,8 +116,12 @@ void StoreWarpField(Qelvar& qv, int sector, std::string_view field, std::string_
     asRead.clear();
     return;
   }
-  record = CleanWarpField(qv, raw) + PadRight(Left(portClass, 2), 2);
-  asRead = Left(record, 30) == raw ? std::string() : RTrim(raw);
+  record = CleanWarpField(qv, raw);
+  record.append(PadRight(Left(portClass, 2), 2));
+  if (std::string_view(record).substr(0, 30) == raw)
+    asRead.clear();
+  else
+    asRead = RTrim(raw);
 }
 
 void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
