@@ -134,7 +134,14 @@ void ShipControlCenter(Qelvar& qv) {
       prompt[kPlanetScanner] = ToggledAnswer(prompt[kPlanetScanner]);
     }
   }
-  if (WriteConfigurationFile(qv)) qv.platform.host.RestrictToOwner(ConfigurationFileName(qv));
+  if (qv.cfg.fileNotRead) {
+    // The settings in memory are defaults, not the player's file: writing
+    // them would lose what the file holds.
+    ShowMessage(
+        qv, Left(ConfigurationFileName(qv) + " could not be read - the ship settings are not saved", 79), 1);
+  } else if (WriteConfigurationFile(qv)) {
+    qv.platform.host.RestrictToOwner(ConfigurationFileName(qv));
+  }
   d.FillBox(70, 0, 570, 201, 0);
   d.PutImage(70, 0, saved);
   ClearMessageBar(qv);

@@ -83,6 +83,17 @@ TEST_F(ShipControl, SettingsAreSavedAndThePasswordIsNeverShown) {
   EXPECT_EQ(qv().term.PromptTable[22], "YES");
 }
 
+// A settings file that could not be read is not written over from the
+// defaults that stand in for it; the player is told.
+TEST_F(ShipControl, ASettingsFileThatCouldNotBeReadIsLeftAlone) {
+  Write("ALPHA.cfg", "what the player had\r\n");
+  qv().cfg.fileNotRead = true;
+  Keys("T<Esc>");
+  ShipControlCenter(qv());
+  EXPECT_EQ(Read("ALPHA.cfg"), "what the player had\r\n");
+  EXPECT_TRUE(DrewPart("could not be read - the ship settings are not saved"));
+}
+
 // Two passwords of the same length draw the same pixels.
 TEST_F(ShipControl, ThePasswordLeavesNoTraceOnTheScreen) {
   auto shot = [&](const std::string& password, const std::string& file) {
