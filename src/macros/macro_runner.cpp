@@ -419,6 +419,12 @@ MacroStep NextMacroStep(Qelvar& qv, std::string& macroText, std::string_view who
 void MacroRunner(Qelvar& qv, const std::string& macroText) {
   MacroState& m = qv.macro;
   SerialLink& line = qv.platform.line;
+  // No responder outlives its run, however the run ends (a library
+  // exception included: it is shown by the feature that started the run).
+  struct ResponderOff {
+    MacroState& m;
+    ~ResponderOff() { m.ResponderMode = 0; }
+  } responderOff{m};
   m.macroText = macroText;
   m.wholeText = macroText;
   const std::function<bool()> afterByte = [&qv] { return AfterByte(qv); };
@@ -466,5 +472,4 @@ void MacroRunner(Qelvar& qv, const std::string& macroText) {
     }
     if (leave || m.macroText.empty()) break;
   }
-  m.ResponderMode = 0;
 }
