@@ -131,6 +131,18 @@ class Client {
     }
   }
   bool WaitForAnywhere(const std::string& what, int ms = 5000) { return WaitFor(what, ms, true); }
+  // Reads until the text ends with one of `tails`; returns its index, or -1
+  // when the time runs out.
+  int WaitForOneOf(const std::vector<std::string>& tails, int ms = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      for (size_t i = 0; i < tails.size(); ++i)
+        if (text_.ends_with(tails[i])) return static_cast<int>(i);
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !Pump(static_cast<int>(left.count()))) return -1;
+    }
+  }
   // Reads until a message written over the prompt contains `what`; returns
   // that message, or "" when the time runs out.
   std::string WaitForInterrupt(const std::string& what, int ms = 5000) {

@@ -168,13 +168,21 @@ class PracticeGame : public ::testing::Test {
   static void FlyTo(Client& c, int from, int sector) {
     c.Take();
     c.Send(SectorKeys(sector));
-    if (Path(from, sector).size() == 2) {
-      ASSERT_TRUE(c.WaitFor(MainPrompt(sector))) << c.text();
-      return;
+    if (Path(from, sector).size() > 2) {
+      ASSERT_TRUE(c.WaitFor("(Y/N/Single step/Express) [Y] ")) << c.text();
+      c.Send("E");
     }
-    ASSERT_TRUE(c.WaitFor("(Y/N/Single step/Express) [Y] ")) << c.text();
-    c.Send("E");
-    ASSERT_TRUE(c.WaitFor(MainPrompt(sector))) << c.text();
+    Arrive(c, MainPrompt(sector));
+  }
+  // Waits for `tail`, passing through someone else's mines on the way: the
+  // game asks whether to avoid such a sector, and the answer is no.
+  static void Arrive(Client& c, const std::string& tail) {
+    for (int mined = 0; mined < 50; ++mined) {
+      int got = c.WaitForOneOf({tail, "Avoid this sector in the future? (Y/N) "});
+      ASSERT_GE(got, 0) << c.text();
+      if (got == 0) return;
+      c.Send("N");
+    }
   }
 
   // Sends each step's keys and waits until the text since the step began ends
@@ -541,14 +549,14 @@ TEST_F(PracticeGame, MovesShowSectorDisplaysStopInQuestionsAndProbeReports) {
   ASSERT_TRUE(c.WaitFor("(Y/N/Single step/Express) [Y] ")) << c.text();
   c.Send("Y");
   for (size_t i = 1; i + 1 < path.size(); ++i) {
-    ASSERT_TRUE(c.WaitFor("[N] ? ")) << c.text();
+    Arrive(c, "[N] ? ");
     EXPECT_NE(c.text().find("Sector  : " + std::to_string(path[i]) + " in "), std::string::npos);
     auto lines = c.Lines();
     EXPECT_EQ(lines.back().rfind("Stop in", 0), 0u) << lines.back();
     c.Take();
     c.Send("\r");
   }
-  ASSERT_TRUE(c.WaitFor(MainPrompt(900))) << c.text();
+  Arrive(c, MainPrompt(900));
 
   // An ether probe: a line beginning "Probe" two lines above each sector line.
   c.Take();
@@ -632,6 +640,88 @@ TEST_F(PracticeGame, PortTradingHagglesWithOffersInBrackets) {
   }
 }
 
+// The credits line of the ship information.
+long Credits(Client& c, int sector) {
+  c.Take();
+  c.Send("I");
+  if (!c.WaitFor(MainPrompt(sector))) return -1;
+  for (const auto& l : c.Lines())
+    if (l.rfind("Credits", 0) == 0) {
+      std::string digits;
+      for (char ch : l.substr(l.find(':')))
+        if (isdigit(static_cast<unsigned char>(ch))) digits += ch;
+      return std::atol(digits.c_str());
+    }
+  return -1;
+}
+
+// Docks and trades: every quantity and every offer as the port proposes it.
+void TradeAtPort(Client& c, int sector) {
+  c.Take();
+  c.Send("P");
+  ASSERT_TRUE(c.WaitFor("Enter your choice [T] ? "));
+  c.Send("T");
+  for (int step = 0; step < 20; ++step) {
+    int got = c.WaitForOneOf({"]? ", "] ? ", MainPrompt(sector)});
+    ASSERT_GE(got, 0) << c.text();
+    if (got == 2) return;
+    c.Take();
+    c.Send("\r");
+  }
+  FAIL() << "the trade did not end";
+}
+
+// Two neighbouring ports that each buy what the other sells, both well stocked:
+// trading between them makes money, pass after pass, as in the real game.
+TEST_F(PracticeGame, APairTradeBetweenMatchedPortsGainsCreditsOverFivePasses) {
+  auto percent = [](const std::string& line, int k) {
+    return std::atoi(Col(line, 13 + 12 * k, 15 + 12 * k).c_str());
+  };
+  auto buys = [](const std::string& line, int k) { return line[5 + 12 * k] == '-'; };
+  int a = 0, b = 0;
+  for (auto& [s, line] : truth_->portLine) {
+    if (a) break;
+    for (int t : truth_->warps[s]) {
+      auto other = truth_->portLine.find(t);
+      const auto& back = truth_->warps[t];
+      if (other == truth_->portLine.end() || std::find(back.begin(), back.end(), s) == back.end()) continue;
+      bool there = false, home = false, full = true;
+      for (int k = 0; k < 3; ++k) {
+        bool out = !buys(line, k) && buys(other->second, k), in = buys(line, k) && !buys(other->second, k);
+        if (out || in) full &= percent(line, k) >= 70 && percent(other->second, k) >= 70;
+        there |= out;
+        home |= in;
+      }
+      if (there && home && full) {
+        a = s;
+        b = t;
+        break;
+      }
+    }
+  }
+  ASSERT_GT(a, 0) << "no matched pair of ports in this universe";
+  Client c(server_->port());
+  Start(c);
+  FlyTo(c, 1, a);
+  long start = Credits(c, a), last = start;
+  ASSERT_GT(start, 0);
+  for (int pass = 1; pass <= 5; ++pass) {
+    TradeAtPort(c, a);
+    c.Send(SectorKeys(b));
+    Arrive(c, MainPrompt(b));
+    TradeAtPort(c, b);
+    c.Send(SectorKeys(a));
+    Arrive(c, MainPrompt(a));
+    long now = Credits(c, a);
+    // From the second pass on, each pass ends with the same cargo as the last.
+    if (pass > 1) {
+      EXPECT_GT(now, last) << "pass " << pass;
+    }
+    last = now;
+  }
+  EXPECT_GT(last, start) << "five passes between " << a << " and " << b;
+}
+
 TEST_F(PracticeGame, RobbingShowsTheTradeJournalsAndABustIsAnnounced) {
   Client c(server_->port());
   Start(c);
@@ -644,7 +734,7 @@ TEST_F(PracticeGame, RobbingShowsTheTradeJournalsAndABustIsAnnounced) {
   c.Send("r");
   ASSERT_TRUE(c.WaitFor("[Pause]"));
   c.Send("\r");
-  ASSERT_TRUE(c.WaitFor("(?=Help) "));
+  ASSERT_TRUE(c.WaitFor("(R)ob this port, (S)teal product (?=Help)? "));
   c.Take();
   c.Send("r");
   ASSERT_TRUE(c.WaitFor("(Q=Quit) "));
@@ -662,13 +752,31 @@ TEST_F(PracticeGame, RobbingShowsTheTradeJournalsAndABustIsAnnounced) {
   c.Send("99999999\r");
   ASSERT_TRUE(c.WaitFor(MainPrompt(port)));
   bool bust = false;
-  for (const auto& l : c.Lines()) bust |= l.rfind("The port G", 0) == 0;
+  for (const auto& l : c.Lines()) bust |= l == "Suddenly you're Busted!";
   EXPECT_TRUE(bust) << c.text();
   // A busted player is not let near the port again.
   c.Take();
   c.Send("Pr");
   ASSERT_TRUE(c.WaitFor(MainPrompt(port)));
   EXPECT_EQ(c.text().find("[Pause]"), std::string::npos);
+
+  // Stealing, as the steal routines go: "uit) ?" for the product, "]" for the
+  // number of holds; it ends in success or in a bust.
+  Client thief(server_->port());
+  Start(thief);
+  FlyTo(thief, 1, port);
+  Walk(thief, {{"P", "T] ? "},
+               {"r", "[Pause]"},
+               {"\r", "(?=Help)? "},
+               {"s", "Which product? (1=Fuel Ore 2=Organics 3=Equipment Q=Quit) ? "},
+               {"3", "]? "},
+               {"1\r", MainPrompt(port)}});
+  bool success = false, busted = false;
+  for (const auto& l : thief.Lines()) {
+    success |= l.rfind("Success!", 0) == 0;
+    busted |= l == "Suddenly you're Busted!";
+  }
+  EXPECT_NE(success, busted) << thief.text();
 }
 
 TEST_F(PracticeGame, StatisticsAndScansStandInTheColumnsTheScannerReads) {
@@ -691,8 +799,13 @@ TEST_F(PracticeGame, StatisticsAndScansStandInTheColumnsTheScannerReads) {
 
   // Fighters and mines left in sector 1, then the scans that list them.
   c.Take();
-  c.Send("F100\r");
-  ASSERT_TRUE(c.WaitFor(MainPrompt(1)));
+  // Personal defensive fighters in sector 1, corporate toll fighters in 2.
+  Walk(c,
+       {{"F100\r", "(P)ersonal fighters? "}, {"P", "(T)oll ? "}, {"D", MainPrompt(1)}, {"D", MainPrompt(1)}});
+  EXPECT_NE(c.text().find("Fighters: 100 (yours) [Defensive]"), std::string::npos) << c.text();
+  Walk(c, {{"2\r", MainPrompt(2)}, {"F40\rCT", MainPrompt(2)}, {"D", MainPrompt(2)}});
+  EXPECT_NE(c.text().find("Fighters: 40 (belong to your Corp) [Toll]"), std::string::npos) << c.text();
+  Walk(c, {{"1\r", MainPrompt(1)}});
   c.Send("H1");
   ASSERT_TRUE(c.WaitFor("deploy? "));
   c.Send("3\r");
@@ -701,13 +814,19 @@ TEST_F(PracticeGame, StatisticsAndScansStandInTheColumnsTheScannerReads) {
   c.Send("G");
   ASSERT_TRUE(c.WaitFor(MainPrompt(1)));
   lines = c.Lines();
-  bool heading = false, deployed = false, total = false;
+  // The scan: "Personal" or "Corp" where the scanner looks (columns 28-31),
+  // the mode, then the Tolls column; the totals of both.
+  bool heading = false, tolls = false, personal = false, corporate = false, total = false;
   for (const auto& l : lines) {
     heading |= Col(l, 10, 21) == "  Fighters  ";
-    deployed |= Col(l, 28, 31) == "rson" && std::atoi(Col(l, 1, 6).c_str()) == 1;
-    total |= Col(l, 20, 24) == "Total";
+    tolls |= l.ends_with("Mode      Tolls");
+    personal |= Col(l, 28, 31) == "rson" && std::atoi(Col(l, 1, 6).c_str()) == 1 &&
+                Col(l, 36, 45) == "Defensive " && RTrim(Col(l, 46, 55)) == "       N/A";
+    corporate |= Col(l, 28, 31) == "Corp" && std::atoi(Col(l, 1, 6).c_str()) == 2 &&
+                 Col(l, 36, 45) == "Toll      " && Col(l, 46, 55) == "         0";
+    total |= Col(l, 20, 24) == "Total" && std::atoi(Col(l, 1, 18).c_str()) == 140 && l.ends_with("0 Total");
   }
-  EXPECT_TRUE(heading && deployed && total) << c.text();
+  EXPECT_TRUE(heading && tolls && personal && corporate && total) << c.text();
   c.Take();
   c.Send("K");
   ASSERT_TRUE(c.WaitFor(MainPrompt(1)));
@@ -731,8 +850,8 @@ TEST_F(PracticeGame, StatisticsAndScansStandInTheColumnsTheScannerReads) {
   EXPECT_EQ(*(info + 1), "");
   EXPECT_EQ((info + 2)->rfind("Trader Name    : ", 0), 0u);
   c.Take();
-  c.Send("CY");
-  ASSERT_TRUE(c.WaitFor(ComputerPrompt(1)));
+  // One key at a time: a message may come over the computer prompt between them.
+  Walk(c, {{"C", ComputerPrompt(1)}, {"Y", ComputerPrompt(1)}});
   bool planetScan = false, planetTotal = false;
   for (const auto& l : c.Lines()) {
     planetScan |= Col(l, 37, 47) == "Planet Scan";
@@ -770,7 +889,7 @@ TEST_F(PracticeGame, OtherShipsAreSeenAndDeployedFightersReport) {
   int target = truth_->warps[1][1];
   owner.Send(std::to_string(target) + "\r");
   ASSERT_TRUE(owner.WaitFor(MainPrompt(target)));
-  owner.Send("F50\r");
+  owner.Send("F50\rPD");
   ASSERT_TRUE(owner.WaitFor(MainPrompt(target)));
   owner.Take();
   Start(visitor);
@@ -813,17 +932,40 @@ TEST_F(PracticeGame, PlanetCitadelAndStarDockPromptsBeginAsPromptRecognitionExpe
   ASSERT_TRUE(c.WaitFor(MainPrompt(2)));
   c.Take();
   c.Send("L");
-  ASSERT_TRUE(c.WaitFor("[D] "));
+  ASSERT_TRUE(c.WaitFor("[D] ? "));
+  // Today's planet display: who made and who holds the planet, then a table
+  // of seven columns with thousands separators, then the citadel and its
+  // treasury.
   auto lines = c.Lines();
-  bool numbered = false, stock = false;
-  for (const auto& l : lines) {
-    numbered |= l.rfind("Planet #", 0) == 0;
-    if (l.rfind("Fuel Ore", 0) == 0) {
-      stock = Col(l, 38, 38) != " ";
-    }
+  auto head = std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.rfind("Planet #", 0) == 0; });
+  ASSERT_NE(head, lines.end()) << c.text();
+  EXPECT_TRUE(head->ends_with(" in sector 2: Homestead")) << *head;
+  EXPECT_EQ(*(head + 1), "Class M, Earth Type");
+  EXPECT_EQ((head + 2)->rfind("Created by: ", 0), 0u) << *(head + 2);
+  EXPECT_EQ(*(head + 3),
+            "Claimed by: Trader " + std::to_string(std::atoi(welcome.c_str() + welcome.find("Trader ") + 7)));
+  std::map<std::string, std::vector<std::string>> rows;
+  for (auto l = head; l != lines.end(); ++l) {
+    std::stringstream words(*l);
+    std::vector<std::string> cells;
+    for (std::string w; words >> w;) cells.push_back(w);
+    if (cells.empty()) continue;
+    if (cells[0] == "Fuel" || cells[0] == "Equipment" || cells[0] == "Organics" || cells[0] == "Fighters")
+      rows[cells[0]] = cells;
   }
-  EXPECT_TRUE(numbered && stock) << c.text();
-  EXPECT_EQ(lines.back().rfind("Planet command", 0), 0u);
+  ASSERT_EQ(rows.size(), 4u) << c.text();
+  EXPECT_EQ(rows["Fuel"].size(), 8u) << "Fuel Ore and six figures";
+  EXPECT_EQ(rows["Organics"].size(), 7u);
+  EXPECT_EQ(rows["Fighters"][1], "N/A");
+  EXPECT_EQ(rows["Fighters"][5], "2,500") << "the ship's fighters, with a separator";
+  EXPECT_EQ(rows["Fuel"].back(), "200,000");
+  auto citadel = std::find_if(lines.begin(), lines.end(),
+                              [](const std::string& l) { return l.rfind("Planet has a level ", 0) == 0; });
+  ASSERT_NE(citadel, lines.end());
+  EXPECT_EQ(Col(*citadel, 14, 20), "level 1");
+  EXPECT_NE(citadel->find(" Citadel, treasury contains "), std::string::npos) << *citadel;
+  EXPECT_EQ(lines.back(), "Planet command (?=help) [D] ? ");
   // Take a product: the prompt tails the planet routines wait for.
   c.Send("t");
   ASSERT_TRUE(c.WaitFor("planet? "));
@@ -835,7 +977,7 @@ TEST_F(PracticeGame, PlanetCitadelAndStarDockPromptsBeginAsPromptRecognitionExpe
   ASSERT_TRUE(c.WaitFor("ds) ? "));
   EXPECT_NE(c.Lines().back().find("(["), std::string::npos);
   c.Send("\r");
-  ASSERT_TRUE(c.WaitFor("[D] "));
+  ASSERT_TRUE(c.WaitFor("[D] ? "));
   c.Take();
   c.Send("C");
   ASSERT_TRUE(c.WaitFor("(?=help) "));
@@ -844,7 +986,7 @@ TEST_F(PracticeGame, PlanetCitadelAndStarDockPromptsBeginAsPromptRecognitionExpe
                           [](const std::string& l) { return l.rfind("<Enter C", 0) == 0; }));
   EXPECT_EQ(lines.back().rfind("Citadel ", 0), 0u);
   c.Send("Q");
-  ASSERT_TRUE(c.WaitFor("[D] "));
+  ASSERT_TRUE(c.WaitFor("[D] ? "));
   c.Take();
   c.Send("Q");
   ASSERT_TRUE(c.WaitFor(MainPrompt(2)));
@@ -854,8 +996,7 @@ TEST_F(PracticeGame, PlanetCitadelAndStarDockPromptsBeginAsPromptRecognitionExpe
   // Landing claimed Homestead: the personal planet scan lists it with its sector
   // where the log scanner looks, columns 2-5 once the line's leading blank is gone.
   c.Take();
-  c.Send("CY");
-  ASSERT_TRUE(c.WaitFor(ComputerPrompt(2)));
+  Walk(c, {{"C", ComputerPrompt(2)}, {"Y", ComputerPrompt(2)}});
   bool listed = false;
   for (const auto& l : c.Lines())
     if (l.find("Homestead") != std::string::npos) listed = Col(l, 3, 6) == "   2";
@@ -934,20 +1075,20 @@ TEST_F(PracticeGame, RoutineDialoguesEndWithTheTailsTheRoutinesWaitFor) {
               {"q", home},
               // Homestead: leave colonists in a production, set the military.
               {"2\r", MainPrompt(2)},
-              {"l", "[D] "},
+              {"l", "[D] ? "},
               {"s", "net? "},
               {"n", "[L] "},
               {"l", "tion? "},
               {"2\r", "rd) ? "},
-              {"\r", "D] "},
+              {"\r", "D] ? "},
               {"t", "net? "},
               {"n", "[T] "},
               {"l", "nt ? "},
               {" 1", "d) ? "},
-              {"\r", "[D] "},
+              {"\r", "[D] ? "},
               {"m", "net? "},
               {"n", "Exit) "},
-              {"t\r", "[D] "},
+              {"t\r", "[D] ? "},
               {"q", MainPrompt(2)},
           });
 

@@ -84,34 +84,77 @@ void Session::LandOnPlanet() {
       5);
 }
 
+namespace {
+
+const char* PlanetKind(char type) {
+  switch (type) {
+    case 'M':
+      return "Earth Type";
+    case 'K':
+      return "Desert Wasteland";
+    case 'L':
+      return "Mountainous";
+    case 'O':
+      return "Oceanic";
+    case 'H':
+      return "Volcanic";
+    case 'U':
+      return "Gaseous";
+    case 'C':
+      return "Glacial/Ice";
+    default:
+      return "Unknown";
+  }
+}
+
+// The planet table: the item, then six figures right-justified in columns
+// of 11 characters.
+std::string PlanetRow(const std::string& item, const std::vector<std::string>& cells) {
+  std::string row = PadRight(item, 9);
+  for (const auto& cell : cells) row += PadLeft(cell, 11);
+  return row;
+}
+
+}  // namespace
+
 void Session::PlanetDisplay(const Planet& p) {
+  // How many colonists (in thousands) make one unit a day, and what a planet holds at most.
+  static const int kToBuild[4] = {3, 5, 10, 63};
+  static const long kMaximum[4] = {200000, 200000, 100000, 1000000};
+  auto owner = [this](int id) {
+    return id >= 1 && id <= static_cast<int>(world_.players.size())
+               ? world_.players[id - 1]->name
+               : std::string("Trader ") + std::to_string(id);
+  };
   Line();
   Line("\x1b[32mPlanet \x1b[1;33m#" + std::to_string(p.id) + "\x1b[0;32m in sector \x1b[1;33m" +
        std::to_string(p.sector) + "\x1b[0;32m: \x1b[1;36m" + p.name);
-  Line("\x1b[32mClass \x1b[1;36m" + std::string(1, p.type) + "\x1b[0;32m, claimed by \x1b[1;36m" +
-       (p.owner ? "Trader " + std::to_string(p.owner) : "nobody"));
+  Line("\x1b[32mClass \x1b[1;36m" + std::string(1, p.type) + "\x1b[0;32m, " + PlanetKind(p.type));
+  Line("\x1b[32mCreated by: \x1b[1;36m" + (p.creator ? owner(p.creator) : std::string("Unknown")));
+  Line("\x1b[32mClaimed by: \x1b[1;36m" + (p.owner ? owner(p.owner) : std::string("Nobody")));
   Line();
-  // The planet's stock stands in columns 33 to 38, where the trading tools read it.
-  Line("\x1b[35m  Item       Colonists     Daily Planet  On Board");
-  Line("\x1b[35m  ----       ---------     ----- ------  --------");
+  Line("\x1b[35m" + PlanetRow("  Item", {"Colonists", "Colonists", "Daily", "Planet", "Ship", "Planet"}));
+  Line("\x1b[35m" + PlanetRow("", {"(1000s)", "2 Build 1", "Product", "Amount", "Amount", "Maximum"}));
+  Line("\x1b[35m" + PlanetRow(" -------", std::vector<std::string>(6, "---------")));
   for (int k = 0; k < 3; ++k) {
-    int daily = p.colonists[k] / 10;
-    Line("\x1b[1;36m" + PadRight(kProductNames[k], 12) + PadLeft(std::to_string(p.colonists[k]), 10) +
-         PadLeft(std::to_string(daily), 10) + PadLeft(std::to_string(p.stock[k]), 6) +
-         PadLeft(std::to_string(me_.cargo[k]), 10));
+    Line("\x1b[1;36m" + PlanetRow(kProductNames[k], {Commas(p.colonists[k]), std::to_string(kToBuild[k]),
+                                                     Commas(p.colonists[k] / kToBuild[k]), Commas(p.stock[k]),
+                                                     Commas(me_.cargo[k]), Commas(kMaximum[k])}));
   }
-  Line("\x1b[1;36m" + PadRight("Fighters", 12) + PadLeft("N/A", 10) + PadLeft("0", 10) +
-       PadLeft(std::to_string(p.fighters), 6) + PadLeft(std::to_string(me_.fighters), 10));
-  Line();
-  if (p.citadel > 0)
-    Line("Planet has a level " + std::to_string(p.citadel) + " Citadel.");
-  else
-    Line("Planet has no Citadel.");
+  int colonists = p.colonists[0] + p.colonists[1] + p.colonists[2];
+  Line("\x1b[1;36m" +
+       PlanetRow("Fighters", {"N/A", std::to_string(kToBuild[3]), Commas(colonists / kToBuild[3]),
+                              Commas(p.fighters), Commas(me_.fighters), Commas(kMaximum[3])}));
+  if (p.citadel > 0) {
+    Line();
+    Line("\x1b[32mPlanet has a level \x1b[1;33m" + std::to_string(p.citadel) +
+         "\x1b[0;32m Citadel, treasury contains \x1b[1;33m" + Commas(p.treasury) + "\x1b[0;32m credits.");
+  }
 }
 
 void Session::PlanetPrompt(Planet& planet) {
   Line();
-  AskKey("\x1b[35mPlanet command \x1b[1;33m(?=help) \x1b[0;35m[D] ", [this, &planet](char key) {
+  AskKey("\x1b[35mPlanet command \x1b[1;33m(?=help) \x1b[0;35m[D] ? ", [this, &planet](char key) {
     char k = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
     switch (k) {
       case 'D':

@@ -94,22 +94,26 @@ void Session::FighterScan() {
   Line();
   Line("\x1b[1;33m Deployed  Fighters  Scan");
   Line();
-  Line("\x1b[35m Sector    Fighters    Personal/Corp   Mode");
-  Line("\x1b[35m=============================================");
-  long total = 0;
+  Line("\x1b[35m Sector    Fighters    Personal/Corp    Mode      Tolls");
+  Line("\x1b[35m" + std::string(57, '='));
+  long total = 0, tolls = 0;
   for (const auto& [sector, list] : world_.deployments)
     for (const auto& d : list) {
       if (d.owner != me_.id || d.fighters <= 0) continue;
       total += d.fighters;
-      // "Personal" begins in column 26: readers know a deployment by its "rson".
+      tolls += d.tolls;
+      // "Personal" begins in column 26 and "Corp" in 28: readers know a
+      // deployment by its "rson" or "Corp" in columns 28-31.
+      const char* mode = d.mode == 'O' ? "Offensive" : d.mode == 'T' ? "Toll" : "Defensive";
       Line(PadLeft(std::to_string(sector), 6) + PadLeft(Commas(d.fighters), 12) + std::string(7, ' ') +
-           "Personal  Defensive");
+           (d.corporate ? "  Corp    " : "Personal  ") + PadRight(mode, 10) +
+           PadLeft(d.mode == 'T' ? Commas(d.tolls) : "N/A", 10));
     }
   if (total == 0) {
     Line("No fighters deployed");
     return;
   }
-  Line(PadLeft(Commas(total), 18) + " Total");
+  Line(PadLeft(Commas(total), 18) + " Total" + PadLeft(Commas(tolls), 31) + " Total");
 }
 
 void Session::MineScan() {
@@ -181,13 +185,32 @@ void Session::DeployFighters() {
       [this](const std::string& text) {
         Line();
         int n = std::clamp(std::atoi(text.c_str()), 0, me_.fighters);
-        if (n > 0) {
-          me_.fighters -= n;
-          world_.DeploymentOf(me_.sector, me_.id).fighters += n;
+        auto done = [this] {
+          Line("\x1b[32mDone. You have \x1b[1;33m" + Commas(me_.fighters) +
+               "\x1b[0;32m fighter(s) in close support.");
+          MainPrompt();
+        };
+        if (n <= 0) {
+          done();
+          return;
         }
-        Line("\x1b[32mDone. You have \x1b[1;33m" + Commas(me_.fighters) +
-             "\x1b[0;32m fighter(s) in close support.");
-        MainPrompt();
+        AskKey("\x1b[35mShould these be (C)orporate fighters or (P)ersonal fighters? ",
+               [this, n, done](char who) {
+                 bool corporate = who == 'c' || who == 'C';
+                 Line(corporate ? "Corporate" : "Personal");
+                 AskKey("\x1b[35mShould they be (D)efensive, (O)ffensive or Charge a (T)oll ? ",
+                        [this, n, corporate, done](char how) {
+                          char mode = static_cast<char>(std::toupper(static_cast<unsigned char>(how)));
+                          if (mode != 'O' && mode != 'T') mode = 'D';
+                          Line(mode == 'O' ? "Offensive" : mode == 'T' ? "Toll" : "Defensive");
+                          me_.fighters -= n;
+                          Deployment& d = world_.DeploymentOf(me_.sector, me_.id);
+                          d.fighters += n;
+                          d.corporate = corporate;
+                          d.mode = mode;
+                          done();
+                        });
+               });
       },
       6);
 }
@@ -282,7 +305,8 @@ void Session::CorporatePrompt() {
       CorporatePrompt();
     } else if (k == 'D') {
       Line("D");
-      Line("\x1b[32mThere are no Corporations in this game.");
+      Line("\x1b[32mEvery trader here runs a corporation of one: yours is \x1b[1;36m" + me_.name +
+           "'s Company\x1b[0;32m.");
       CorporatePrompt();
     } else if (k == '?') {
       Line("?");

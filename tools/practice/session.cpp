@@ -36,7 +36,8 @@ Deployment& World::DeploymentOf(int sector, int owner) {
   auto& list = deployments[sector];
   for (auto& d : list)
     if (d.owner == owner) return d;
-  list.push_back(Deployment{owner, 0, 0, 0});
+  list.push_back(Deployment{});
+  list.back().owner = owner;
   return list.back();
 }
 
@@ -639,23 +640,28 @@ void Session::SectorDisplay(int sector, bool probe, bool unexplored) {
   }
   auto dep = world_.deployments.find(sector);
   int ownFighters = 0, ownArmids = 0, otherFighters = sec.alienFighters, otherMines = sec.alienMines;
+  const Deployment* mine = nullptr;
   if (dep != world_.deployments.end()) {
     for (const auto& d : dep->second) {
       if (d.owner == me_.id) {
         ownFighters += d.fighters;
         ownArmids += d.armids;
+        mine = &d;
       } else {
         otherFighters += d.fighters;
         otherMines += d.armids;
       }
     }
   }
-  if (ownFighters > 0)
-    Line("\x1b[35mFighters\x1b[1;33m: \x1b[36m" + Commas(ownFighters) +
-         " \x1b[0;35m(yours) \x1b[1;33m[Defensive]");
-  else if (otherFighters > 0)
+  if (ownFighters > 0) {
+    static const char* const kModes[] = {"Defensive", "Offensive", "Toll"};
+    const char* mode = kModes[mine->mode == 'O' ? 1 : mine->mode == 'T' ? 2 : 0];
+    Line("\x1b[35mFighters\x1b[1;33m: \x1b[36m" + Commas(ownFighters) + " \x1b[0;35m" +
+         (mine->corporate ? "(belong to your Corp)" : "(yours)") + " \x1b[1;33m[" + mode + "]");
+  } else if (otherFighters > 0) {
     Line("\x1b[35mFighters\x1b[1;33m: \x1b[36m" + Commas(otherFighters) +
          " \x1b[0;35m(belong to someone else) \x1b[1;33m[Defensive]");
+  }
   if (ownArmids > 0)
     Line("\x1b[35mMines   \x1b[1;33m: \x1b[36m" + std::to_string(ownArmids) +
          " \x1b[0;35m(Type 1 Armid) (yours)");

@@ -41,12 +41,16 @@ struct Player {
   int EmptyHolds() const { return holds - cargo[0] - cargo[1] - cargo[2] - colonists; }
 };
 
-// Fighters and mines a player left in a sector.
+// Fighters and mines a player left in a sector. Every trader runs a
+// corporation of its own, so fighters may be left as its corporation's.
 struct Deployment {
   int owner = 0;
   int fighters = 0;
   int armids = 0;
   int limpets = 0;
+  bool corporate = false;  // the fighters belong to the owner's corporation
+  char mode = 'D';         // D defensive, O offensive, T toll
+  long tolls = 0;          // collected from passers-by
 };
 
 // What every connection shares: the universe and the players in it.
@@ -137,8 +141,17 @@ class Session {
   void PortMenu(std::function<void()> done);
   void Trade(std::function<void()> done);
   void TradeProduct(int product, bool selling, std::function<void()> next);
-  void Haggle(int product, int quantity, bool selling, long price, long limit, int round,
-              std::function<void()> next);
+  // One deal at a port: what is traded, the port's figure now, the figure it
+  // would settle for at worst, and how many more offers it will hear.
+  struct Deal {
+    int product = 0;
+    int quantity = 0;
+    bool selling = false;  // the player sells, the port buys
+    long price = 0;
+    long limit = 0;
+    int patience = 0;
+  };
+  void Haggle(Deal deal, std::function<void()> next);
   void RobMenu(std::function<void()> done);
   void Bust(std::function<void()> done);
   void StarDockPrompt();

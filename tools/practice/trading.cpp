@@ -18,8 +18,8 @@ void Session::PortMenu(std::function<void()> done) {
   }
   Line();
   Line("\x1b[35m<\x1b[32mA\x1b[35m>\x1b[32m Attack this Port");
+  // Robbing is not on the menu; the port still hears an R.
   Line("\x1b[35m<\x1b[32mT\x1b[35m>\x1b[32m Trade at this Port");
-  Line("\x1b[35m<\x1b[32mR\x1b[35m>\x1b[32m Rob or Steal from this Port");
   Line("\x1b[35m<\x1b[32mQ\x1b[35m>\x1b[32m Quit, nevermind");
   Line();
   AskKey("\x1b[35mEnter your choice \x1b[1;33m[T] \x1b[0;35m? ", [this, done](char key) {
@@ -110,7 +110,7 @@ void Session::TradeProduct(int product, bool selling, std::function<void()> next
   }
   int most = selling ? std::min(me_.cargo[product], port->amount[product])
                      : std::min({me_.EmptyHolds(), port->amount[product],
-                                 static_cast<int>(me_.credits / std::max(1, port->basePrice[product]))});
+                                 static_cast<int>(me_.credits / std::max(1.0, port->UnitPrice(product)))});
   if (most <= 0) {
     next();
     return;
@@ -136,25 +136,31 @@ void Session::TradeProduct(int product, bool selling, std::function<void()> next
         }
         Line("\x1b[1;36mAgreed, \x1b[33m" + std::to_string(quantity) + "\x1b[36m units.");
         Port* p = u_.PortAt(me_.sector);
-        long price = static_cast<long>(quantity) * p->basePrice[product] * (selling ? 90 : 110) / 100;
-        // The port's secret limit: a little better than its first figure.
-        int margin = rng_.Between(2, 6);
-        long limit = selling ? price * (100 + margin) / 100 : price * (100 - margin) / 100;
-        Haggle(product, quantity, selling, price, limit, 0, next);
+        Deal deal;
+        deal.product = product;
+        deal.quantity = quantity;
+        deal.selling = selling;
+        deal.price = std::max(1L, std::lround(quantity * p->UnitPrice(product)));
+        // The port would settle for a little less than its first figure (1
+        // to 8 %), and hears a few more offers before it loses patience: a
+        // good haggler wins some, a greedy one loses the deal now and then.
+        int margin = rng_.Between(1, 8);
+        deal.limit = selling ? deal.price * (100 + margin) / 100 : deal.price * (100 - margin) / 100;
+        deal.patience = rng_.Between(3, 6);
+        Haggle(deal, next);
       },
       6);
 }
 
-void Session::Haggle(int product, int quantity, bool selling, long price, long limit, int round,
-                     std::function<void()> next) {
+void Session::Haggle(Deal deal, std::function<void()> next) {
   Line();
-  Line(std::string("\x1b[32mWe'll ") + (selling ? "buy" : "sell") + " them for \x1b[1;33m" + Commas(price) +
-       "\x1b[0;32m credits.");
+  Line(std::string("\x1b[32mWe'll ") + (deal.selling ? "buy" : "sell") + " them for \x1b[1;33m" +
+       Commas(deal.price) + "\x1b[0;32m credits.");
   AskLine(
-      "\x1b[35mYour offer [\x1b[1;33m" + Commas(price) + "\x1b[0;35m] ? ",
+      "\x1b[35mYour offer [\x1b[1;33m" + Commas(deal.price) + "\x1b[0;35m] ? ",
       [=, this](const std::string& text) {
         Line();
-        long offer = price;
+        long offer = deal.price;
         if (!text.empty()) {
           std::string digits;
           for (char c : text)
@@ -167,28 +173,30 @@ void Session::Haggle(int product, int quantity, bool selling, long price, long l
           return;
         }
         Port* p = u_.PortAt(me_.sector);
-        bool accepted = selling ? offer <= limit : offer >= limit;
-        if (!selling && offer > me_.credits) {
+        bool accepted = deal.selling ? offer <= deal.limit : offer >= deal.limit;
+        if (!deal.selling && offer > me_.credits) {
           Line("\x1b[1;31mYou don't have that many credits!");
           next();
           return;
         }
         if (accepted) {
-          if (selling) {
+          const int k = deal.product;
+          if (deal.selling) {
             Line("\x1b[35mAgreed! We'll purchase them!");
-            me_.cargo[product] -= quantity;
+            me_.cargo[k] -= deal.quantity;
             me_.credits += offer;
-            p->amount[product] -= quantity;
+            p->credits = std::max(0L, p->credits - offer);
           } else {
-            if (offer >= price)
+            if (offer >= deal.price)
               Line("\x1b[32mSOLD!  Come back anytime!");
             else
               Line(rng_.Below(2) ? "\x1b[32mYou will put me out of business, I'll take your offer."
                                  : "\x1b[32mI hate haggling, they're all yours.");
-            me_.cargo[product] += quantity;
+            me_.cargo[k] += deal.quantity;
             me_.credits -= offer;
-            p->amount[product] -= quantity;
+            p->credits += offer;
           }
+          p->amount[k] = std::max(0, p->amount[k] - deal.quantity);
           Line("\x1b[32mFor your good trading you receive \x1b[1;33m1\x1b[0;32m experience point(s).");
           Line();
           Line("\x1b[32mYou have \x1b[1;33m" + Commas(me_.credits) + "\x1b[0;32m credits and \x1b[1;33m" +
@@ -197,16 +205,19 @@ void Session::Haggle(int product, int quantity, bool selling, long price, long l
           next();
           return;
         }
-        if (round >= 4) {
+        if (deal.patience <= 0) {
           Line("\x1b[1;31mWe're not interested.");
           next();
           return;
         }
         // The port moves part of the way towards the player's figure.
-        long counter =
-            selling ? price + std::max(1L, (limit - price) / 2) : price - std::max(1L, (price - limit) / 2);
-        if (selling ? counter > limit : counter < limit) counter = limit;
-        Haggle(product, quantity, selling, counter, limit, round + 1, next);
+        Deal counter = deal;
+        counter.price = deal.selling ? deal.price + std::max(1L, (deal.limit - deal.price) / 2)
+                                     : deal.price - std::max(1L, (deal.price - deal.limit) / 2);
+        if (deal.selling ? counter.price > deal.limit : counter.price < deal.limit)
+          counter.price = deal.limit;
+        --counter.patience;
+        Haggle(counter, next);
       },
       9);
 }
@@ -224,82 +235,83 @@ void Session::RobMenu(std::function<void()> done) {
   AskKey("\x1b[35m[Pause]", [this, port, done](char) {
     Line();
     Line();
-    Line("\x1b[35m<\x1b[32mR\x1b[35m>\x1b[32m Rob credits from the port");
-    Line("\x1b[35m<\x1b[32mS\x1b[35m>\x1b[32m Steal product from the port");
-    Line("\x1b[35m<\x1b[32mQ\x1b[35m>\x1b[32m Quit");
-    AskKey("\x1b[35mWhat is your choice (?=Help)\x1b[0m ", [this, port, done](char key) {
-      char k = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
-      if (k == 'R') {
-        Line("R");
-        Line();
-        // The figure must start in column 56, where the players' tools read it.
-        std::string lead = PadRight("The Trade Journals say this port has in excess of", 55);
-        Line(lead + Commas(port->credits) + " creds.");
-        AskLine(
-            "\x1b[35mHow many credits do you want to try to rob (Q=Quit)\x1b[0m ",
-            [this, port, done](const std::string& text) {
-              Line();
-              long amount = std::atol(text.c_str());
-              if (amount <= 0) {
-                done();
-                return;
-              }
-              // Greed gets noticed: more than the journals say, or bad luck.
-              if (amount > port->credits || rng_.Below(100) < 10) {
-                Bust(done);
-                return;
-              }
-              port->credits -= amount;
-              me_.credits += amount;
-              Line("\x1b[1;32mSuccess! You have robbed \x1b[33m" + Commas(amount) + "\x1b[32m credits.");
-              done();
-            },
-            9);
-      } else if (k == 'S') {
-        Line("S");
-        AskKey("\x1b[35mWhich product do you want to steal (1=Fuel Ore 2=Organics 3=Equipment Q=Quit) ? ",
-               [this, port, done](char which) {
-                 if (which < '1' || which > '3') {
-                   Line();
-                   done();
-                   return;
-                 }
-                 int product = which - '1';
-                 Line(std::string(1, which));
-                 int most = std::min(me_.EmptyHolds(), port->amount[product]);
-                 AskLine(
-                     "\x1b[35mHow many holds of " + std::string(kProductNames[product]) +
-                         " do you want to steal [" + std::to_string(most) + "]? ",
-                     [this, port, product, most, done](const std::string& text) {
-                       Line();
-                       int amount = text.empty() ? most : std::atoi(text.c_str());
-                       if (amount <= 0) {
-                         done();
-                         return;
-                       }
-                       if (amount > most || rng_.Below(100) < 10) {
-                         Bust(done);
-                         return;
-                       }
-                       port->amount[product] -= amount;
-                       me_.cargo[product] += amount;
-                       Line("\x1b[1;32mSuccess! You have stolen \x1b[33m" + std::to_string(amount) +
-                            "\x1b[32m holds of " + kProductNames[product] + ".");
+    AskKey("\x1b[35m(R)ob this port, (S)teal product \x1b[1;33m(?=Help)\x1b[0;35m? \x1b[0m",
+           [this, port, done](char key) {
+             char k = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+             if (k == 'R') {
+               Line("R");
+               Line();
+               // The figure must start in column 56, where the players' tools read it.
+               std::string lead = PadRight("The Trade Journals say this port has in excess of", 55);
+               Line(lead + Commas(port->credits) + " creds.");
+               AskLine(
+                   "\x1b[35mHow many credits do you want to try to rob (Q=Quit)\x1b[0m ",
+                   [this, port, done](const std::string& text) {
+                     Line();
+                     long amount = std::atol(text.c_str());
+                     if (amount <= 0) {
                        done();
-                     },
-                     6);
-               });
-      } else {
-        Line(std::string(1, k));
-        done();
-      }
-    });
+                       return;
+                     }
+                     // Greed gets noticed: more than the journals say, or bad luck.
+                     if (amount > port->credits || rng_.Below(100) < 10) {
+                       Bust(done);
+                       return;
+                     }
+                     port->credits -= amount;
+                     me_.credits += amount;
+                     Line("\x1b[1;32mSuccess!\x1b[0;32m You make off with \x1b[1;33m" + Commas(amount) +
+                          "\x1b[0;32m credits.");
+                     done();
+                   },
+                   9);
+             } else if (k == 'S') {
+               Line("S");
+               AskKey("\x1b[35mWhich product? \x1b[1;33m(1=Fuel Ore 2=Organics 3=Equipment Q=Quit) ? \x1b[0m",
+                      [this, port, done](char which) {
+                        if (which < '1' || which > '3') {
+                          Line();
+                          done();
+                          return;
+                        }
+                        int product = which - '1';
+                        Line(std::string(1, which));
+                        int most = std::min(me_.EmptyHolds(), port->amount[product]);
+                        AskLine(
+                            "\x1b[35mHow many holds of " + std::string(kProductNames[product]) +
+                                " do you want to steal [" + std::to_string(most) + "]? ",
+                            [this, port, product, most, done](const std::string& text) {
+                              Line();
+                              int amount = text.empty() ? most : std::atoi(text.c_str());
+                              if (amount <= 0) {
+                                done();
+                                return;
+                              }
+                              if (amount > most || rng_.Below(100) < 10) {
+                                Bust(done);
+                                return;
+                              }
+                              port->amount[product] -= amount;
+                              me_.cargo[product] += amount;
+                              Line("\x1b[1;32mSuccess!\x1b[0;32m You load \x1b[1;33m" +
+                                   std::to_string(amount) + "\x1b[0;32m holds of " + kProductNames[product] +
+                                   " into your ship.");
+                              done();
+                            },
+                            6);
+                      });
+             } else {
+               Line(std::string(1, k));
+               done();
+             }
+           });
   });
 }
 
 void Session::Bust(std::function<void()> done) {
   me_.busted[me_.sector] = true;
-  Line("\x1b[1;31mThe port Guards catch you in the act!  You have been Busted!");
+  Line("\x1b[1;31mSuddenly you're Busted!");
+  Line("\x1b[31mThe port Guards catch you in the act and take you to the port authorities.");
   long fine = std::min(me_.credits, 5000L);
   me_.credits -= fine;
   Line("\x1b[31mYou are fined \x1b[1;33m" + Commas(fine) + "\x1b[0;31m credits and lose some experience.");

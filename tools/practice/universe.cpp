@@ -32,6 +32,12 @@ int Port::Percent(int product) const {
   return static_cast<int>(static_cast<long>(amount[product]) * 100 / maxAmount[product]);
 }
 
+double Port::UnitPrice(int product) const {
+  double share = maxAmount[product] > 0 ? static_cast<double>(amount[product]) / maxAmount[product] : 0;
+  share = std::clamp(share, 0.0, 1.0);
+  return basePrice[product] * (Buys(product) ? 0.9 + 0.6 * share : 1.2 - 0.6 * share);
+}
+
 const Port* Universe::PortAt(int sector) const {
   if (!Valid(sector) || sectors[sector].port < 0) return nullptr;
   return &ports[sectors[sector].port];
@@ -185,8 +191,9 @@ Universe BuildUniverse(int size, uint64_t seed) {
     p.cls = cls;
     p.name = name;
     for (int k = 0; k < 3; ++k) {
+      // Most ports of a young game stand full; some have been traded at.
       p.maxAmount[k] = rng.Between(10, 30) * 100;
-      p.amount[k] = p.maxAmount[k] * rng.Between(40, 100) / 100;
+      p.amount[k] = p.maxAmount[k] * (rng.Below(10) < 6 ? 100 : rng.Between(30, 99)) / 100;
       static const int kBase[3] = {18, 32, 55};
       p.basePrice[k] = kBase[k] + rng.Between(-3, 3);
     }
@@ -241,7 +248,10 @@ Universe BuildUniverse(int size, uint64_t seed) {
     int s = rng.Between(11, size);
     if (u.sectors[s].planets.size() >= 3) continue;
     addPlanet(s, kTypes[rng.Below(7)], MakeName(rng, false));
-    if (rng.Below(10) < 3) u.planets.back().citadel = rng.Between(1, 3);
+    if (rng.Below(10) < 3) {
+      u.planets.back().citadel = rng.Between(1, 3);
+      u.planets.back().treasury = rng.Between(0, 50) * 1000L;
+    }
   }
   // Someone else's fighters and mines here and there.
   for (int n = 0; n < size / 40; ++n) {

@@ -35,6 +35,10 @@ struct Port {
   long credits = 0;              // what a thief could take
   bool Buys(int product) const;  // the class letter is "B"
   int Percent(int product) const;
+  // What the port pays (for a product it buys) or asks (for one it sells) per
+  // unit now: a port short of a product pays more for it, a full one sells
+  // cheaper, so a pair of matched ports pays its traders.
+  double UnitPrice(int product) const;
 };
 
 struct Planet {
@@ -42,12 +46,14 @@ struct Planet {
   int sector = 0;
   char type = 'M';
   std::string name;
-  int owner = 0;  // player id, 0 for none
+  int owner = 0;    // player id, 0 for none
+  int creator = 0;  // player id, 0 when the game made it
   bool corporate = false;
   int colonists[3] = {0, 0, 0};
   int stock[3] = {0, 0, 0};
   int fighters = 0;
   int citadel = 0;  // level, 0 = none
+  long treasury = 0;
 };
 
 struct Sector {
