@@ -188,7 +188,9 @@ TEST(PracticeStream, ReadsOfAnySizeGiveQelvarTheSameTrailPortClassesAndCapture) 
   ASSERT_GE(classes.size(), 2u) << "a trip past fewer than two trading ports";
   std::string alerts = "Class " + std::to_string(classes[0]) + " Class " + std::to_string(classes[1]);
   std::string cfg = " 1  1 LPT1\r\n 2  0 " + alerts + "\r\n 3  2400  1000 \r\n\r\n";
-  std::string keys = "<Enter><until (?=Help)? :><F3>trip<Enter>";
+  // The capture starts before the game says anything (it waits for the first
+  // Enter), so both captures begin at the same place in the stream.
+  std::string keys = "<F3>trip<Enter><wait 200><Enter><until (?=Help)? :>";
   for (size_t i = 1; i < trip.size(); ++i)
     keys += std::to_string(trip[i]) + (trip[i] >= 1000 ? "" : "<Enter>") + "<until (?=Help)? :>";
   keys += "D<until (?=Help)? :>Q<until (Y/N)? >Y<until See you next time><wait 500>";
