@@ -904,6 +904,8 @@ TEST_F(PracticeGame, OtherShipsAreSeenAndDeployedFightersReport) {
   ASSERT_NE(report, "") << owner.text();
   EXPECT_TRUE(report.ends_with("\r\n\r\n" + MainPrompt(target))) << report;
   auto lines = Client::Screen(report);
+  // The arrival itself is told first.
+  EXPECT_NE(lines.front().find(" warps into the sector."), std::string::npos) << report;
   auto head = std::find_if(lines.begin(), lines.end(),
                            [](const std::string& l) { return l.rfind("Received from Deployed", 0) == 0; });
   ASSERT_NE(head, lines.end()) << owner.text();

@@ -55,7 +55,8 @@ void Session::GameStats() {
        " \x1b[0;32mTraders (\x1b[35m100% Good\x1b[32m) are active in the game.");
   Line("\x1b[1;33m " + Commas(fighters) + " \x1b[0;32mFighters and \x1b[1;33m" + Commas(mines) +
        " \x1b[0;32mMines are in use throughout the Universe.");
-  Line("\x1b[1;33m 0 \x1b[0;32mCorporations are in business.");
+  // Every trader runs a corporation of one.
+  Line("\x1b[1;33m " + std::to_string(world_.players.size()) + " \x1b[0;32mCorporations are in business.");
 }
 
 void Session::ShipInfo() {
