@@ -19,6 +19,7 @@
 #include "ui/panel.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
+#include "ui/text_exit.h"
 
 namespace {
 
@@ -102,15 +103,8 @@ std::string CleanGameName(std::string_view text) {
 }
 
 void StartUpFailure(Qelvar& qv, std::string_view message) {
-  Display& d = qv.platform.display;
-  d.SetTextMode(true);
-  d.ScrollWindow(1, 1, d.TextRows(), 80, 0, 0);
-  d.Locate(1, 1);
   PlayTone(qv, 800, 4, true);
-  d.Print(message, 7);
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
-  qv.platform.Finish();
-  if (qv.platform.exit) qv.platform.exit(1);
+  EndOnTextScreen(qv, {std::string(message)}, 1);
 }
 
 bool StartUp(Qelvar& qv) {

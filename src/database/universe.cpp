@@ -11,6 +11,7 @@
 #include "database/line_reader.h"
 #include "terminal/capture.h"
 #include "ui/screen.h"
+#include "ui/text_exit.h"
 
 namespace {
 
@@ -70,21 +71,13 @@ void AbortForUniverseSize(Qelvar& qv) {
   // Nothing the player captured or recorded may be lost on the way out.
   qv.platform.line.Close();
   CloseCaptureAndRecording(qv);
-  static const char* const kLines[3] = {"Program aborted! You have specified an incorrect number",
-                                        "of sectors for this universe. Use Configuration Menu to",
-                                        "specify the correct amount."};
-  Display& display = qv.platform.display;
-  display.SetTextMode(true);
-  for (int i = 0; i < 3; ++i) {
-    display.Locate(i + 1, 1);
-    display.Print(kLines[i], 7);
-    std::fprintf(stderr, "%s\n", kLines[i]);
-  }
   qv.db.DatabaseLoaded = 0;
   CreatePlaceholderSectorTable(qv);
-  // The run ends here: the screenshot and the logs asked for are written first.
-  qv.platform.Finish();
-  if (qv.platform.exit) qv.platform.exit(1);
+  // The run ends here, the message held on the screen for a player at the window.
+  EndOnTextScreen(qv,
+                  {"Program aborted! You have specified an incorrect number",
+                   "of sectors for this universe. Use Configuration Menu to", "specify the correct amount."},
+                  1);
 }
 
 }  // namespace

@@ -92,6 +92,10 @@ void Platform::RequestShutdown() { shutdown_ = true; }
 
 uint64_t Platform::FramesShown() const { return window_->frames; }
 
+bool Platform::PlayerAtTheWindow() const {
+  return window_->sdl && window_->sdlKeyboard && keyboard.get() == window_->sdlKeyboard;
+}
+
 void Platform::Idle(int maxMs) {
   Window& w = *window_;
   if (speaker) speaker->Idle();

@@ -49,6 +49,9 @@ class Platform {
   // used up, or SIGTERM / SIGINT / SIGHUP came: the program should shut down
   // from wherever it is waiting.
   bool ShutdownRequested() const;
+  // A window is open and its keys are the keyboard (no key script types):
+  // someone is there to read what the screen shows before the run ends.
+  bool PlayerAtTheWindow() const;
   // How many times the window has shown the page (0 when headless).
   uint64_t FramesShown() const;
   void RequestShutdown();

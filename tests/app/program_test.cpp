@@ -297,4 +297,19 @@ TEST_F(ProgramRun, AFloodLeavesKeysTheScriptsEndAndSigtermHeard) {
   }
 }
 
+// Headless, a run that ends with a message ends at once: the message on
+// standard error (ours begin with "qelvar:") and the screenshot written.
+TEST_F(ProgramRun, TheUniverseSizeAbortEndsAtOnceWithItsMessage) {
+  KnownGame("BIG");
+  WriteFile(dir_ / "BIG.SCT", "   1    2    0    0    0    0    0\r\n4000    1    0    0    0    0    0\r\n");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Run("BIG", "<Ctrl-Y>D<wait 20000>"), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(Slurp(dir_ / "err.txt"),
+            "qelvar: Program aborted! You have specified an incorrect number\n"
+            "qelvar: of sectors for this universe. Use Configuration Menu to\n"
+            "qelvar: specify the correct amount.\n");
+  EXPECT_TRUE(fs::exists(dir_ / "shot.png"));
+}
+
 }  // namespace

@@ -295,6 +295,59 @@ TEST_F(Window, TheProgramTakesKeysFromItsWindowAndShowsItsScreen) {
   fs::remove_all(dir);
 }
 
+// A run that ends with a message (here the database's universe-size abort)
+// keeps the message on the screen until the player presses a key.
+TEST_F(Window, AnExitMessageStaysUntilAKey) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "qv-window-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  fs::path dir = pattern;
+  std::ofstream(dir / "BIG.cfg", std::ios::binary)
+      << " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
+  // A sector beyond the 1000 the settings give.
+  std::ofstream(dir / "BIG.SCT", std::ios::binary) << "   1    2    0    0    0    0    0\r\n"
+                                                      "4000    1    0    0    0    0    0\r\n";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execl(QV_BINARY_DIR "/qelvar", "qelvar", "BIG", "--seed", "1", "--text-log", "text.log",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  auto textLog = [&] {
+    std::ifstream in(dir / "text.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto waitFor = [&](const std::string& text) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (textLog().find(text) == std::string::npos && std::chrono::steady_clock::now() < end) usleep(50000);
+    return textLog().find(text) != std::string::npos;
+  };
+  auto ended = [&](int* status) { return waitpid(pid, status, WNOHANG) == pid; };
+  std::string id = Shell("xdotool search --sync --name '^QELVAR$' | head -n 1");
+  while (!id.empty() && id.back() == '\n') id.pop_back();
+  EXPECT_TRUE(waitFor(" BIG\r\n"));  // start-up is done
+  Shell("xdotool windowfocus --sync " + id + " && xdotool key --delay 50 ctrl+y d");
+  EXPECT_TRUE(waitFor("Program aborted!"));
+  usleep(1000000);
+  int status = -1;
+  EXPECT_FALSE(ended(&status)) << "the message went away before the player could read it";
+  Shell("xdotool key space");
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!ended(&status)) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "a key did not end the run";
+      break;
+    }
+    usleep(50000);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  fs::remove_all(dir);
+}
+
 // A game that never pauses must not make the window deaf: Ctrl-X and "y"
 // typed into it still end the run through the normal shut-down.
 TEST_F(Window, AFloodLeavesTheWindowAnswering) {
