@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   }
   platform->exit = [](int status) { std::exit(status); };
   auto qv = std::make_unique<Qelvar>(*platform);
-  qv->core.commandLineLine = LineSettingFromOptions(options);
+  qv->core.lineAsked = LineSettingFromOptions(options);
   try {
     RunQelvar(*qv);
   } catch (const std::exception& e) {

@@ -55,7 +55,6 @@ std::string AskGameName(Qelvar& qv) {
 // then the StarDock sector and the busted ports from GAME.DAT.
 void LoadGameSettings(Qelvar& qv) {
   SetConfigurationDefaults(qv);
-  if (!qv.core.commandLineLine.empty()) SetConfigSetting(qv, "line", qv.core.commandLineLine);
   // A file that cannot be read says so itself, and is left as it is.
   if (qv.platform.host.FileExists(ConfigurationFileName(qv))) {
     ReadConfigurationFile(qv);

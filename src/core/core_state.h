@@ -16,8 +16,12 @@ struct CoreState {
   int statusLightX = 110;
   int statusLightY = 209;
   std::string lfcr = "\n\r";  // the two-byte text LF CR the terminal uses
-  // The line chosen on the command line (--connect / --serial) as a line=
-  // setting; it holds for the run over whatever GAME.cfg says and is written back.
+  // The line --connect / --serial asked for, as a line= setting. Only once
+  // it has been reached does it become commandLineLine: a line that failed
+  // is not remembered for the next run.
+  std::string lineAsked;
+  // The line chosen on the command line, reached; it holds for the run over
+  // whatever GAME.cfg says and is written back.
   std::string commandLineLine;
   bool running = false;       // the main loop runs (shut-down clears it)
   bool shuttingDown = false;  // the shut-down has begun; it runs once
