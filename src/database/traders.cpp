@@ -132,10 +132,13 @@ void ScanTraderReports(Qelvar& qv, std::string_view logFileName) {
   std::string currentSector, stardate, commerceDate, reportTime;
   LineSource log(qv, logFileName);
   std::string line;
-  bool pending = false;  // `line` is already read and waits for the commerce rule
   for (;;) {
-    if (!pending && !log.Next(line)) break;
-    pending = false;
+    if (!log.Next(line)) break;
+    // Today's servers write a fighter report over the prompt the player was
+    // at (CR, erase to the end of the line, then the report), and the log
+    // keeps the prompt in front of it: the report's columns count from
+    // where its own text begins.
+    if (int received = InStr(line, "Received from Deployed"); received > 1) line.erase(0, received - 1);
     if (Left(line, 9) == "Sector  :") {
       int blank = InStr(line, " ", 11);
       currentSector = PadLeft(blank > 0 ? Mid(line, 11, blank - 11) : Mid(line, 11), 4);

@@ -51,6 +51,16 @@ std::string At(std::string base, int column, const std::string& text) {
   return base + text;
 }
 
+TEST_F(TraderTest, AFighterReportWrittenOverThePromptIsReadFromItsOwnText) {
+  // The log keeps the prompt the report was written over.
+  std::string received = "Command [TL=00:00:00]:[7] (?=Help)? : " +
+                         At(At("Received from Deployed Fighters", 36, "10:15:30 AM"), 52, "01/20/17");
+  Write("G.LOG", Crlf({received, "Your fighters in 456: Zed's Merchant Cruiser entered the sector."}));
+  ScanTraderReports(*qv, "G.LOG");
+  EXPECT_EQ(Read("G.TRD"), Crlf({"Trader Log for past 24 hours. Ending Stardate:01/20/17  10:15:30 AM",
+                                 " 456 Zed              10:15:30 AM"}));
+}
+
 TEST_F(TraderTest, ScanAppendsOneBlockPerScan) {
   std::string received = At(At("Received from Deployed Fighters", 36, "10:15:30 AM"), 52, "01/20/17");
   std::vector<std::string> log = {
