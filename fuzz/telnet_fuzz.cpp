@@ -36,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t at = 2; at < size; at += piece) {
     size_t n = std::min(piece, size - at);
     if (write(pair[1], data + at, n) != static_cast<ssize_t>(n)) break;
+    // What the idle wait does when its poll sees the socket readable.
+    link.Readable();
     while (link.BytesWaiting()) {
       link.ReadByte();
       ++text;
@@ -50,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   link.SendText("M\r\xff");
   Drain(pair[1]);
   close(pair[1]);
+  link.Readable();
   while (link.BytesWaiting()) link.ReadByte();
   if (link.CarrierLost() != 1) std::abort();  // the server hung up and everything was read
   return 0;
