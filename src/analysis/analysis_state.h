@@ -37,8 +37,10 @@ struct AnalysisState {
   // The sector map: 0 draws the next map in the left half, 1 in the right; it
   // keeps its value from one use of the map to the next.
   int mapSide = 0;
-  // The map's warp tree: rows 0..7, columns 0..7 of sector texts.
-  std::array<std::array<std::string, 8>, 8> warpTree;
+  // The map's warp tree, rows and columns 0..7 of sectors (0 for none): row k
+  // column 1 is the middle sector's k-th warp, columns 2 and on that
+  // neighbour's warps except the one back to the middle.
+  std::array<std::array<int, 8>, 8> warpTree{};
   // The map's legend area, saved once the screen is built.
   Image mapLegend;
 };

@@ -1,0 +1,127 @@
+#include "analysis/sector_map.h"
+
+#include "analysis_fixture.h"
+#include "support/image_compare.h"
+
+namespace {
+
+class SectorMapTest : public AnalysisTest {
+ protected:
+  void SetUp() override {
+    AnalysisTest::SetUp();
+    // A small picture standing for the panel's emblem.
+    Display& d = platform_->display;
+    d.FillBox(170, 235, 208, 265, 0);
+    d.Circle(189, 250, 14, 14);
+    d.Line(181, 238, 197, 262, 6);
+    qv->screen.emblem = d.GetImage(170, 235, 208, 265);
+    d.FillBox(0, 0, 639, 349, 0);
+    qv->core.GameName = "G";
+  }
+  // A neighbourhood with every kind of box: ten has six neighbours; 11 and
+  // 12 warp to each other; 13 is unexplored; 14 leads only back; 15 has five
+  // more warps; 16 leads to sectors of one, two and three warps.
+  void Neighbourhood() {
+    Universe({{10, {11, 12, 13, 14, 15, 16}},
+              {11, {10, 12, 21, 22}},
+              {12, {10, 11, 23}},
+              {14, {10}},
+              {15, {10, 31, 32, 33, 34, 35}},
+              {16, {10, 41, 42, 21}},
+              {21, {11, 16, 40}},
+              {23, {12, 24}},
+              {31, {15}},
+              {32, {15, 33}},
+              {33, {15, 32, 34}},
+              {41, {16}},
+              {42, {16, 43}},
+              {50, {51}},
+              {51, {50, 52}}});
+    SetClass(10, '3');
+    SetClass(14, '1');
+    SetClass(21, '7');
+    SetClass(33, '0');
+  }
+  std::string MiddleLabel(bool right) const {
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+      if (it->x == 8 * (17 + (right ? 45 : 0) - 1) && it->y == 14 * 12) return it->text;
+    return "(nothing)";
+  }
+};
+
+TEST_F(SectorMapTest, WarpTreeLeavesOutTheWayBack) {
+  Neighbourhood();
+  BuildWarpTree(*qv, "10");
+  const auto& t = qv->analysis.warpTree;
+  EXPECT_EQ((std::vector<int>{t[1][1], t[1][2], t[1][3], t[1][4]}), (std::vector<int>{11, 12, 21, 22}));
+  EXPECT_EQ(t[3][1], 13);
+  EXPECT_EQ(t[3][2], 0);  // unexplored: no warps known
+  EXPECT_EQ(t[4][2], 0);  // only the way back
+  EXPECT_EQ(t[7][1], 0);
+}
+
+TEST_F(SectorMapTest, BothHalvesDrawn) {
+  Neighbourhood();
+  Keys("10<Enter>50<Enter>L");
+  SectorMapScreen(*qv);
+  EXPECT_EQ(platform_->display.ShownPage(), 0);
+  EXPECT_EQ(platform_->display.DrawPage(), 0);
+  EXPECT_EQ(MiddleLabel(false), "10");
+  EXPECT_EQ(MiddleLabel(true), "50");
+  EXPECT_TRUE(MatchesGolden(platform_->display, 0, "analysis/golden/sector-map.png"));
+}
+
+TEST_F(SectorMapTest, MapsAlternateAndTheEntryIsKeptInRange) {
+  Neighbourhood();
+  // The third map replaces the first; an unexplored sector does not turn the
+  // half; five digits map the first four; numbers beyond the universe map
+  // its last sector, 0 maps sector 1.
+  qv->db.SectorTable[1] = Record({2});
+  qv->db.SectorTable[1000] = Record({999});
+  Keys("10<Enter>50<Enter>13<Enter>51<Enter>12345<Enter>0<Enter>L");
+  SectorMapScreen(*qv);
+  EXPECT_TRUE(Shown("EXPLORED"));
+  std::vector<std::string> left, right;
+  for (const auto& d : drawn) {
+    if (d.y != 14 * 12) continue;
+    if (d.x == 8 * 16) left.push_back(d.text);
+    if (d.x == 8 * 61) right.push_back(d.text);
+  }
+  EXPECT_EQ(left, (std::vector<std::string>{"10", "51", "1"}));
+  EXPECT_EQ(right, (std::vector<std::string>{"50", "1000"}));
+  EXPECT_EQ(qv->analysis.mapSide, 1);  // the next map goes to the right
+}
+
+TEST_F(SectorMapTest, PortInfoFromThePortFile) {
+  Neighbourhood();
+  Write("G.PRT", Crlf({"  10 - 1520  50%  12345 100% -  980   7% "}));
+  Keys("P10<Enter>P14<Enter>L");
+  SectorMapScreen(*qv);
+  EXPECT_TRUE(Shown("Class  3"));
+  // Class 3 sells fuel ore and buys organics and equipment.
+  auto at = [&](int y) {
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+      if (it->x == 290 && it->y == y) return std::to_string(it->fg) + " " + it->text;
+    return std::string("(nothing)");
+  };
+  // Sector 14 has a class but no line in the port file: its lines are empty.
+  EXPECT_EQ(at(237), "11  ");
+  EXPECT_TRUE(Shown("Class  1"));
+  drawn.clear();
+  Keys("P10<Enter>L");
+  SectorMapScreen(*qv);
+  EXPECT_EQ(at(237), "15 15K  50%");
+  EXPECT_EQ(at(251), "11 23K 100%");
+  EXPECT_EQ(at(265), "11  9K   7%");
+  EXPECT_EQ(MiddleLabel(false), "(nothing)");  // port info draws no map
+}
+
+TEST_F(SectorMapTest, LoadsTheDatabaseWhenItIsNotInMemory) {
+  Write("G.SCT", Crlf({"   1    2", "   2    1"}));
+  Keys("1<Enter>L");
+  SectorMapScreen(*qv);
+  EXPECT_EQ(qv->db.DatabaseLoaded, 1);
+  EXPECT_EQ(MiddleLabel(false), "1");
+}
+
+}  // namespace
