@@ -21,6 +21,7 @@
 #include "analysis/paired_ports.h"
 #include "analysis/path_finder.h"
 #include "analysis/ports_to_rob.h"
+#include "analysis/sector_map.h"
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/universe.h"
@@ -362,5 +363,34 @@ void BM_NearestUnexplored(benchmark::State& state) {
   state.counters["sectors"] = static_cast<double>(expected.size());
 }
 BENCHMARK(BM_NearestUnexplored)->Unit(benchmark::kMicrosecond);
+
+void BM_SectorMapDraw(benchmark::State& state) {
+  Universe& u = Universe::Get();
+  if (!u.ok()) return state.SkipWithError("no practice universe");
+  Qelvar& qv = u.qv();
+  // The busiest neighbourhood: the sector with the most warps two steps out.
+  int busiest = 1;
+  size_t most = 0;
+  for (int s = 1; s <= kSize; ++s) {
+    size_t n = 0;
+    for (int w : u.warps[s]) n += u.warps[w].size();
+    if (n > most) most = n, busiest = s;
+  }
+  qv.platform.display.SetTextGrid(25);
+  const std::string text = std::to_string(busiest);
+  DrawSectorMap(qv, text);
+  // The tree holds the middle's warps in slot order, and the middle box is
+  // framed in its port colour.
+  const auto& tree = qv.analysis.warpTree;
+  bool right = u.warps[busiest].size() <= 6;
+  for (size_t k = 0; k < u.warps[busiest].size() && right; ++k) right = tree[k + 1][1] == u.warps[busiest][k];
+  int colour = qv.db.SectorTable[busiest][30] == 'P' ? 14 : 7;
+  bool framed = qv.platform.display.GetPixel(130, 167) == colour;
+  if (!right || !framed) return state.SkipWithError("wrong map");
+  for (auto _ : state) DrawSectorMap(qv, text);
+  qv.platform.display.SetTextGrid(43);
+  state.counters["sectors"] = static_cast<double>(most);
+}
+BENCHMARK(BM_SectorMapDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

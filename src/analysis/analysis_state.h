@@ -30,6 +30,12 @@ struct WarpIndex {
   uint32_t stamp = 0;
   std::vector<int16_t> parent;
   std::vector<int16_t> frontier;
+  // The search from both ends: marks and distances from the start (forward)
+  // and to the end (backward), each side's sectors level by level, and the
+  // sectors on shortest routes (their distance from the start in onRoute).
+  std::vector<uint32_t> markForward, markBackward, markRoute, markPlaced;
+  std::vector<int16_t> fromStart, toEnd, onRoute;
+  std::vector<int16_t> forwardQueue, backwardQueue, routeQueue;
 };
 
 struct AnalysisState {

@@ -144,7 +144,7 @@ std::vector<std::string> FindPairedPorts(Qelvar& qv, int type) {
   return pairs;
 }
 
-void MarkBestPairs(Qelvar& qv, std::string_view gameName, int type, std::vector<std::string>& pairs) {
+bool MarkBestPairs(Qelvar& qv, std::string_view gameName, int type, std::vector<std::string>& pairs) {
   // The port lines in a table of their own: SectorTable keeps its warps.
   std::vector<std::string> portText(static_cast<size_t>(std::max(qv.cfg.UniverseSize, 0)) + 1);
   LineSource lines(qv, std::string(gameName) + ".PRT");
@@ -152,6 +152,10 @@ void MarkBestPairs(Qelvar& qv, std::string_view gameName, int type, std::vector<
   while (lines.Next(line)) {
     int sector = ReadSector(Left(line, kSectorWidth), qv.cfg.UniverseSize);
     if (sector != 0) portText[sector] = Right(line, 29);
+  }
+  if (lines.Failed()) {
+    ShowMessage(qv, UnreadableFileMessage(lines.Name(), lines.Error()), 1);
+    return false;
   }
   auto stocked = [&](std::string_view sectorText) {
     int sector = ReadSector(sectorText, qv.cfg.UniverseSize);
@@ -161,6 +165,7 @@ void MarkBestPairs(Qelvar& qv, std::string_view gameName, int type, std::vector<
     if (stocked(Left(pair, kSectorWidth))) pair = "* " + pair;
     if (stocked(Right(pair, kSectorWidth))) pair += "*";
   }
+  return true;
 }
 
 std::string PairedPortsReport(Qelvar& qv, int type, const std::vector<std::string>& pairs) {
@@ -194,7 +199,7 @@ bool SavePairedPorts(Qelvar& qv, std::string_view gameName, int type) {
   if (pairs.empty() || !qv.platform.host.FileExists(game + ".PRT")) return false;
   ClearMessageBar(qv);
   BarText(qv, 152, "Now marking best pairs and saving to disk.", 15, 9);
-  MarkBestPairs(qv, gameName, type, pairs);
+  if (!MarkBestPairs(qv, gameName, type, pairs)) return false;
   bool written = ReplaceWholeFile(qv, game + ".BST", PairedPortsReport(qv, type, pairs));
   ClearMessageBar(qv);
   return written;

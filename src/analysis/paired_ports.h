@@ -15,7 +15,9 @@ std::vector<std::string> FindPairedPorts(Qelvar& qv, int type);
 
 // Marks the pairs whose ports are stocked at or near their maximum, from the
 // port file: "* " in front for the first port, "*" behind for the second.
-void MarkBestPairs(Qelvar& qv, std::string_view gameName, int type, std::vector<std::string>& pairs);
+// False (with the message shown, the pairs unmarked) when the port file
+// cannot be read.
+bool MarkBestPairs(Qelvar& qv, std::string_view gameName, int type, std::vector<std::string>& pairs);
 
 // The report's text (CR LF lines).
 std::string PairedPortsReport(Qelvar& qv, int type, const std::vector<std::string>& pairs);

@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kStandardLimit = 100;  // routes of up to 99 warps
 constexpr int kWrapWidth = 65;
+constexpr int kRouteColumn = 7;
+constexpr int kCountColumn = 60;  // "Number of warps:" on the route's second row
 const char* const kTranswarpJump = "> (Transwarp) > ";
 
 // The table is what the index was built from. Records are 32 characters, so
@@ -60,6 +62,16 @@ WarpIndex& CurrentIndex(Qelvar& qv) {
   for (int s = 1; s <= ix.last; ++s)
     for (int k = 0; k < ix.warpCount[s]; ++k) ix.reverse[fill[ix.warps[s][k]]++] = static_cast<int16_t>(s);
   ix.mark.assign(n, 0);
+  ix.markForward.assign(n, 0);
+  ix.markBackward.assign(n, 0);
+  ix.markRoute.assign(n, 0);
+  ix.markPlaced.assign(n, 0);
+  ix.fromStart.assign(n, 0);
+  ix.toEnd.assign(n, 0);
+  ix.onRoute.assign(n, 0);
+  ix.forwardQueue.assign(n, 0);
+  ix.backwardQueue.assign(n, 0);
+  ix.routeQueue.assign(n, 0);
   ix.stamp = 0;
   ix.parent.assign(n, 0);
   ix.frontier.assign(n, 0);
@@ -69,7 +81,8 @@ WarpIndex& CurrentIndex(Qelvar& qv) {
 // A fresh set of visited marks for one search.
 void NewSearch(WarpIndex& ix) {
   if (++ix.stamp == 0) {
-    std::fill(ix.mark.begin(), ix.mark.end(), 0);
+    for (auto* marks : {&ix.mark, &ix.markForward, &ix.markBackward, &ix.markRoute, &ix.markPlaced})
+      std::fill(marks->begin(), marks->end(), 0);
     ix.stamp = 1;
   }
 }
@@ -130,13 +143,155 @@ int Search(WarpIndex& ix, int start, int target, int limit, std::string& route) 
   }
 }
 
+// The same answer as Search, found from both ends at once, which meets in
+// the middle after a fraction of the sectors a search from one end goes
+// through. The route it gives is the one Search gives: the parent Search
+// records for a sector is the first sector of the level before it, in
+// Search's order, that warps to it; every such sector lies on a shortest
+// route, so Search's order among the sectors on shortest routes follows from
+// those sectors alone, level by level from the start. False when the answer
+// needs the search from the start alone (no route, the start as end, a route
+// near the level limit); Search is then run.
+bool TwoSidedSearch(WarpIndex& ix, int start, int target, int limit, int& count, std::string& route) {
+  if (start == target || target < 1) return false;
+  NewSearch(ix);
+  const uint32_t stamp = ix.stamp;
+  const auto& warps = ix.warps;
+  uint32_t* markF = ix.markForward.data();
+  uint32_t* markB = ix.markBackward.data();
+  int16_t* fromStart = ix.fromStart.data();
+  int16_t* toEnd = ix.toEnd.data();
+  int16_t* queueF = ix.forwardQueue.data();
+  int16_t* queueB = ix.backwardQueue.data();
+  // Each side's queue holds its levels one after another: level a of the
+  // forward side is queueF[levelF[a] .. levelF[a + 1]).
+  std::vector<size_t> levelF{0, 1}, levelB{0, 1};
+  queueF[0] = static_cast<int16_t>(start);
+  markF[start] = stamp;
+  fromStart[start] = 0;
+  queueB[0] = static_cast<int16_t>(target);
+  markB[target] = stamp;
+  toEnd[target] = 0;
+  int a = 0, b = 0;  // the levels each side has reached
+  int best = 1 << 30;
+  // Every route no longer than a + b has a sector both sides have reached.
+  while (best > a + b) {
+    if (a + b + 1 >= limit) return false;
+    size_t sizeF = levelF[a + 1] - levelF[a], sizeB = levelB[b + 1] - levelB[b];
+    if (sizeF == 0 || sizeB == 0) return false;
+    if (sizeF <= sizeB) {
+      size_t tail = levelF[a + 1];
+      for (size_t i = levelF[a]; i < levelF[a + 1]; ++i) {
+        int16_t u = queueF[i];
+        for (int k = 0; k < ix.warpCount[u]; ++k) {
+          int16_t w = warps[u][k];
+          if (markF[w] == stamp) continue;
+          markF[w] = stamp;
+          fromStart[w] = static_cast<int16_t>(a + 1);
+          queueF[tail++] = w;
+          if (markB[w] == stamp) best = std::min(best, a + 1 + toEnd[w]);
+        }
+      }
+      levelF.push_back(tail);
+      ++a;
+    } else {
+      size_t tail = levelB[b + 1];
+      for (size_t i = levelB[b]; i < levelB[b + 1]; ++i) {
+        int16_t v = queueB[i];
+        for (int r = ix.reverseStart[v]; r < ix.reverseStart[v + 1]; ++r) {
+          int16_t u = ix.reverse[r];
+          if (markB[u] == stamp) continue;
+          markB[u] = stamp;
+          toEnd[u] = static_cast<int16_t>(b + 1);
+          queueB[tail++] = u;
+          if (markF[u] == stamp) best = std::min(best, fromStart[u] + b + 1);
+        }
+      }
+      levelB.push_back(tail);
+      ++b;
+    }
+  }
+  const int d = best;
+  if (d >= limit) {
+    count = limit;
+    return true;
+  }
+  // The sectors on shortest routes, by their distance from the start: those
+  // of level k (known to both sides), the levels before it through the
+  // warps into them, the levels after through the warps out.
+  uint32_t* onRoute = ix.markRoute.data();
+  int16_t* routeLevel = ix.onRoute.data();
+  int16_t* queueR = ix.routeQueue.data();
+  std::vector<size_t> levelR(static_cast<size_t>(d) + 2, 0);
+  const int k = std::max(0, d - b);
+  // Lists per level, built outward from level k; kept as index ranges.
+  std::vector<std::pair<size_t, size_t>> range(static_cast<size_t>(d) + 1);
+  size_t tail = 0;
+  auto add = [&](int16_t v, int level) {
+    onRoute[v] = stamp;
+    routeLevel[v] = static_cast<int16_t>(level);
+    queueR[tail++] = v;
+  };
+  range[k].first = tail;
+  for (size_t i = levelF[k]; i < levelF[k + 1]; ++i) {
+    int16_t v = queueF[i];
+    if (markB[v] == stamp && toEnd[v] == d - k) add(v, k);
+  }
+  range[k].second = tail;
+  for (int level = k - 1; level >= 0; --level) {
+    range[level].first = tail;
+    for (size_t i = range[level + 1].first; i < range[level + 1].second; ++i) {
+      int16_t v = queueR[i];
+      for (int r = ix.reverseStart[v]; r < ix.reverseStart[v + 1]; ++r) {
+        int16_t u = ix.reverse[r];
+        if (onRoute[u] != stamp && markF[u] == stamp && fromStart[u] == level) add(u, level);
+      }
+    }
+    range[level].second = tail;
+  }
+  for (int level = k + 1; level <= d; ++level) {
+    range[level].first = tail;
+    for (size_t i = range[level - 1].first; i < range[level - 1].second; ++i) {
+      int16_t u = queueR[i];
+      for (int j = 0; j < ix.warpCount[u]; ++j) {
+        int16_t w = warps[u][j];
+        if (onRoute[w] != stamp && markB[w] == stamp && toEnd[w] == d - level) add(w, level);
+      }
+    }
+    range[level].second = tail;
+  }
+  // Search's order among them, from the start: each level in the order of
+  // the sectors it was reached from, then by warp slot.
+  uint32_t* placed = ix.markPlaced.data();
+  std::vector<int16_t> order{static_cast<int16_t>(start)}, nextOrder;
+  placed[start] = stamp;
+  for (int level = 1; level <= d; ++level) {
+    nextOrder.clear();
+    for (int16_t u : order)
+      for (int j = 0; j < ix.warpCount[u]; ++j) {
+        int16_t w = warps[u][j];
+        if (onRoute[w] != stamp || routeLevel[w] != level || placed[w] == stamp) continue;
+        placed[w] = stamp;
+        ix.parent[w] = u;
+        nextOrder.push_back(w);
+      }
+    order.swap(nextOrder);
+  }
+  route = RouteText(ix, start, target);
+  count = d;
+  return true;
+}
+
 void ShowRoute(Qelvar& qv, const RouteResult& result) {
   Display& d = qv.platform.display;
-  d.Locate(22, 7);
-  d.Print(result.first, 134);
-  d.Locate(23, 7);
-  d.Print(result.second, 134);
-  d.Locate(23, 60);
+  // Printed by exclusive-or: a line running into the warp count or past the
+  // end of its row would garble both, so a long route takes a third row.
+  std::vector<std::string> rows = RouteRows(result);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    d.Locate(22 + static_cast<int>(i), kRouteColumn);
+    d.Print(rows[i], 134);
+  }
+  d.Locate(23, kCountColumn);
   d.Print("Number of warps:", 135);
   // The level limit is no route to show.
   int shown = result.count == kStandardLimit ? 0 : result.count;
@@ -199,22 +354,32 @@ void FindPath(Qelvar& qv, std::string& path, std::string_view target, int& count
     return;
   }
   path.clear();
-  count = Search(ix, start, end, limit, path);
+  if (!TwoSidedSearch(ix, start, end, limit, count, path)) count = Search(ix, start, end, limit, path);
 }
 
-void WrapRoute(const std::string& route, std::string& first, std::string& second) {
+void WrapRoute(const std::string& route, std::string& first, std::string& second, int width) {
   first = route;
   second.clear();
-  if (static_cast<int>(route.size()) <= kWrapWidth) return;
-  second = Mid(route, kWrapWidth + 1);
-  first = Left(route, kWrapWidth);
-  if (Mid(first, kWrapWidth - 1, 2) == "> ") return;
-  for (int at = kWrapWidth - 1; at >= 1; --at) {
+  if (static_cast<int>(route.size()) <= width) return;
+  second = Mid(route, width + 1);
+  first = Left(route, width);
+  if (Mid(first, width - 1, 2) == "> ") return;
+  for (int at = width - 1; at >= 1; --at) {
     if (Mid(first, at, 2) != "> ") continue;
     second = Mid(first, at + 2) + second;
     first = Left(first, at + 1);
     return;
   }
+}
+
+std::vector<std::string> RouteRows(const RouteResult& result) {
+  std::vector<std::string> rows{result.first};
+  std::string second, rest, third, dropped;
+  WrapRoute(result.second, second, rest, kCountColumn - kRouteColumn - 1);
+  rows.push_back(second);
+  WrapRoute(rest, third, dropped, kWrapWidth);
+  if (!third.empty()) rows.push_back(third);
+  return rows;
 }
 
 RouteResult StandardRoute(Qelvar& qv, int start, int end) {
@@ -241,6 +406,7 @@ std::vector<int> ReadDeployedFighters(Qelvar& qv, std::string_view gameName) {
   std::string line;
   bool found = false;
   while (!found && lines.Next(line)) found = Right(line, 4) == "ers:";
+  if (lines.Failed()) ShowMessage(qv, UnreadableFileMessage(lines.Name(), lines.Error()), 1);
   if (!found || !lines.Next(line)) return fighters;  // the blank line under the header
   while (lines.Next(line)) {
     if (Mid(line, 13, 8) == "rs Found" || Mid(line, 18, 5) == "Total") break;
@@ -249,6 +415,7 @@ std::vector<int> ReadDeployedFighters(Qelvar& qv, std::string_view gameName) {
     int sector = ReadSector(Left(line, kSectorWidth), qv.cfg.UniverseSize);
     if (sector != 0 && fighters.size() < capacity) fighters.push_back(sector);
   }
+  if (lines.Failed()) ShowMessage(qv, UnreadableFileMessage(lines.Name(), lines.Error()), 1);
   return fighters;
 }
 

@@ -31,9 +31,16 @@ struct RouteResult {
 // "No path found to sector " + end when there is none.
 RouteResult StandardRoute(Qelvar& qv, int start, int end);
 
-// Splits a route longer than 65 characters after its last "> " at or before
-// column 64; the rest goes to the front of the second line.
-void WrapRoute(const std::string& route, std::string& first, std::string& second);
+// Splits a route longer than `width` characters (65 for the route's first
+// line) after its last "> " before column `width`; the rest goes to the
+// front of the second line.
+void WrapRoute(const std::string& route, std::string& first, std::string& second, int width = 65);
+
+// The route panel's lines: the first line on row 22, the second on row 23,
+// where it keeps to the 53 columns left of the warp count; a route longer
+// than that goes on over row 24, the last row inside the panel, and what
+// does not fit there is left out.
+std::vector<std::string> RouteRows(const RouteResult& result);
 
 // The deployed-fighter sectors of GAME.DAT, in file order, at most
 // UniverseSize / 5 of them; entries outside the universe are left out. Empty

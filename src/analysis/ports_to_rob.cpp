@@ -16,7 +16,7 @@ constexpr int kEntryWidth = 9;
 
 }  // namespace
 
-std::string PortsToRobReport(Qelvar& qv, std::string_view gameName) {
+bool PortsToRobReport(Qelvar& qv, std::string_view gameName, std::string& text) {
   std::string portFile = std::string(gameName) + ".PRT";
   std::vector<std::string> ports;
   if (qv.platform.host.FileExists(portFile)) {
@@ -32,8 +32,12 @@ std::string PortsToRobReport(Qelvar& qv, std::string_view gameName) {
       if (ports.size() >= kListSize) continue;
       ports.push_back(Left(line, kSectorWidth) + (stock < " 50" ? "*" : ""));
     }
+    if (lines.Failed()) {
+      ShowMessage(qv, UnreadableFileMessage(lines.Name(), lines.Error()), 1);
+      return false;
+    }
   }
-  std::string text = ReportDate(qv) + "\r\n";
+  text = ReportDate(qv) + "\r\n";
   text += "Best Ports For Robbing Credits    (* denotes a first choice)\r\n";
   text += " \r\n";
   if (ports.empty()) text += "   No ports qualified.\r\n";
@@ -42,10 +46,10 @@ std::string PortsToRobReport(Qelvar& qv, std::string_view gameName) {
     for (size_t k = i; k < i + 3 && k < ports.size(); ++k) line += PadRight(ports[k], kEntryWidth);
     text += line + "\r\n";
   }
-  return text;
+  return true;
 }
 
 void PortsToRob(Qelvar& qv, std::string_view gameName) {
-  std::string report = PortsToRobReport(qv, gameName);
-  ReplaceWholeFile(qv, std::string(gameName) + ".BST", report);
+  std::string report;
+  if (PortsToRobReport(qv, gameName, report)) ReplaceWholeFile(qv, std::string(gameName) + ".BST", report);
 }

@@ -8,8 +8,10 @@
 struct Qelvar;
 
 // The report's text (CR LF lines) from GAME.PRT: ports selling equipment
-// with less than 86 per cent of it left, "*" for less than 50.
-std::string PortsToRobReport(Qelvar& qv, std::string_view gameName);
+// with less than 86 per cent of it left, "*" for less than 50. False (with
+// the message shown) when the port file exists but cannot be read.
+bool PortsToRobReport(Qelvar& qv, std::string_view gameName, std::string& text);
 
-// The data-menu entry "Find/Save Ports To Rob": writes GAME.BST.
+// The data-menu entry "Find/Save Ports To Rob": writes GAME.BST (not from a
+// port file it could not read).
 void PortsToRob(Qelvar& qv, std::string_view gameName);

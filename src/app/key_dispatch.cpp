@@ -2,9 +2,11 @@
 
 #include <exception>
 
+#include "analysis/sector_map.h"
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
+#include "database/data_menu.h"
 #include "database/library.h"
 #include "database/universe.h"
 #include "macros/macro_files.h"
@@ -41,8 +43,8 @@ const std::function<void(Qelvar&)> kPrinterMenu = PrintFiles;               // C
 const std::function<void(Qelvar&)> kUniverseScan;                           // Ctrl-C
 const std::function<void(Qelvar&)> kShipsLibrary = ShipsLibrary;            // F1
 const std::function<void(Qelvar&)> kShipControl = ShipControlCenter;        // F2
-const std::function<void(Qelvar&)> kDataMenu;                               // F4
-const std::function<void(Qelvar&)> kSectorMap;                              // F5
+const std::function<void(Qelvar&)> kDataMenu = DataMenu;                    // F4
+const std::function<void(Qelvar&)> kSectorMap = SectorMapScreen;            // F5
 const std::function<void(Qelvar&)> kLevelMapper;                            // F6
 const std::function<void(Qelvar&)> kMacroMenu = MacroMenu;                  // F7
 const std::function<void(Qelvar&)> kShell = [](Qelvar& qv) { Shell(qv); };  // F9

@@ -90,17 +90,6 @@ void SavePanelCopy(Qelvar& qv) {
 
 }  // namespace
 
-std::string CleanGameName(std::string_view text) {
-  std::string name;
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u <= 32 || u == 127) continue;
-    if (std::string_view("/\\:*?\"<>|.").find(c) != std::string_view::npos) continue;
-    name += c;
-  }
-  return UpperCase(Left(name, 8));
-}
-
 void StartUpFailure(Qelvar& qv, std::string_view message) {
   PlayTone(qv, 800, 4, true);
   EndOnTextScreen(qv, {std::string(message)}, 1);

@@ -5,13 +5,9 @@
 #include <string>
 #include <string_view>
 
-struct Qelvar;
+#include "core/text.h"  // CleanGameName
 
-// The game name as the program uses it: characters a DOS file name cannot
-// hold dropped (so a name never leads outside the current directory), dots
-// too (the name is a base name; a leading dot would hide every file of the
-// game from the program's own file lists), the first 8 kept, upper-cased.
-std::string CleanGameName(std::string_view text);
+struct Qelvar;
 
 // Start-up in its seventeen steps, up to the main loop. False when a start-up
 // check ended the run (the message is shown, platform.exit(1) was called).

@@ -122,3 +122,14 @@ int ReadSector(std::string_view s, int universeSize) {
   if (!n || *n < 1 || *n > universeSize) return 0;
   return static_cast<int>(*n);
 }
+
+std::string CleanGameName(std::string_view text) {
+  std::string name;
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u <= 32 || u == 127) continue;
+    if (std::string_view("/\\:*?\"<>|.").find(c) != std::string_view::npos) continue;
+    name += c;
+  }
+  return UpperCase(Left(name, 8));
+}

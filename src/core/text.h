@@ -48,3 +48,9 @@ std::optional<int64_t> ReadWholeNumber(std::string_view s);
 // A sector number read through ReadWholeNumber: the number when it lies in
 // 1..universeSize, else 0 (absent).
 int ReadSector(std::string_view s, int universeSize);
+
+// The game name as the program uses it: characters a DOS file name cannot
+// hold dropped (so a name never leads outside the current directory), dots
+// too (the name is a base name; a leading dot would hide every file of the
+// game from the program's own file lists), the first 8 kept, upper-cased.
+std::string CleanGameName(std::string_view text);

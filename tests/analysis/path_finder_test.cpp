@@ -50,6 +50,69 @@ TEST_F(PathFinderTest, ResultsAndCounts) {
   }
 }
 
+// The search as the path finder describes it, with its frontier as lines of
+// text: each path line the start's 4-character text and ">" + the 4-character
+// text of every sector reached, expanded in order, the warps in slot order.
+Search FrontierOfLines(Qelvar& qv, int start, int end, int limit) {
+  auto record = [&](int s) { return qv.db.SectorTable[s]; };
+  Search result{"", 0};
+  if (record(start).substr(0, 4) == "   0") return {"    You have not explored " + SectorText(start), 0};
+  std::vector<bool> visited(qv.db.SectorTable.size(), false);
+  visited[start] = true;
+  std::vector<std::string> level{SectorText(start)};
+  for (int count = 1;; ++count) {
+    if (count >= limit) return {"", count};
+    std::vector<std::string> next;
+    for (const std::string& line : level) {
+      int last = std::stoi(line.substr(line.size() - 4));
+      for (int slot = 0; slot < 6; ++slot) {
+        std::string text = record(last).substr(5 * slot, 4);
+        if (text == "    " || std::stoi(text) == 0) break;
+        int w = std::stoi(text);
+        if (visited[w]) continue;
+        visited[w] = true;
+        std::string path = line + ">" + text;
+        if (w == end) {
+          std::string shown;
+          for (size_t at = 0; at < path.size(); at += 5)
+            shown += (at ? "> " : "") + std::to_string(std::stoi(path.substr(at, 4)));
+          return {shown, count};
+        }
+        next.push_back(path);
+      }
+    }
+    if (next.empty()) return {"", 0};
+    level.swap(next);
+  }
+}
+
+TEST_F(PathFinderTest, MatchesTheFrontierOfLinesOnRandomUniverses) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 40; ++round) {
+    // Sparse and dense, with one-way warps, repeated warps and unexplored sectors.
+    const int size = 60 + static_cast<int>(rng() % 200);
+    const int most = 1 + static_cast<int>(rng() % 6);
+    std::map<int, std::vector<int>> warps;
+    for (int s = 1; s <= size; ++s) {
+      if (rng() % 12 == 0) continue;
+      std::vector<int> w;
+      int n = static_cast<int>(rng() % (most + 1));
+      for (int k = 0; k < n; ++k) w.push_back(1 + static_cast<int>(rng() % size));
+      warps[s] = w;
+    }
+    Universe(warps, 1000);
+    for (int q = 0; q < 30; ++q) {
+      int start = 1 + static_cast<int>(rng() % size), end = 1 + static_cast<int>(rng() % size);
+      int limit = q % 5 == 0 ? 2 + static_cast<int>(rng() % 8) : 100;
+      Search fast = Find(*qv, SectorText(start), SectorText(end), limit);
+      Search slow = FrontierOfLines(*qv, start, end, limit);
+      SCOPED_TRACE(std::to_string(round) + ": " + std::to_string(start) + " to " + std::to_string(end));
+      ASSERT_EQ(fast.path, slow.path);
+      ASSERT_EQ(fast.count, slow.count);
+    }
+  }
+}
+
 TEST_F(PathFinderTest, TiesGoToTheEarlierFrontierLineThenTheEarlierSlot) {
   // Two routes of three warps to 6: 1-7-5-6 and 1-2-4-6, and 1-7-4-6 too.
   // 7 stands in slot 1 of sector 1, so its level is expanded first; of 7's
@@ -102,6 +165,25 @@ TEST_F(PathFinderTest, RoutesWrapAtSixtyFiveCharacters) {
   WrapRoute(route, first, second);
   EXPECT_EQ(first, "123> " + chain(1000, 10) + "> ");
   EXPECT_EQ(second, "1010> 1011");
+}
+
+TEST_F(PathFinderTest, LongRoutesKeepClearOfTheWarpCount) {
+  auto chain = [](int from, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += std::to_string(from + i) + (i + 1 < n ? "> " : "");
+    return s;
+  };
+  // 40 warps of four digits: 245 characters.
+  RouteResult r;
+  WrapRoute(chain(1000, 41), r.first, r.second);
+  std::vector<std::string> rows = RouteRows(r);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], chain(1000, 10) + "> ");
+  EXPECT_EQ(rows[1], chain(1010, 8) + "> ");  // 48 columns, clear of column 60
+  EXPECT_EQ(rows[2], chain(1018, 10) + "> ");
+  // Short second lines and the messages stand as they are.
+  r = {"1> 2", "No path found to sector    7", 0};
+  EXPECT_EQ(RouteRows(r), (std::vector<std::string>{"1> 2", "No path found to sector    7"}));
 }
 
 TEST_F(PathFinderTest, StandardRouteLines) {

@@ -1,0 +1,325 @@
+#include "database/data_menu.h"
+
+#include <string_view>
+
+#include "analysis/dead_ends.h"
+#include "analysis/nearest_ports.h"
+#include "analysis/nearest_unexplored.h"
+#include "analysis/one_way_warps.h"
+#include "analysis/paired_ports.h"
+#include "analysis/path_finder.h"
+#include "analysis/ports_to_rob.h"
+#include "core/qelvar.h"
+#include "core/text.h"
+#include "database/busted_ports.h"
+#include "database/log_scanner.h"
+#include "database/merge.h"
+#include "database/traders.h"
+#include "database/universe.h"
+#include "menus/configuration.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+#include "ui/sound.h"
+#include "ui/vector_font.h"
+
+namespace {
+
+// The keys of the items, in item-number order.
+constexpr std::string_view kItemKeys = "CMSNPRDUEHWFAO";
+constexpr int kNearbyShips = 15;
+
+struct Entry {
+  char letter;  // ' ' for a separator
+  const char* text;
+};
+const Entry kEntries[16] = {
+    {'C', "Change Game Files"},
+    {'M', "Merge Database"},
+    {'S', "Scan .LOG File"},
+    {' ', ""},
+    {'N', "Display Nearest Ports"},
+    {'P', "Find/Save Paired Ports"},
+    {'R', "Find/Save Ports To Rob"},
+    {'D', "Delete Busted Ports"},
+    {'U', "Nearest Unexplored Sectors"},
+    {'H', "Display Path Between Sectors"},
+    {'E', "Find/Save Dead Ends"},
+    {'W', "Find/Save One Way Warps"},
+    {' ', ""},
+    {'F', "Find/Save Traders"},
+    {'A', "Add Reminder To Trader File"},
+    {'O', "Delete Old Trader Reports"},
+};
+
+bool NeedsSectorTable(int item) {
+  return item == 4 || item == 5 || item == 6 || item == 8 || item == 9 || item == 10 || item == 11 ||
+         item == kNearbyShips;
+}
+
+void LoadDatabaseQuietly(Qelvar& qv) {
+  // No progress bar over the screen that is open.
+  int bottomRow = qv.screen.TerminalBottomRow;
+  qv.screen.TerminalBottomRow = 40;
+  LoadUniverseDatabase(qv, qv.core.GameName, qv.db.KnownPercent);
+  qv.screen.TerminalBottomRow = bottomRow;
+}
+
+// Item 1: another game's files. The settings of the game left behind are not
+// carried over (its line, prompt tails and printers are its own); the open
+// line stays open.
+void ChangeGame(Qelvar& qv) {
+  Beep(qv);
+  BarText(qv, 77, "Please enter the name of the database you wish to use:", 14, 9);
+  std::string name;
+  while (name.empty()) {
+    name = CleanGameName(EditField(qv, 8, 43, 67, 137, 510));
+    if (name.empty() && (qv.core.shuttingDown || qv.platform.ShutdownRequested())) return;
+  }
+  SaveBustedPorts(qv, qv.core.GameName);
+  // A line named on the command line was to be remembered for the game it
+  // was named with, as the shut-down would have done; the new game keeps its
+  // own line= setting, or none.
+  if (!qv.core.commandLineLine.empty()) {
+    WriteConfigurationFile(qv);
+    qv.core.commandLineLine.clear();
+  }
+  qv.core.GameName = name;
+  // Forget the settings kept after the four fixed lines, and what the old
+  // game's settings file was known to be.
+  ReadConfigurationText(qv, "");
+  qv.cfg.fileNotRead = false;
+  qv.cfg.readOnlyTold = false;
+  ClearMessageBar(qv);
+  GameLoad(qv, false);
+}
+
+// Item 2: the merge, over the directory's file list.
+void Merge(Qelvar& qv, int& screenFlag) {
+  if (screenFlag != 1) {
+    DrawFrame(qv, 0, 0, 640, 201, 15, 8, 7);
+    DrawPanelBox(qv, 7, 6, 627, 189, 8, 15, 7, 0);
+    ListFiles(qv);
+    screenFlag = 1;
+  }
+  BarText(qv, 65, "Enter the name of the SCT/WRP/PRT file to merge: ", 14, 9);
+  std::string name = EditField(qv, 12, 43, 60, 137, 470);
+  if (name.empty()) return;
+  if (!qv.platform.host.FileExists(name)) {
+    ShowMessage(qv, name + " - does not exist in current directory.", 1);
+    return;
+  }
+  MergeDatabase(qv, name, qv.core.GameName);
+  SaveBustedPorts(qv, qv.core.GameName);
+  LoadDatabaseQuietly(qv);
+}
+
+void ScanLog(Qelvar& qv) {
+  std::string log = qv.core.GameName + ".LOG";
+  if (!qv.platform.host.FileExists(log)) {
+    ShowMessage(qv, "Unable to find  " + log + "  in the current directory", 1);
+    return;
+  }
+  BarText(qv, 130, "Please wait while the .LOG file is being scanned...", 14, 9);
+  ScanCaptureLog(qv, qv.core.GameName);
+}
+
+void ScanTraders(Qelvar& qv) {
+  std::string log = qv.core.GameName + ".LOG";
+  if (!qv.platform.host.FileExists(log)) {
+    ShowMessage(qv, log + " - cannot be found to scan.", 1);
+    return;
+  }
+  BarText(qv, 130, "Please wait while the .LOG file is being scanned..", 14, 9);
+  ScanTraderReports(qv, log);
+}
+
+void NearbyShipsButton(Qelvar& qv, bool pressed) {
+  if (pressed)
+    DrawPanelBox(qv, 419, 176, 115, 14, 8, 15, 7, 0);
+  else
+    DrawPanelBox(qv, 419, 176, 115, 14, 15, 8, 7, 0);
+  DrawText(qv, "Nearby Ships", 431, 180, 6, 7);
+  DrawText(qv, "N", 430, 180, 0, 7);
+}
+
+void ShipDistances(Qelvar& qv, const std::vector<std::string>& fleetLines) {
+  NearbyShipsButton(qv, true);
+  BarText(qv, 172, "Please enter a sector number:", 14, 9);
+  int sector = 0;
+  for (;;) {
+    std::string typed = EditField(qv, 4, 43, 54, 137, 410);
+    ClearMessageBar(qv);
+    sector = ParseInt(typed);
+    if (sector >= 1 && sector <= qv.cfg.UniverseSize) break;
+    if (qv.core.shuttingDown || qv.platform.ShutdownRequested()) return;
+    BarText(qv, 172, "Please enter a sector number:", 14, 9);
+  }
+  BarText(qv, 116, "Please wait while tracking device locks on ships...", 14, 9);
+  // Ships in the same sector share one search.
+  std::string lastTarget;
+  int lastDistance = 0;
+  for (size_t i = 0; i < fleetLines.size(); ++i) {
+    std::string shipSector = Mid(fleetLines[i], 6, 4);
+    int distance = 0;
+    if (ReadSector(shipSector, qv.cfg.UniverseSize) == sector) {
+      distance = 0;
+    } else if (!lastTarget.empty() && shipSector == lastTarget) {
+      distance = lastDistance;
+    } else {
+      std::string path = PadLeft(std::to_string(sector), 4);
+      int count = 100;
+      FindPath(qv, path, shipSector, count);
+      lastTarget = shipSector;
+      lastDistance = distance = count;
+    }
+    DrawText(qv, " " + std::to_string(distance), 518, 46 + 8 * static_cast<int>(i), 1, 7);
+  }
+  NearbyShipsButton(qv, false);
+}
+
+// The panel's game-name, StarDock and percentage fields, as the status
+// redraw paints them.
+void RedrawGameFields(Qelvar& qv) {
+  if (!qv.screen.SplitLayout()) return;
+  Display& d = qv.platform.display;
+  const std::string& name = qv.core.GameName;
+  d.FillBox(128, 242, 218, 251, 3);
+  DrawText(qv, name, (92 - 8 * static_cast<int>(name.size())) / 2 + 126, 244, 1, 3);
+  d.FillBox(231, 243, 271, 251, 3);
+  DrawText(qv, qv.term.PromptTable[16], 237, 244, 14, 3);
+  RedrawPercentField(qv);
+}
+
+}  // namespace
+
+void GameLoad(Qelvar& qv, bool saveFirst) {
+  if (saveFirst) SaveBustedPorts(qv, qv.core.GameName);
+  SetConfigurationDefaults(qv);
+  if (!qv.core.commandLineLine.empty()) SetConfigSetting(qv, "line", qv.core.commandLineLine);
+  // A file that cannot be read says so itself, and is left as it is.
+  if (qv.platform.host.FileExists(ConfigurationFileName(qv)))
+    ReadConfigurationFile(qv);
+  else
+    ConfigurationMenu(qv);
+  if (qv.core.shuttingDown) return;
+  ReadStartupStatistics(qv, qv.core.GameName);
+  LoadDatabaseQuietly(qv);
+}
+
+void NearbyShips(Qelvar& qv, const std::vector<std::string>& fleetLines) {
+  if (qv.db.DatabaseLoaded == 0) {
+    GameLoad(qv, true);
+    if (qv.screen.SplitLayout()) RedrawPercentField(qv);
+  }
+  if (qv.db.DatabaseLoaded == 0) {
+    ShowMessage(qv, "Sector and/or Port info not found. Unable to run feature!", 1);
+    return;
+  }
+  ShipDistances(qv, fleetLines);
+  ClearMessageBar(qv);
+}
+
+void RunDataItem(Qelvar& qv, int item, int& screenFlag) {
+  if (item == kNearbyShips) {
+    std::vector<std::string> lines = qv.screen.textLines;
+    lines.resize(static_cast<size_t>(std::max(0, std::min<int>(screenFlag, static_cast<int>(lines.size())))));
+    NearbyShips(qv, lines);
+    return;
+  }
+  if (NeedsSectorTable(item)) {
+    if (qv.db.DatabaseLoaded == 0) GameLoad(qv, true);
+    if (qv.core.shuttingDown) return;
+    if (qv.db.DatabaseLoaded == 0) {
+      ShowMessage(qv, "Sector and/or Port info not found. Unable to run feature!", 1);
+      return;
+    }
+  }
+  const std::string game = qv.core.GameName;
+  switch (item) {
+    case 1:
+      ChangeGame(qv);
+      break;
+    case 2:
+      Merge(qv, screenFlag);
+      break;
+    case 3:
+      ScanLog(qv);
+      break;
+    case 4:
+      NearestPorts(qv);
+      break;
+    case 5:
+      PairedPorts(qv, game);
+      break;
+    case 6:
+      PortsToRob(qv, game);
+      break;
+    case 7:
+      DeleteBustedPorts(qv, game);
+      break;
+    case 8:
+      NearestUnexplored(qv);
+      break;
+    case 9:
+      DeadEnds(qv, game);
+      break;
+    case 10:
+      PathFinder(qv, game);
+      break;
+    case 11:
+      OneWayWarps(qv, game);
+      break;
+    case 12:
+      ScanTraders(qv);
+      break;
+    case 13:
+      AddTraderReminder(qv, game);
+      break;
+    case 14:
+      TrimTraderFile(qv, game);
+      break;
+    default:
+      break;
+  }
+  ClearMessageBar(qv);
+}
+
+void DataMenu(Qelvar& qv) {
+  Display& d = qv.platform.display;
+  const int row = d.CursorRow(), column = d.CursorCol();
+  const Image saved = d.GetImage(0, 128, 639, 329);
+  DrawFrame(qv, 0, 201, 640, 128, 15, 8, 7);
+  DrawPanelBox(qv, 7, 207, 627, 116, 8, 15, 7, 0);
+  DrawPanelBox(qv, 40, 232, 559, 83, 8, 15, 7, 0);
+  DrawText(qv, "Hit <ENTER> to exit, or red letter of item to run.", 20, 215, 8, 7);
+  for (int i = 1; i <= 16; ++i) {
+    const Entry& e = kEntries[i - 1];
+    const bool left = i <= 8;
+    const int y = left ? 9 * i + 230 : 9 * i + 158;
+    const int colour = e.letter == ' ' ? 7 : 4;
+    DrawText(qv, std::string("(") + e.letter + ") ", left ? 80 : 318, y, colour, 7);
+    DrawText(qv, e.text, left ? 112 : 350, y, 0, 7);
+  }
+  DrawWideText(qv, 528, 221, "DATA MENU", 9);
+  DrawWideText(qv, 529, 221, "DATA MENU", 9);
+  const int bottomRow = qv.screen.TerminalBottomRow;
+  qv.screen.TerminalBottomRow = 41;  // questions go to the message bar
+  int screenFlag = 0;
+  for (;;) {
+    DrawText(qv, "Choose An Option...", 244, 337, 15, 9);
+    std::string key = WaitKey(qv);
+    if (key.empty()) break;  // shutting down
+    ClearMessageBar(qv);
+    if (key == "\r" || key == "\x1b") break;
+    if (key.size() != 1) continue;
+    size_t at = kItemKeys.find(UpperCase(key)[0]);
+    if (at != std::string_view::npos) RunDataItem(qv, static_cast<int>(at) + 1, screenFlag);
+    if (qv.core.shuttingDown) break;
+  }
+  qv.screen.TerminalBottomRow = bottomRow;
+  if (screenFlag == 1) d.FillBox(0, 0, 639, 128, 0);
+  d.PutImage(0, 128, saved);
+  RedrawGameFields(qv);
+  if (screenFlag == 1) DrawStars(qv, 640, 128, 1, 66);
+  d.Locate(row, column);
+}

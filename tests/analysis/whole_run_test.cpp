@@ -1,0 +1,343 @@
+// The analyses run the way a player runs them: build/qelvar --headless with a
+// key script (F4, the item letters, the answers; F5), over a universe the
+// practice game wrote with --truth. Every report and panel is checked
+// against searches written here, over the truth files themselves.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "practice/practice_client.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSize = 1000;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::string Pad(int n, size_t width = 4) {
+  std::string s = std::to_string(n);
+  return std::string(s.size() < width ? width - s.size() : 0, ' ') + s;
+}
+std::string Key(int n) { return Pad(n) + " "; }
+std::string Mid(const std::string& s, size_t from, size_t len) {
+  return from - 1 >= s.size() ? std::string() : s.substr(from - 1, len);
+}
+
+// The universe as the truth files give it.
+struct Truth {
+  std::vector<std::vector<int>> warps = std::vector<std::vector<int>>(kSize + 1);
+  std::vector<char> cls = std::vector<char>(kSize + 1, ' ');
+  std::vector<std::string> portLine = std::vector<std::string>(kSize + 1);
+
+  void Read(const fs::path& prefix) {
+    for (const std::string& line : SplitLines(Slurp(prefix.string() + ".SCT"))) {
+      std::istringstream in(line);
+      int s = 0;
+      in >> s;
+      std::string token;
+      while (in >> token && token[0] != 'P') warps[s].push_back(std::stoi(token));
+    }
+    cls[1] = '0';  // sector 1 holds a Class 0 port
+    static const std::map<std::string, char> kClasses = {{"---", '8'}, {"-- ", '1'}, {"- -", '2'},
+                                                         {"-  ", '6'}, {" --", '3'}, {" - ", '5'},
+                                                         {"  -", '4'}, {"   ", '7'}};
+    for (const std::string& line : SplitLines(Slurp(prefix.string() + ".PRT"))) {
+      int s = std::stoi(line.substr(0, 4));
+      cls[s] = kClasses.at(std::string{line[5], line[17], line[29]});
+      portLine[s] = line;
+    }
+  }
+  // Breadth first from `from`: the order sectors are met and each one's
+  // distance and the sector it was met from.
+  struct Search {
+    std::vector<int> order, level, parent;
+  };
+  Search From(int from, int maxLevel = 1 << 30) const {
+    Search s{{from}, std::vector<int>(kSize + 1, -1), std::vector<int>(kSize + 1, 0)};
+    s.level[from] = 0;
+    for (size_t head = 0; head < s.order.size(); ++head) {
+      int at = s.order[head];
+      if (s.level[at] == maxLevel) continue;
+      for (int w : warps[at])
+        if (s.level[w] < 0) {
+          s.level[w] = s.level[at] + 1;
+          s.parent[w] = at;
+          s.order.push_back(w);
+        }
+    }
+    return s;
+  }
+  bool Warps(int from, int to) const {
+    return std::find(warps[from].begin(), warps[from].end(), to) != warps[from].end();
+  }
+};
+
+// One line of the text log: "x y fg bg text".
+struct Drawn {
+  int x, y;
+  std::string text;
+};
+std::vector<Drawn> TextLog(const fs::path& path) {
+  std::vector<Drawn> out;
+  for (const std::string& line : SplitLines(Slurp(path))) {
+    std::istringstream in(line);
+    Drawn d{};
+    int fg = 0, bg = 0;
+    in >> d.x >> d.y >> fg >> bg;
+    std::getline(in, d.text);
+    if (!d.text.empty() && d.text[0] == ' ') d.text.erase(0, 1);
+    out.push_back(d);
+  }
+  return out;
+}
+// The texts drawn after the first `from` text and before the next `to` text.
+std::vector<Drawn> Between(const std::vector<Drawn>& log, const std::string& from, const std::string& to) {
+  std::vector<Drawn> out;
+  auto it = std::find_if(log.begin(), log.end(), [&](const Drawn& d) { return d.text == from; });
+  if (it == log.end()) return out;
+  for (++it; it != log.end() && it->text != to; ++it) out.push_back(*it);
+  return out;
+}
+
+class WholeRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qv-analysis-run-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    {
+      practice_test::PracticeServer server(
+          {"--sectors", std::to_string(kSize), "--seed", "3", "--truth", (dir_ / "UNI").string()});
+      ASSERT_NE(server.port(), 0) << server.firstLine();
+    }
+    truth_.Read(dir_ / "UNI");
+    std::ofstream(dir_ / "UNI.cfg", std::ios::binary)
+        << " 0  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  int Run(const std::string& keys) {
+    std::ofstream(dir_ / "keys.txt", std::ios::binary) << keys;
+    std::string command = "cd '" + dir_.string() +
+                          "' && timeout 60 '" QV_BINARY_DIR
+                          "/qelvar' UNI --headless --fast-clock --seed 1 --keys keys.txt --text-log text.log "
+                          "--screenshot shot.png > out.txt 2> err.txt";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The report's lines after its dated first line.
+  std::vector<std::string> Body(const std::string& file) {
+    std::vector<std::string> lines = SplitLines(Slurp(dir_ / file));
+    if (!lines.empty()) lines.erase(lines.begin());
+    return lines;
+  }
+
+  std::vector<std::string> ExpectedTunnels() const {
+    std::vector<std::string> entries;
+    for (int r = 1; r <= kSize; ++r) {
+      if (truth_.warps[r].size() != 1) continue;
+      int from = r, here = truth_.warps[r][0], length = 1;
+      for (int steps = 0; steps < kSize; ++steps) {
+        const auto& w = truth_.warps[here];
+        if (w.size() >= 3) {
+          entries.push_back(std::to_string(length) + "-(" + truth_.cls[r] + ") " + Pad(r));
+          break;
+        }
+        if (w.empty() || (w[0] != from && (w.size() < 2 || w[1] != from))) break;
+        int next = w[0] == from ? (w.size() > 1 ? w[1] : 0) : w[0];
+        if (next == 0) break;
+        ++length;
+        from = here;
+        here = next;
+      }
+    }
+    return entries;
+  }
+  std::vector<std::string> ExpectedOneWay() const {
+    std::vector<std::string> entries;
+    for (int s = 1; s <= kSize; ++s)
+      for (int w : truth_.warps[s])
+        if (!truth_.Warps(w, s) && entries.size() < 200) entries.push_back(Key(s) + " -> " + Pad(w));
+    return entries;
+  }
+  // Type 1: organics and equipment; lists A class 1, B 2, C 4, D 5.
+  std::vector<std::string> ExpectedPairs() const {
+    std::vector<int> lists[4];
+    const char classes[4] = {'1', '2', '4', '5'};
+    for (int s = 1; s <= kSize; ++s)
+      for (int l = 0; l < 4; ++l)
+        if (truth_.cls[s] == classes[l] && lists[l].size() < 100) lists[l].push_back(s);
+    auto stocked = [&](int s) {
+      const std::string& line = truth_.portLine[s];
+      return Mid(line, 25, 3) > " 92" && Mid(line, 37, 3) > " 92";
+    };
+    std::vector<std::string> pairs;
+    for (int keyList : {1, 2})
+      for (int key : lists[keyList])
+        for (int l : {0, 3})
+          for (int holder : lists[l])
+            if (truth_.Warps(holder, key) && pairs.size() < 50) {
+              std::string pair = Key(key) + "<> " + Key(holder);
+              if (stocked(key)) pair = "* " + pair;
+              if (stocked(holder)) pair += "*";
+              pairs.push_back(pair);
+            }
+    std::vector<std::string> lines = {"Paired-Ports Listing  (* = those at or near max quantity)", " "};
+    for (size_t i = 0; i < pairs.size(); i += 2) {
+      std::string first = pairs[i];
+      if (first[0] != '*') first = " " + first;
+      if (first.back() != '*') first += " ";
+      std::string line = "    " + first;
+      if (i + 1 < pairs.size())
+        line += "    " + (pairs[i + 1][0] == '*' ? "" : std::string(" ")) + pairs[i + 1];
+      lines.push_back(line);
+    }
+    return lines;
+  }
+  std::vector<std::string> ExpectedRobbing() const {
+    std::vector<std::string> ports;
+    for (int s = 1; s <= kSize; ++s) {
+      const std::string& line = truth_.portLine[s];
+      if (line.empty() || line[29] != ' ') continue;
+      int stock = std::stoi(line.substr(36, 3));
+      if (stock < 86) ports.push_back(Pad(s) + (stock < 50 ? "*" : ""));
+    }
+    std::vector<std::string> lines = {"Best Ports For Robbing Credits    (* denotes a first choice)", " "};
+    for (size_t i = 0; i < ports.size() && i < 500; i += 3) {
+      std::string line(7, ' ');
+      for (size_t k = i; k < i + 3 && k < ports.size(); ++k)
+        line += ports[k] + std::string(9 - ports[k].size(), ' ');
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  fs::path dir_;
+  Truth truth_;
+};
+
+TEST_F(WholeRun, DataMenuAnalysesAgreeWithTheTruth) {
+  // The two sectors farthest apart, and the ports three warps round sector 500.
+  Truth::Search fromOne = truth_.From(1);
+  int a = fromOne.order.back();
+  Truth::Search fromA = truth_.From(a);
+  int b = fromA.order.back();
+  std::vector<int> chain{b};
+  while (chain.back() != a) chain.push_back(fromA.parent[chain.back()]);
+  std::string route;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    route += (route.empty() ? "" : "> ") + std::to_string(*it);
+
+  Truth::Search near = truth_.From(500, 3);
+  std::vector<std::string> ports;
+  for (size_t i = 1; i < near.order.size() && i < 700; ++i) {
+    int s = near.order[i];
+    if (truth_.cls[s] == ' ') continue;
+    static const char* const kNames[9] = {"0", "BBS", "BSB", "SBB", "SSB", "SBS", "BSS", "SSS", "BBB"};
+    ports.push_back(Pad(s) + " : " + kNames[truth_.cls[s] - '0'] + " (" + std::to_string(near.level[s]) +
+                    ")");
+  }
+  std::vector<std::string> oneWay = ExpectedOneWay();
+
+  std::string keys = "<F4>P1EW" + std::string(oneWay.size() / 23, ' ');
+  keys += "Hx" + std::to_string(a) + "<Enter>" + std::to_string(b) + "<Enter>";
+  keys += "N500<Enter>3<Enter>" + std::string(ports.size() / 19, ' ') + "#";  // "#": typed ahead, thrown away
+  keys += "<Enter>";
+  ASSERT_EQ(Run(keys), 0) << Slurp(dir_ / "err.txt");
+
+  EXPECT_EQ(Body("UNI.BST"), ExpectedPairs());
+  std::vector<std::string> tunnels = ExpectedTunnels();
+  ASSERT_FALSE(tunnels.empty());
+  std::vector<std::string> end = SplitLines(Slurp(dir_ / "UNI.END"));
+  ASSERT_GE(end.size(), 3u);
+  EXPECT_NE(end[0].find(" Total: " + std::to_string(tunnels.size()) + " "), std::string::npos) << end[0];
+  std::vector<std::string> endLines;
+  for (size_t i = 0; i < tunnels.size(); i += 4) {
+    std::string line;
+    for (size_t k = i; k < i + 4 && k < tunnels.size(); ++k) line += "    " + tunnels[k];
+    endLines.push_back(line);
+  }
+  EXPECT_EQ(std::vector<std::string>(end.begin() + 3, end.end()), endLines);
+
+  std::string oneWayFile;
+  for (size_t i = 0; i < oneWay.size(); ++i) oneWayFile += oneWay[i] + "     " + (i % 4 == 3 ? "\r\n" : "");
+  EXPECT_EQ(Slurp(dir_ / "UNI.one"), oneWayFile);
+
+  std::vector<Drawn> log = TextLog(dir_ / "text.log");
+  std::string shownRoute;
+  for (const Drawn& d : Between(log, "Please wait while path is calculated...", "Choose An Option..."))
+    if (d.x == 48 && (d.y == 168 || d.y == 176 || d.y == 184)) shownRoute += d.text;
+  EXPECT_EQ(shownRoute, route);
+  bool count = false;
+  for (const Drawn& d : Between(log, "Number of warps:", "Choose An Option..."))
+    count = count || d.text == " " + std::to_string(chain.size() - 1);
+  EXPECT_TRUE(count);
+
+  std::vector<std::string> shownPorts;
+  for (const Drawn& d : Between(log, "Enter distance (max 5) :", "All Done!"))
+    if (d.y >= 152 && d.y <= 184 && (d.x - 16) % 160 == 0 && d.text.size() > 8 && d.text.back() == ')')
+      shownPorts.push_back(d.text);
+  EXPECT_EQ(shownPorts, ports);
+}
+
+TEST_F(WholeRun, PortsToRobUnexploredAndTheSectorMap) {
+  int start = 250;
+  ASSERT_EQ(Run("<F4>RU" + std::to_string(start) + "<Enter><Enter><F5>" + std::to_string(start) + "<Enter>L"),
+            0)
+      << Slurp(dir_ / "err.txt");
+  EXPECT_EQ(Body("UNI.BST"), ExpectedRobbing());
+  std::vector<Drawn> log = TextLog(dir_ / "text.log");
+  bool none = false;
+  for (const Drawn& d : log)
+    none = none || d.text == "Scanners report no unexplored sectors found within range.";
+  EXPECT_TRUE(none);  // the practice game's truth knows every sector
+  // The map: the sector in the middle (row 13, column 17 of the 25-row
+  // grid), its warps round it.
+  std::vector<std::string> labels;
+  const int slots[6][2] = {{11, 12}, {8, 17}, {11, 22}, {15, 22}, {18, 17}, {15, 12}};
+  bool middle = false;
+  for (const Drawn& d : log) {
+    middle = middle || (d.x == 128 && d.y == 168 && d.text == std::to_string(start));
+    for (const auto& [row, column] : slots)
+      if (d.x == 8 * (column - 1) && d.y == 14 * (row - 1)) labels.push_back(d.text);
+  }
+  EXPECT_TRUE(middle);
+  std::vector<std::string> warps;
+  for (int w : truth_.warps[start]) warps.push_back(std::to_string(w));
+  EXPECT_EQ(labels, warps);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include "database/data_menu.h"
+
+#include "db_fixture.h"
+#include "menus/configuration.h"
+#include "support/image_compare.h"
+
+namespace {
+
+class DataMenuTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    platform_->display.textLog = [this](int x, int y, int, int, std::string_view text) {
+      drawn.push_back({x, y, std::string(text)});
+    };
+    qv->core.GameName = "G";
+    qv->cfg.sound = 0;
+    qv->screen.TerminalBottomRow = 24;
+  }
+  void TearDown() override {
+    platform_->display.textLog = nullptr;
+    DbTest::TearDown();
+  }
+  void Keys(const std::string& script) { ASSERT_TRUE(TestKeys(*platform_).PushScript(script)); }
+  static void KnownGame(const std::string& name, const std::string& extra = "") {
+    Write(name + ".cfg", " 0  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n" + extra);
+  }
+  int Shown(const std::string& text) const {
+    int n = 0;
+    for (const auto& d : drawn) n += d.text == text;
+    return n;
+  }
+  struct Text {
+    int x, y;
+    std::string text;
+  };
+  std::vector<Text> drawn;
+};
+
+TEST_F(DataMenuTest, TheMenuAndItsKeys) {
+  QueueKeyboard& keys = TestKeys(*platform_);
+  keys.shot = [this](const std::string& path) { WritePng(platform_->display, 0, path); };
+  qv->screen.TerminalBottomRow = 40;  // no panel fields to repaint
+  const Image before = platform_->display.GetImage(0, 128, 639, 329);
+  // A blank, a key of no item and a lower-case letter: only the prompt again.
+  Keys("<shot menu.png> x<Esc>");
+  DataMenu(*qv);
+  EXPECT_TRUE(PngMatchesGolden("menu.png", "database/golden/data-menu.png"));
+  EXPECT_EQ(Shown("Choose An Option..."), 3);
+  EXPECT_EQ(platform_->display.GetImage(0, 128, 639, 329), before);
+  EXPECT_EQ(qv->screen.TerminalBottomRow, 40);
+}
+
+TEST_F(DataMenuTest, AnalysesWithoutASectorFileSaySo) {
+  KnownGame("G");
+  Keys("NPRUEHWnd<Enter>");
+  DataMenu(*qv);
+  EXPECT_EQ(Shown("Sector and/or Port info not found. Unable to run feature!"), 8);
+  // D needs no sector table: the busted list is deleted.
+  EXPECT_EQ(Shown("G.DAT - Was not found. Only those in memory erased."), 1);
+}
+
+TEST_F(DataMenuTest, AnAnalysisLoadsTheDatabaseFirst) {
+  KnownGame("G");
+  Write("G.SCT", Crlf({SectorLine(1, {2}), SectorLine(2, {1, 3}), SectorLine(3, {2})}));
+  Keys("H 1<Enter>3<Enter><Enter>");
+  DataMenu(*qv);
+  EXPECT_EQ(qv->db.DatabaseLoaded, 1);
+  bool route = false;
+  for (const auto& d : drawn) route = route || d.text == "1> 2> 3";
+  EXPECT_TRUE(route);
+}
+
+TEST_F(DataMenuTest, LogScansWithoutALog) {
+  Keys("SF<Enter>");
+  DataMenu(*qv);
+  EXPECT_EQ(Shown("Unable to find  G.LOG  in the current directory"), 1);
+  EXPECT_EQ(Shown("G.LOG - cannot be found to scan."), 1);
+}
+
+TEST_F(DataMenuTest, MergingTwiceShowsTheFileListOnce) {
+  KnownGame("G");
+  Write("OTHER.SCT", Crlf({SectorLine(5, {6}), SectorLine(6, {5})}));
+  qv->screen.spaceGraphics = false;
+  Keys("MOTHER.SCT<Enter>mnothing.sct<Enter><Enter>");
+  DataMenu(*qv);
+  int listed = 0;
+  for (const auto& d : drawn) listed += d.text == "OTHER.SCT" && d.y < 200;
+  EXPECT_EQ(listed, 1);  // the file list
+  EXPECT_EQ(Shown("nothing.sct - does not exist in current directory."), 1);
+  EXPECT_EQ(qv->db.DatabaseLoaded, 1);
+  EXPECT_EQ(qv->db.SectorTable[5].substr(0, 4), "   6");
+  // Leaving: the upper screen is blanked; without space graphics no stars.
+  EXPECT_EQ(platform_->display.GetPixel(320, 60), 0);
+}
+
+TEST_F(DataMenuTest, ChangingToANewGameOpensTheConfigurationMenuAndForgetsTheOldSettings) {
+  KnownGame("OLD", "tail0=old tail\r\nprinter1=file:old.prn\r\nline=telnet:old.example:23\r\n");
+  qv->core.GameName = "OLD";
+  qv->core.commandLineLine = "telnet:127.0.0.1:2002";
+  ASSERT_TRUE(ReadConfigurationFile(*qv));
+  EXPECT_EQ(qv->term.PromptTable[0], "old tail");
+  // The name is asked again while empty; the new game has no settings file.
+  Keys("C<Enter>new<Enter><Enter><Enter>");
+  DataMenu(*qv);
+  EXPECT_EQ(qv->core.GameName, "NEW");
+  EXPECT_EQ(Shown("Game Name :"), 1);  // the configuration menu
+  EXPECT_EQ(qv->term.PromptTable[0], "p)? :");
+  EXPECT_EQ(qv->platform.host.printer[0], "");
+  std::string settings = Read("NEW.cfg");
+  EXPECT_EQ(settings.find("line="), std::string::npos);
+  EXPECT_EQ(settings.find("tail0="), std::string::npos);
+  // The old game remembers the line it was started with.
+  EXPECT_NE(Read("OLD.cfg").find("line=telnet:127.0.0.1:2002"), std::string::npos);
+}
+
+TEST_F(DataMenuTest, ChangingToAKnownGameLoadsItsSettingsAndDatabase) {
+  KnownGame("OTHER", "tail0=other\r\n");
+  Write("OTHER.SCT", Crlf({SectorLine(1, {2}), SectorLine(2, {1})}));
+  qv->db.BustedFlags[7] = 1;
+  Keys("C../other<Enter><Enter>");
+  DataMenu(*qv);
+  EXPECT_EQ(qv->core.GameName, "OTHER");
+  EXPECT_EQ(qv->term.PromptTable[0], "other");
+  EXPECT_EQ(qv->db.DatabaseLoaded, 1);
+  EXPECT_EQ(qv->db.KnownPercent, 0);  // 2 of 1000 sectors
+  EXPECT_EQ(Shown("Game Name :"), 0);
+  // The old game's busts were saved before the change.
+  EXPECT_NE(Read("G.DAT").find("       7"), std::string::npos);
+}
+
+TEST_F(DataMenuTest, NearbyShipsShareOneSearchPerSector) {
+  KnownGame("G");
+  Write("G.SCT",
+        Crlf({SectorLine(1, {2}), SectorLine(2, {1, 3}), SectorLine(3, {2, 4}), SectorLine(4, {3})}));
+  // Fleet lines: the ship's sector in characters 6-9.
+  std::vector<std::string> fleet = {"  1     4  Merchant", "  2     1  Scout", "  3     4  Cruiser",
+                                    "  4     4  Frigate", "  5 9999  Lost"};
+  Keys("0<Enter>1<Enter>");
+  NearbyShips(*qv, fleet);
+  EXPECT_EQ(qv->db.DatabaseLoaded, 1);
+  std::vector<std::string> distances;
+  for (const auto& d : drawn)
+    if (d.x == 518) distances.push_back(d.text);
+  // The third ship is in the sector searched for the first: no new search,
+  // and its distance is that sector's, not the line's before.
+  EXPECT_EQ(distances, (std::vector<std::string>{" 3", " 0", " 3", " 3", " 0"}));
+  EXPECT_EQ(Shown("Please enter a sector number:"), 2);
+}
+
+TEST_F(DataMenuTest, NearbyShipsThroughTheDispatcher) {
+  KnownGame("G");
+  Write("G.SCT", Crlf({SectorLine(1, {2}), SectorLine(2, {1})}));
+  qv->screen.textLines = {"  1     2  Merchant", "  2     2  Scout", "  3     1  unused"};
+  int count = 2;
+  Keys("1<Enter>");
+  RunDataItem(*qv, 15, count);
+  std::vector<std::string> distances;
+  for (const auto& d : drawn)
+    if (d.x == 518) distances.push_back(d.text);
+  EXPECT_EQ(distances, (std::vector<std::string>{" 1", " 1"}));
+}
+
+}  // namespace
