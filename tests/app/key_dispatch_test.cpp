@@ -73,8 +73,9 @@ TEST_F(Dispatch, OnlyOrdinaryKeysThatAreNotCommandsReachTheGame) {
   // No extended key is ever sent as it is: function keys start screens, the rest belong to macros.
   for (int scan : {59, 60, 62, 63, 64, 65, 67, 68, 16, 30, 72, 84, 120, 127}) {
     if (scan == 65) Keys({"\r"});  // the macro menu waits for its key
-    // The library, the ship control centre and the utility menu wait for a key to close.
-    if (scan == 59 || scan == 60 || scan == 68) Keys({"\x1b"});
+    // The library, the ship control centre, the data menu and the utility
+    // menu wait for a key to close.
+    if (scan == 59 || scan == 60 || scan == 62 || scan == 68) Keys({"\x1b"});
     std::string key = Ext(scan);
     ExtendedKeyDispatch(qv(), key);
     EXPECT_TRUE(key.empty());
