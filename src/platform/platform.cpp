@@ -170,17 +170,24 @@ void Platform::Idle(int maxMs) {
   }
 }
 
+bool Platform::WriteScreenshot(const std::string& path) {
+  std::string why;
+  if (WritePng(display, display.ShownPage(), path, &why)) return true;
+  // One message for the run: a folder that cannot take one picture cannot
+  // take the one at exit either.
+  if (!screenshotFailed_) {
+    std::fprintf(stderr, "qelvar: cannot write the screenshot %s: %s\n", path.c_str(), why.c_str());
+    screenshotFailed_ = true;
+  }
+  if (failureStatus == 0) failureStatus = 2;
+  return false;
+}
+
 void Platform::Finish() {
   Window& w = *window_;
   if (w.finished) return;
   w.finished = true;
-  if (!options.screenshot.empty()) {
-    std::string why;
-    if (!WritePng(display, display.ShownPage(), options.screenshot, &why)) {
-      std::fprintf(stderr, "qelvar: cannot write the screenshot %s: %s\n", options.screenshot.c_str(),
-                   why.c_str());
-    }
-  }
+  if (!options.screenshot.empty()) WriteScreenshot(options.screenshot);
   display.textLog = nullptr;
   if (w.textLog) {
     std::fclose(w.textLog);
@@ -208,8 +215,8 @@ bool OpenPlatform(Platform& platform, const PlatformOptions& options, std::strin
   std::unique_ptr<QueueKeyboard> script;
   if (!options.keysFile.empty()) {
     std::string text, why;
-    if (!platform.host.ReadFile(options.keysFile, &text)) {
-      return fail(2, "cannot read the key script " + options.keysFile);
+    if (!platform.host.ReadFile(options.keysFile, &text, &why, static_cast<size_t>(-1))) {
+      return fail(2, "cannot read the key script " + options.keysFile + ": " + why);
     }
     script = std::make_unique<QueueKeyboard>();
     if (!script->PushScript(text, &why)) return fail(2, "key script " + options.keysFile + ", " + why);
@@ -245,10 +252,8 @@ bool OpenPlatform(Platform& platform, const PlatformOptions& options, std::strin
   if (script) {
     QueueKeyboard* keys = script.get();
     keys->shot = [&platform](const std::string& path) {
-      std::string why;
-      if (!WritePng(platform.display, platform.display.ShownPage(), path, &why)) {
-        std::fprintf(stderr, "qelvar: cannot write the screenshot %s: %s\n", path.c_str(), why.c_str());
-      }
+      // The run was asked for a picture it cannot give: it ends, failed.
+      if (!platform.WriteScreenshot(path)) platform.RequestShutdown();
     };
     keys->failed = [&platform](const std::string& message) {
       std::fprintf(stderr, "qelvar: %s\n", message.c_str());

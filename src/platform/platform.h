@@ -60,9 +60,14 @@ class Platform {
   // Ends the process after the shut-down sequence. Tests replace it.
   std::function<void(int status)> exit;
   // Nonzero once the run has failed and must end with this exit status: 1 no
-  // window could be opened, 2 a bad key script or log file, 3 a key script's
-  // <until> text never came. Finish() then ends the process with it.
+  // window could be opened, 2 a bad key script or log file or a screenshot
+  // that could not be written, 3 a key script's <until> text never came.
+  // Finish() then ends the process with it.
   int failureStatus = 0;
+  // The shown page as a PNG (--screenshot, <shot>). False, with the message
+  // on standard error (once per run) and the run marked failed, when the file
+  // cannot be written.
+  bool WriteScreenshot(const std::string& path);
 
   Platform();
   ~Platform();
@@ -74,6 +79,7 @@ class Platform {
   struct Window;
   std::unique_ptr<Window> window_;
   bool shutdown_ = false;
+  bool screenshotFailed_ = false;
   friend bool OpenPlatform(Platform&, const PlatformOptions&, std::string*);
 };
 
