@@ -156,8 +156,9 @@ bool DrawControlPanel(Qelvar& qv, Image& emblem, std::string* error) {
   // The title with its trademark sign, a brown shadow under yellow letters.
   DrawWideText(qv, 564, 313, "QELVAR@", 6);
   DrawWideText(qv, 564, 312, "QELVAR@", 14);
-  DrawWideText(qv, 585, 323, "2.0", 6);
-  DrawWideText(qv, 585, 322, "2.0", 14);
+  // The same version --version prints.
+  DrawWideText(qv, 585, 323, QELVAR_VERSION, 6);
+  DrawWideText(qv, 585, 322, QELVAR_VERSION, 14);
 
   // The main panel and its patterned window on the right.
   Raised(qv, 0, 202, 640, 95);
