@@ -37,7 +37,7 @@ bool CarrierPresent(Qelvar& qv) { return qv.platform.line.CarrierLost() != 1; }
 
 // --- The features the keys start ----------------------------------------
 // Each is the seam its feature plugs into; an empty one means the feature is
-// not part of this build yet, and its key does nothing.
+// not part of this build yet, and its key says so on the message bar.
 
 const std::function<void(Qelvar&)> kPrinterMenu = PrintFiles;               // Ctrl-P
 const std::function<void(Qelvar&)> kUniverseScan;                           // Ctrl-C
@@ -60,25 +60,32 @@ const std::function<void(Qelvar&, const std::string&)> kMacroEngine = [](Qelvar&
   // until then their keys do nothing.
 };
 
-void Start(Qelvar& qv, const std::function<void(Qelvar&)>& feature) {
-  if (feature) RunFeature(qv, [&] { feature(qv); });
-}
-
 std::string PercentText(int percent) { return PadLeft(std::to_string(percent), 4) + "%"; }
 
 }  // namespace
+
+void NotInThisBuild(Qelvar& qv, std::string_view feature) {
+  ShowMessage(qv, std::string(feature) + " is not in this build yet.");
+}
+
+void StartFeature(Qelvar& qv, const std::function<void(Qelvar&)>& feature, std::string_view name) {
+  if (feature)
+    RunFeature(qv, [&] { feature(qv); });
+  else
+    NotInThisBuild(qv, name);
+}
 
 void OrdinaryKeyDispatch(Qelvar& qv, const std::string& key) {
   if (key.size() != 1) return;
   switch (static_cast<unsigned char>(key[0])) {
     case 16:
-      Start(qv, kPrinterMenu);
+      StartFeature(qv, kPrinterMenu, "The printer menu");
       break;
     case 2:
       RunFeature(qv, [&] { RecordToggle(qv); });
       break;
     case 3:
-      Start(qv, kUniverseScan);
+      StartFeature(qv, kUniverseScan, "The universe scan");
       break;
     case 25:
       RunFeature(qv, [&] { ReloadMenu(qv); });
@@ -103,34 +110,43 @@ void ExtendedKeyDispatch(Qelvar& qv, std::string& key) {
   int scan = static_cast<unsigned char>(key[1]);
   switch (scan) {
     case Scan::F1:
-      Start(qv, kShipsLibrary);
+      StartFeature(qv, kShipsLibrary, "The ship's library");
       break;
     case Scan::F1 + 1:
-      Start(qv, kShipControl);
+      StartFeature(qv, kShipControl, "The ship control centre");
       break;
     case Scan::F1 + 2:
       RunFeature(qv, [&] { CaptureToggle(qv); });
       break;
     case Scan::F1 + 3:
-      Start(qv, kDataMenu);
+      StartFeature(qv, kDataMenu, "The data menu");
       break;
     case Scan::F1 + 4:
-      if (kSectorMap) SectorMapFramed(qv, kSectorMap);
+      if (kSectorMap)
+        SectorMapFramed(qv, kSectorMap);
+      else
+        NotInThisBuild(qv, "The sector map");
       break;
     case Scan::F1 + 5:
-      Start(qv, kLevelMapper);
+      StartFeature(qv, kLevelMapper, "The level-diagram mapper");
       break;
     case Scan::F1 + 6:
-      Start(qv, kMacroMenu);
+      StartFeature(qv, kMacroMenu, "The macro menu");
       break;
     case Scan::F1 + 7:
       ConfigurationFramed(qv);
       break;
     case Scan::F1 + 8:
-      if (kShell) ShellFramed(qv, kShell);
+      if (kShell)
+        ShellFramed(qv, kShell);
+      else
+        NotInThisBuild(qv, "The shell");
       break;
     case Scan::F10:
-      if (kUtilityMenu) UtilityFramed(qv, kUtilityMenu);
+      if (kUtilityMenu)
+        UtilityFramed(qv, kUtilityMenu);
+      else
+        NotInThisBuild(qv, "The utility menu");
       break;
     default:
       if (kMacroEngine) MacroKeyFramed(qv, key, kMacroEngine);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -154,12 +155,13 @@ class ProgramRun : public ::testing::Test {
     WriteFile(dir_ / (name + ".cfg"), " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n");
   }
   // Runs qelvar in the test directory; returns its exit status.
-  int Run(const std::string &args, const std::string &keys, bool textLog = true) {
+  int Run(const std::string &args, const std::string &keys, bool textLog = true,
+          const std::string &screenshot = "shot.png", const std::string &keysFile = "keys.txt") {
     WriteFile(dir_ / "keys.txt", keys);
     std::string command = "cd '" + dir_.string() + "' && timeout 60 '" QV_BINARY_DIR "/qelvar' " + args +
-                          " --headless --fast-clock --seed 1 --keys keys.txt" +
-                          (textLog ? " --text-log text.log" : "") +
-                          " --screenshot shot.png > out.txt 2> err.txt";
+                          " --headless --fast-clock --seed 1 --keys " + keysFile +
+                          (textLog ? " --text-log text.log" : "") + " --screenshot " + screenshot +
+                          " > out.txt 2> err.txt";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -332,6 +334,45 @@ TEST_F(ProgramRun, AFailedConnectIsShownAndNotRemembered) {
       EXPECT_NE(cfg.find(before), std::string::npos) << cfg;
     }
   }
+}
+
+// What cannot be written or read ends the run with a failed status and one
+// message that says why.
+TEST_F(ProgramRun, UnwritableScreenshotsAndUnreadableKeyScriptsFailWithOneMessage) {
+  KnownGame("SHOT");
+  const std::string noFolder = (dir_ / "no-such-folder").string();
+  struct Case {
+    std::string keys, screenshot, keysFile, message;
+  } cases[] = {
+      {"", noFolder + "/end.png", "keys.txt",
+       "qelvar: cannot write the screenshot " + noFolder + "/end.png: "},
+      {"<shot " + noFolder + "/now.png>x<wait 20000>", noFolder + "/end.png", "keys.txt",
+       "qelvar: cannot write the screenshot " + noFolder + "/now.png: "},
+      {"", "shot.png", noFolder + "/keys.txt",
+       "qelvar: cannot read the key script " + noFolder + "/keys.txt: No such file or directory\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.message);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run("SHOT", c.keys, false, c.screenshot, c.keysFile), 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the run went on";
+    const std::string err = Slurp(dir_ / "err.txt");
+    EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
+TEST_F(ProgramRun, VersionIsTheOneThePanelShows) {
+  std::string command = "'" QV_BINARY_DIR "/qelvar' --version > '" + (dir_ / "version.txt").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string version = Slurp(dir_ / "version.txt");
+  ASSERT_EQ(version.rfind("qelvar ", 0), 0u) << version;
+  version = version.substr(7, version.find('\n') - 7);
+  KnownGame("VER");
+  ASSERT_EQ(Run("VER", ""), 0) << Slurp(dir_ / "err.txt");
+  // Beside the title, in yellow over its dark shadow.
+  EXPECT_NE(Slurp(dir_ / "text.log").find("\n585 322 14 -1 " + version + "\r\n"), std::string::npos)
+      << version;
 }
 
 }  // namespace
