@@ -300,8 +300,15 @@ BENCHMARK(BM_OneWayWarps)->Unit(benchmark::kMicrosecond);
 void BM_NearestPortsAtDistanceFive(benchmark::State& state) {
   Universe& u = Universe::Get();
   if (!u.ok()) return state.SkipWithError("no practice universe");
+  // The start with the most sectors within five warps.
+  int start = 1;
+  size_t most = 0;
+  for (int s = 1; s <= kSize; s += 7) {
+    std::vector<int> d = u.Distances(s);
+    size_t n = static_cast<size_t>(std::count_if(d.begin(), d.end(), [](int x) { return x >= 1 && x <= 5; }));
+    if (n > most) most = n, start = s;
+  }
   // Breadth first to five warps, at most 699 sectors met, ports listed.
-  const int start = 2500;
   std::vector<int> order{start}, level(kSize + 1, -1);
   level[start] = 0;
   for (size_t head = 0; head < order.size(); ++head) {
@@ -333,25 +340,35 @@ void BM_NearestUnexplored(benchmark::State& state) {
   // Every seventh sector forgotten; a copy of the table, put back afterwards.
   std::vector<std::string> table = u.qv().db.SectorTable;
   for (int s = 7; s <= kSize; s += 7) u.qv().db.SectorTable[s] = "   0" + std::string(28, ' ');
-  const int start = 2501;
   auto explored = [&](int s) { return s % 7 != 0; };
   // Breadth first through explored sectors: the unexplored ones 1 to 4 warps
   // away in the order met, at most 20.
-  std::vector<int> order{start}, level(kSize + 1, -1);
-  level[start] = 0;
-  std::vector<std::string> expected;
-  for (size_t head = 0; head < order.size(); ++head) {
-    int s = order[head];
-    if (!explored(s)) {
-      if (level[s] <= 4 && expected.size() < 20)
-        expected.push_back("*" + SectorText(s) + " (" + std::to_string(level[s]) + ")");
-      continue;
-    }
-    for (int w : u.warps[s])
-      if (level[w] < 0) {
-        level[w] = level[s] + 1;
-        order.push_back(w);
+  auto nearest = [&](int start) {
+    std::vector<int> order{start}, level(kSize + 1, -1);
+    level[start] = 0;
+    std::vector<std::string> found;
+    for (size_t head = 0; head < order.size(); ++head) {
+      int s = order[head];
+      if (!explored(s)) {
+        if (level[s] <= 4 && found.size() < 20)
+          found.push_back("*" + SectorText(s) + " (" + std::to_string(level[s]) + ")");
+        continue;
       }
+      for (int w : u.warps[s])
+        if (level[w] < 0) {
+          level[w] = level[s] + 1;
+          order.push_back(w);
+        }
+    }
+    return found;
+  };
+  // The start with the most unexplored sectors near it.
+  int start = 1;
+  std::vector<std::string> expected;
+  for (int s = 1; s <= kSize; s += 7 * 5 + 1) {
+    if (!explored(s)) continue;
+    std::vector<std::string> found = nearest(s);
+    if (found.size() > expected.size()) expected = found, start = s;
   }
   std::vector<std::string> results = UnexploredResults(u.qv(), start);
   if (expected.empty() || results != expected) {

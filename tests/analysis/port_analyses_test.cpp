@@ -76,6 +76,17 @@ TEST_F(PortAnalysisTest, NearestPortsPageAfterNineteen) {
   EXPECT_EQ(LastPrintedAt(24, 67), "<MORE>");
   EXPECT_TRUE(Shown("All Done!"));
   EXPECT_TRUE(TestKeys(*platform_).Empty());
+
+  // Exactly nineteen: the page still waits for its key before "All Done!".
+  SetClass(21, ' ');
+  drawn.clear();
+  Keys("1<Enter>2<Enter> x");
+  NearestPorts(*qv);
+  std::vector<std::string> order;
+  for (const auto& d : drawn)
+    if (d.text == "<MORE>" || d.text == "All Done!") order.push_back(d.text);
+  EXPECT_EQ(order, (std::vector<std::string>{"<MORE>", "All Done!"}));
+  EXPECT_TRUE(TestKeys(*platform_).Empty());
 }
 
 // --- Paired ports --------------------------------------------------------
@@ -145,6 +156,28 @@ TEST_F(PortAnalysisTest, PairedPortsMarksAndReport) {
   for (int k = 0; k < 2; ++k) SetClass(100 + k, '8');
   ASSERT_TRUE(SavePairedPorts(*qv, "G", 4));
   EXPECT_EQ(Undated(Read("G.BST")), Golden("paired-type4.BST", Undated(Read("G.BST"))));
+}
+
+TEST_F(PortAnalysisTest, StockThresholdsOfEachPairType) {
+  // Each type's two products (equipment alone for type 4) at the threshold
+  // and one above it: the first port of each pair holds the stock tested.
+  struct Case {
+    int type;
+    int ore, org, equ;
+    bool marked;
+  } cases[] = {
+      {1, 0, 93, 93, true},   {1, 0, 92, 100, false},   {1, 0, 100, 92, false}, {2, 93, 0, 93, true},
+      {2, 92, 0, 100, false}, {3, 93, 93, 0, true},     {3, 100, 92, 0, false}, {4, 0, 0, 99, true},
+      {4, 0, 0, 98, false},   {4, 100, 100, 98, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.ore) + " " + std::to_string(c.org) + " " +
+                 std::to_string(c.equ));
+    Write("G.PRT", Crlf({PortLine(7, "   ", c.ore, c.org, c.equ)}));
+    std::vector<std::string> pairs = {"   7 <>    8 "};
+    ASSERT_TRUE(MarkBestPairs(*qv, "G", c.type, pairs));
+    EXPECT_EQ(pairs[0], c.marked ? "*    7 <>    8 " : "   7 <>    8 ");
+  }
 }
 
 TEST_F(PortAnalysisTest, PairedPortsWritesNothingWithoutPairsOrPortFile) {
