@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <thread>
 
 #include "app/key_dispatch.h"
 #include "app/line_setting.h"
@@ -27,10 +28,12 @@ constexpr const char* kNoAdapter = "Sorry, EGA graphic card required to run QELV
 constexpr const char* kNoIconSheet = "Sorry, It seems you are missing QELVAR's graphic file, QELVAR.GFX.";
 
 // A short pause of the opening curtain, so the player sees the stars rise.
+// No key ends it, so it sleeps: the idle wait returns at once while a key is
+// waiting, and a loop on it would spin a core for the whole curtain.
 void CurtainPause(Qelvar& qv) {
   if (qv.platform.clock.fast) return;
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(12);
-  while (std::chrono::steady_clock::now() < until) qv.platform.Idle(2);
+  qv.platform.Idle(0);  // the window shows the step
+  std::this_thread::sleep_for(std::chrono::milliseconds(12));
 }
 
 // Step 7: a game name is needed for every per-game file, so the prompt does
