@@ -30,6 +30,32 @@ std::string SectorFile(int size, int salt) {
   return out;
 }
 
+// Warp k of sector s: (s + 37k) mod size + 1, distinct for k = 1..6. Every
+// `skip`-th sector is left out (unexplored), when skip is not 0.
+std::string WarpFile(int size, int firstWarp, int lastWarp, int skip) {
+  std::string out;
+  for (int s = 1; s <= size; ++s) {
+    if (skip && s % skip == 0) continue;
+    out += Pad(s);
+    for (int k = firstWarp; k <= lastWarp; ++k) out += " " + Pad((s + 37 * k) % size + 1);
+    out += "\r\n";
+  }
+  return out;
+}
+
+// The sector lines of a sector file and the warps on them.
+void CountSectorFile(const std::string& name, long* lines, long* warps) {
+  std::ifstream in(name, std::ios::binary);
+  std::string line;
+  *lines = *warps = 0;
+  while (std::getline(in, line)) {
+    if (line.size() < 4 || std::atoi(line.substr(0, 4).c_str()) <= 0) continue;
+    ++*lines;
+    for (size_t at = 5; at + 4 <= line.size(); at += 5)
+      if (std::atoi(line.substr(at, 4).c_str()) > 0) ++*warps;
+  }
+}
+
 std::string PortFile(int size) {
   std::string out;
   for (int s = 1; s <= size; ++s) {
@@ -56,7 +82,12 @@ std::string CaptureLog(size_t bytes) {
     if (i % 500 == 0) out += "The port Guards arrest you!\r\n";
     if (i % 300 == 0) {
       out += std::string(9, ' ') + "  Fighters  Deployed\r\n";
-      for (int k = 0; k < 20; ++k) out += "  " + Pad(k + 1) + "        1500      Personal Defensive\r\n";
+      // The scanner's columns: the sector in 1-6, "rson" of "Personal" or
+      // "Corp" in 28-31, "Total" in 20-24.
+      for (int k = 0; k < 20; ++k) {
+        out += "  " + Pad(k + 1) + "        1500" +
+               (k % 4 ? "       Personal Defensive\r\n" : "         Corp Toll\r\n");
+      }
       out += std::string(19, ' ') + "Total     30000\r\n";
     }
   }
@@ -102,8 +133,10 @@ BENCHMARK(BM_LoadUniverseDatabase)->Unit(benchmark::kMillisecond);
 
 void BM_MergeSectorFiles(benchmark::State& state) {
   Scratch s;
-  std::string game = SectorFile(5000, 0);
-  s.Write("OTHER.SCT", SectorFile(5000, 3));
+  // The game knows three warps of three sectors in four; the other file
+  // knows warps 3 to 6 of every sector.
+  std::string game = WarpFile(5000, 1, 3, 4);
+  s.Write("OTHER.SCT", WarpFile(5000, 3, 6, 0));
   for (auto _ : state) {
     state.PauseTiming();
     s.Write("BENCH.SCT", game);
@@ -111,6 +144,10 @@ void BM_MergeSectorFiles(benchmark::State& state) {
     state.ResumeTiming();
     MergeDatabase(*s.qv, "OTHER.SCT", "BENCH");  // loads, merges, rewrites the sector file
   }
+  // Every sector now; six warps where the game knew three (warp 3 once), four where it knew none.
+  long lines = 0, warps = 0;
+  CountSectorFile("BENCH.SCT", &lines, &warps);
+  if (lines != 5000 || warps != 3750 * 6 + 1250 * 4) state.SkipWithError("the merge did not merge");
 }
 BENCHMARK(BM_MergeSectorFiles)->Unit(benchmark::kMillisecond);
 
@@ -125,6 +162,26 @@ void BM_ScanCaptureLog(benchmark::State& state) {
     ScanCaptureLog(*s.qv, "BENCH");  // the statistics file and the asset listing included
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
+  // The log's fighter scans fill the list to its 300 lines (the last for the
+  // scan's Total line), and its planets are found.
+  std::ifstream dat("BENCH.DAT", std::ios::binary);
+  std::string line;
+  int fighters = -1, personal = 0, corp = 0;
+  bool planets = false;
+  while (std::getline(dat, line)) {
+    if (line.find("World 7") != std::string::npos) planets = true;
+    if (line.rfind("** You Have These Deployed Fighters:", 0) == 0) {
+      fighters = 0;
+      std::getline(dat, line);  // the blank line under the header
+      while (std::getline(dat, line) && line != "\r" && line.rfind("---", 0) != 0) {
+        ++fighters;
+        personal += line.find("Personal") != std::string::npos;
+        corp += line.find("Corp") != std::string::npos;
+      }
+    }
+  }
+  if (fighters != 300 || personal == 0 || corp == 0 || !planets)
+    state.SkipWithError("the scan did not store what the log holds");
 }
 BENCHMARK(BM_ScanCaptureLog)->Unit(benchmark::kMillisecond);
 
