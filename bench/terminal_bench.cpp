@@ -1,14 +1,23 @@
 // How fast the terminal takes in game text: 10 MB of coloured sector
 // displays, prompts and port reports fed one byte at a time, as the main loop
-// does, with the drawing into the framebuffer included. libvterm reads the
-// same bytes into its own screen model beside it, for comparison.
+// does, with the drawing into the framebuffer included; and the same over
+// real game sessions captured by other players (../shared/gametext), read by
+// read as the network handed them over. libvterm reads the same bytes into
+// its own screen model beside it, for comparison, both one byte per call (as
+// we are fed) and in the blocks it would be given by a program that can.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/qelvar.h"
+#include "core/text.h"
 #include "terminal/terminal.h"
 
 #ifdef QV_HAVE_VTERM
@@ -67,61 +76,201 @@ const std::string& GameStream() {
   return stream;
 }
 
+// The same text cut into 4 KB blocks, the size of one socket read.
+std::vector<std::string> Blocks(const std::string& stream, size_t size) {
+  std::vector<std::string> blocks;
+  for (size_t at = 0; at < stream.size(); at += size) blocks.push_back(stream.substr(at, size));
+  return blocks;
+}
+
+// The captures spell control bytes as \x1b, \r, \n, \xb3 ...
+std::string Unescape(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      const char e = s[i + 1];
+      if (e == 'x' && i + 3 < s.size()) {
+        out += static_cast<char>(std::stoi(std::string(s.substr(i + 2, 2)), nullptr, 16));
+        i += 3;
+        continue;
+      }
+      if (e == 'r' || e == 'n' || e == 't' || e == '\\') {
+        out += e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : '\\';
+        ++i;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+// The network reads of every capture that records them ("OnData chunk
+// (N bytes):" and the next line, or a script's "<< " lines), in file-name
+// order, repeated until there are about 10 MB. Empty without the folder.
+const std::vector<std::string>& CapturedReads() {
+  static const std::vector<std::string> reads = [] {
+    std::vector<std::string> once;
+    std::vector<std::filesystem::path> files;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(QV_GAMETEXT_DIR, ignored))
+      files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+      std::ifstream in(file, std::ios::binary);
+      const bool script = file.extension() == ".script";
+      std::string line;
+      while (std::getline(in, line)) {
+        if (script && line.starts_with("<< ")) {
+          once.push_back(Unescape(line.substr(3)));
+        } else if (!script && line.starts_with("OnData chunk (")) {
+          std::string data;
+          if (std::getline(in, data)) once.push_back(Unescape(data));
+        }
+      }
+    }
+    std::vector<std::string> all;
+    size_t bytes = 0;
+    while (!once.empty() && bytes < 10'000'000) {
+      for (const auto& read : once) {
+        all.push_back(read);
+        bytes += read.size();
+      }
+    }
+    return all;
+  }();
+  return reads;
+}
+
+size_t TotalBytes(const std::vector<std::string>& reads) {
+  size_t n = 0;
+  for (const auto& r : reads) n += r.size();
+  return n;
+}
+
+// One terminal for a benchmark: the database a game has, the screen blank.
+struct Terminal {
+  std::unique_ptr<Platform> platform = MakeTestPlatform();
+  Qelvar qv{*platform};
+  Terminal() { qv.db.BustedFlags.assign(qv.cfg.UniverseSize + 1, 0); }
+  void Feed(const std::string& bytes) {
+    for (char c : bytes) TerminalFeed(qv, std::string_view(&c, 1));
+  }
+  // The check made once a benchmark has run: the game's sector display was
+  // read (the current sector known) and the screen shows text.
+  bool ReadTheGame() const {
+    if (Trim(qv.term.PromptTable[18]).empty()) return false;
+    const Display& d = platform->display;
+    const uint8_t* page = d.Pixels(0);
+    for (int i = 0; i < Display::kWidth * 192; ++i)
+      if (page[i]) return true;
+    return false;
+  }
+};
+
 void BM_TerminalFeed(benchmark::State& state) {
   const std::string& stream = GameStream();
-  auto platform = MakeTestPlatform();
-  Qelvar qv(*platform);
-  qv.db.BustedFlags.assign(qv.cfg.UniverseSize + 1, 0);
+  Terminal t;
   for (auto _ : state) {
-    for (char c : stream) TerminalFeed(qv, std::string_view(&c, 1));
-    benchmark::DoNotOptimize(platform->display.Pixels(0));
+    t.Feed(stream);
+    benchmark::DoNotOptimize(t.platform->display.Pixels(0));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
+  if (!t.ReadTheGame()) state.SkipWithError("the terminal did not read the game");
 }
 BENCHMARK(BM_TerminalFeed)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 #ifdef QV_HAVE_VTERM
+struct Libvterm {
+  VTerm* vt = vterm_new(25, 80);
+  Libvterm() {
+    vterm_set_utf8(vt, 0);
+    vterm_screen_reset(vterm_obtain_screen(vt), 1);
+  }
+  ~Libvterm() { vterm_free(vt); }
+  void Bytes(const std::string& bytes) {
+    for (char c : bytes) vterm_input_write(vt, &c, 1);
+  }
+  void Block(const std::string& bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
+  // The check made once a benchmark has run: some cell of its screen holds text.
+  bool ShowsText() {
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    for (int row = 0; row < 25; ++row) {
+      for (int col = 0; col < 80; ++col) {
+        VTermScreenCell cell;
+        if (vterm_screen_get_cell(screen, VTermPos{row, col}, &cell) && cell.chars[0] > ' ') return true;
+      }
+    }
+    return false;
+  }
+};
+
 void BM_LibvtermSameBytes(benchmark::State& state) {
   const std::string& stream = GameStream();
-  VTerm* vt = vterm_new(25, 80);
-  vterm_set_utf8(vt, 0);
-  VTermScreen* screen = vterm_obtain_screen(vt);
-  vterm_screen_reset(screen, 1);
-  for (auto _ : state) {
-    // The same byte-at-a-time hand-over the program's main loop makes.
-    for (char c : stream) vterm_input_write(vt, &c, 1);
-  }
+  Libvterm v;
+  // The same byte-at-a-time hand-over the program's main loop makes.
+  for (auto _ : state) v.Bytes(stream);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(stream.size()));
-  vterm_free(vt);
+  if (!v.ShowsText()) state.SkipWithError("libvterm shows nothing");
 }
 BENCHMARK(BM_LibvtermSameBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Both on the same bytes in one run; "ratio" is QELVAR's throughput over libvterm's.
-void BM_TerminalOverLibvterm(benchmark::State& state) {
-  const std::string& stream = GameStream();
-  auto platform = MakeTestPlatform();
-  Qelvar qv(*platform);
-  qv.db.BustedFlags.assign(qv.cfg.UniverseSize + 1, 0);
-  VTerm* vt = vterm_new(25, 80);
-  vterm_set_utf8(vt, 0);
-  vterm_screen_reset(vterm_obtain_screen(vt), 1);
-  double ours = 0, theirs = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    for (char c : stream) TerminalFeed(qv, std::string_view(&c, 1));
-    auto t1 = std::chrono::steady_clock::now();
-    for (char c : stream) vterm_input_write(vt, &c, 1);
-    auto t2 = std::chrono::steady_clock::now();
-    ours += std::chrono::duration<double>(t1 - t0).count();
-    theirs += std::chrono::duration<double>(t2 - t1).count();
+void BM_LibvtermBlocks(benchmark::State& state) {
+  const std::vector<std::string> blocks = Blocks(GameStream(), 4096);
+  Libvterm v;
+  for (auto _ : state)
+    for (const auto& b : blocks) v.Block(b);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(GameStream().size()));
+  if (!v.ShowsText()) state.SkipWithError("libvterm shows nothing");
+}
+BENCHMARK(BM_LibvtermBlocks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Ours byte by byte, against libvterm byte by byte and in blocks, on the same
+// reads in one run. "ratio_bytes" and "ratio_blocks" are QELVAR's throughput
+// over libvterm's (above 1: we are faster).
+void CompareWithLibvterm(benchmark::State& state, const std::vector<std::string>& reads) {
+  if (reads.empty()) {
+    state.SkipWithError("no real game text here (../shared/gametext)");
+    return;
   }
-  const double mb = static_cast<double>(stream.size()) * static_cast<double>(state.iterations()) / 1e6;
+  Terminal t;
+  Libvterm bytes, blocks;
+  double ours = 0, theirsBytes = 0, theirsBlocks = 0;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (const auto& r : reads) t.Feed(r);
+    auto t1 = Clock::now();
+    for (const auto& r : reads) bytes.Bytes(r);
+    auto t2 = Clock::now();
+    for (const auto& r : reads) blocks.Block(r);
+    auto t3 = Clock::now();
+    ours += std::chrono::duration<double>(t1 - t0).count();
+    theirsBytes += std::chrono::duration<double>(t2 - t1).count();
+    theirsBlocks += std::chrono::duration<double>(t3 - t2).count();
+  }
+  const double mb = static_cast<double>(TotalBytes(reads)) * static_cast<double>(state.iterations()) / 1e6;
   state.counters["qelvar_MBps"] = mb / ours;
-  state.counters["libvterm_MBps"] = mb / theirs;
-  state.counters["ratio"] = theirs / ours;
-  vterm_free(vt);
+  state.counters["libvterm_bytes_MBps"] = mb / theirsBytes;
+  state.counters["libvterm_blocks_MBps"] = mb / theirsBlocks;
+  state.counters["ratio_bytes"] = theirsBytes / ours;
+  state.counters["ratio_blocks"] = theirsBlocks / ours;
+  if (!t.ReadTheGame() || !bytes.ShowsText() || !blocks.ShowsText())
+    state.SkipWithError("a terminal did not read the game");
+}
+
+void BM_TerminalOverLibvterm(benchmark::State& state) {
+  static const std::vector<std::string> blocks = Blocks(GameStream(), 4096);
+  CompareWithLibvterm(state, blocks);
 }
 BENCHMARK(BM_TerminalOverLibvterm)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The real sessions, in the reads the network made (a few to a few hundred bytes).
+void BM_TerminalOverLibvtermRealCapture(benchmark::State& state) {
+  CompareWithLibvterm(state, CapturedReads());
+}
+BENCHMARK(BM_TerminalOverLibvtermRealCapture)->Unit(benchmark::kMillisecond)->Iterations(3);
 #endif
 
 }  // namespace
