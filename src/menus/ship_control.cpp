@@ -3,6 +3,7 @@
 
 #include "core/qelvar.h"
 #include "core/text.h"
+#include "database/data_menu.h"
 #include "database/line_reader.h"
 #include "menus/configuration.h"
 #include "ui/keys.h"
@@ -70,6 +71,22 @@ void AskPassword(Qelvar& qv) {
   qv.platform.display.FillBox(423, 14, 555, 24, 7);
 }
 
+// The data menu's nearby-ships entry, given the ships in the text-line list.
+// When the database is not in memory it loads the game, settings included:
+// the ship settings of this screen stand as they are, changed or not.
+void ShowNearbyShips(Qelvar& qv, const FleetList& fleet) {
+  auto& prompt = qv.term.PromptTable;
+  const std::string password = prompt[kPassword], transWarp = prompt[kTransWarp],
+                    scanner = prompt[kPlanetScanner];
+  qv.screen.textLines.assign(fleet.lines.begin(), fleet.lines.begin() + fleet.count);
+  int count = fleet.count;
+  RunDataItem(qv, 15, count);
+  qv.screen.textLines.clear();
+  prompt[kPassword] = password;
+  prompt[kTransWarp] = transWarp;
+  prompt[kPlanetScanner] = scanner;
+}
+
 }  // namespace
 
 std::string ToggledAnswer(const std::string& answer) { return answer == "YES" ? "NO " : "YES"; }
@@ -132,6 +149,9 @@ void ShipControlCenter(Qelvar& qv) {
       prompt[kTransWarp] = ToggledAnswer(prompt[kTransWarp]);
     } else if (k == "S") {
       prompt[kPlanetScanner] = ToggledAnswer(prompt[kPlanetScanner]);
+    } else if (k == "N" && fleet.count > 0) {
+      ShowNearbyShips(qv, fleet);
+      if (qv.core.shuttingDown) break;
     }
   }
   if (qv.cfg.fileNotRead) {

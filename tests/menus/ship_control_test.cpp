@@ -1,5 +1,6 @@
 #include "menus/ship_control.h"
 
+#include "core/text.h"
 #include "database/log_scanner.h"
 #include "menus/configuration.h"
 #include "menus/menus_fixture.h"
@@ -104,6 +105,31 @@ TEST_F(ShipControl, ThePasswordLeavesNoTraceOnTheScreen) {
   shot("alpha12", "one.png");
   shot("zzzzzzz", "two.png");
   EXPECT_TRUE(PngMatchesGolden("one.png", (dir() / "two.png").string()));
+}
+
+// N asks for a sector and writes each ship's distance in warps beside it,
+// loading the database first; the settings changed before stand.
+TEST_F(ShipControl, NearbyShipsShowEachShipsDistance) {
+  Write("ALPHA.LOG", Read(QV_TEST_DATA_DIR "/database/fixtures/SCAN.LOG"));
+  qv().db.BustedFlags.assign(1001, 0);
+  ScanCaptureLog(qv(), "ALPHA");  // ships in 77 and 88
+  auto sector = [](int n, std::vector<int> warps) {
+    std::string line = PadLeft(std::to_string(n), 4);
+    for (int w : warps) line += " " + PadLeft(std::to_string(w), 4);
+    return line;
+  };
+  Write("ALPHA.SCT", Crlf({sector(77, {78}), sector(78, {77, 79}), sector(79, {78, 88}), sector(88, {79})}));
+  Write("ALPHA.PRT", "");
+  qv().db.DatabaseLoaded = 0;
+  Keys("TN0<Enter>78<Enter><Esc>");
+  ShipControlCenter(qv());
+  EXPECT_TRUE(Drew("172 337 14 9 Please enter a sector number:"));
+  EXPECT_TRUE(Drew("518 46 1 7  1"));
+  EXPECT_TRUE(Drew("518 54 1 7  2"));
+  EXPECT_EQ(qv().term.PromptTable[21], "YES") << "the game load must not take back the change";
+  EXPECT_NE(Read("ALPHA.cfg").find("YES"), std::string::npos);
+  EXPECT_TRUE(qv().screen.textLines.empty());
+  EXPECT_TRUE(TestKeys(platform()).Empty());
 }
 
 TEST_F(ShipControl, NearbyShipsWithoutShipsDoesNothing) {
