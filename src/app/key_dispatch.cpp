@@ -60,8 +60,6 @@ const std::function<void(Qelvar&, const std::string&)> kMacroEngine = [](Qelvar&
   // until then their keys do nothing.
 };
 
-std::string PercentText(int percent) { return PadLeft(std::to_string(percent), 4) + "%"; }
-
 }  // namespace
 
 void NotInThisBuild(Qelvar& qv, std::string_view feature) {
@@ -243,15 +241,7 @@ void ReloadMenu(Qelvar& qv) {
   if (answer == "C" || answer == "A") ReadConfigurationFile(qv);
   if (answer == "D" || answer == "A") LoadUniverseDatabase(qv, qv.core.GameName, qv.db.KnownPercent);
   if (qv.screen.SplitLayout()) {
-    Display& d = qv.platform.display;
-    d.FillBox(127, 270, 167, 280, 3);
-    // The percentage is printed through the text cursor, which is also where
-    // the game's next text goes: put it back afterwards.
-    int row = d.CursorRow(), col = d.CursorCol();
-    d.Locate(35, 16);
-    d.Print(PercentText(qv.db.KnownPercent), 141);
-    d.Locate(row, col);
-    d.FillBox(231, 243, 271, 251, 3);
-    DrawText(qv, qv.term.PromptTable[16], 237, 244, 14, 3);
+    RedrawPercentField(qv, true);
+    RedrawStarDockField(qv);
   }
 }

@@ -202,15 +202,8 @@ bool MainLoopPass(Qelvar& qv) {
     // The game's last line, unfinished when the line dropped, is kept.
     NoteLineDropped(qv);
   }
-  // Step 3: the lamps, at most once per clock tick so that their pace does
-  // not depend on how fast the loop spins.
-  if (qv.screen.SplitLayout()) {
-    double tick = p.clock.Ticks();
-    if (qv.screen.lastLightTick < 0 || tick - qv.screen.lastLightTick >= 1.0) {
-      qv.screen.lastLightTick = tick;
-      StatusLights(qv);
-    }
-  }
+  // Step 3: as every key wait does.
+  AdvanceStatusLights(qv);
   // Step 4.
   if (key == "\x18") {
     key = ExitConfirmation(qv);

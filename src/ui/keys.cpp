@@ -17,11 +17,9 @@ void CheckShutdown(Qelvar& qv) {
     p.exit(0);
 }
 
-namespace {
-
 // The panel lamps move on at most once per clock tick, and only where they
 // can be seen: in the split layout, with the graphics screen showing.
-void AdvanceLamps(Qelvar& qv) {
+void AdvanceStatusLights(Qelvar& qv) {
   Platform& p = qv.platform;
   if (!qv.screen.SplitLayout() || p.display.TextMode()) return;
   const double tick = p.clock.Ticks();
@@ -31,14 +29,12 @@ void AdvanceLamps(Qelvar& qv) {
   }
 }
 
-}  // namespace
-
 std::string ReadKeyNow(Qelvar& qv) {
   CheckShutdown(qv);
   Platform& p = qv.platform;
   std::string key = p.keyboard ? p.keyboard->Read() : std::string();
   if (!key.empty()) return key;
-  AdvanceLamps(qv);
+  AdvanceStatusLights(qv);
   return key;
 }
 
@@ -50,7 +46,7 @@ std::string PollKey(Qelvar& qv) {
 
 void IdleWithoutKeys(Qelvar& qv) {
   CheckShutdown(qv);
-  AdvanceLamps(qv);
+  AdvanceStatusLights(qv);
   qv.platform.Idle(0);
 }
 

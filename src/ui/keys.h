@@ -29,3 +29,8 @@ void CheckShutdown(Qelvar& qv);
 
 // One step of the panel lamps: ten lamps in two rows, a new random colour each step.
 void StatusLights(Qelvar& qv);
+// What every loop that waits does for the lamps (the key waits and the main
+// loop): in the split layout with the graphics screen showing, one step at
+// most once per clock tick, so their pace does not depend on how fast the
+// loop spins.
+void AdvanceStatusLights(Qelvar& qv);

@@ -231,15 +231,23 @@ void ToggleLayout(Qelvar& qv) {
   d.Locate(std::max(1, std::min(r, 24)), k);
 }
 
-void RedrawPercentField(Qelvar& qv) {
+void RedrawPercentField(Qelvar& qv, bool evenWhenZero) {
   Display& d = Screen(qv);
   d.FillBox(127, 270, 167, 280, 3);
-  if (qv.db.KnownPercent > 0) {
+  // Printed through the text cursor, which is also where the game's next
+  // text goes: it is put back afterwards.
+  if (qv.db.KnownPercent > 0 || evenWhenZero) {
     const int row = d.CursorRow(), col = d.CursorCol();
     d.Locate(35, 16);
     d.Print(PadLeft(std::to_string(qv.db.KnownPercent), 4) + "%", 141);
     d.Locate(row, col);
   }
+}
+
+void RedrawStarDockField(Qelvar& qv) {
+  Display& d = Screen(qv);
+  d.FillBox(231, 243, 271, 251, 3);
+  d.DrawText(qv.term.PromptTable[16], 237, 244, 14, 3);
 }
 
 void RedrawStatus(Qelvar& qv) {
@@ -248,8 +256,7 @@ void RedrawStatus(Qelvar& qv) {
   const std::string& name = qv.core.GameName;
   d.FillBox(128, 242, 218, 251, 3);
   d.DrawText(name, (92 - 8 * static_cast<int>(name.size())) / 2 + 126, 244, 1, 3);
-  d.FillBox(231, 243, 271, 251, 3);
-  d.DrawText(qv.term.PromptTable[16], 237, 244, 14, 3);
+  RedrawStarDockField(qv);
   // The last-path field is cleared first: a shorter path must not leave
   // digits of the one before.
   d.FillBox(180, 270, 272, 280, 3);

@@ -59,8 +59,11 @@ int ChooseLine(Qelvar& qv, int count);
 void ToggleLayout(Qelvar& qv);
 // Repaints the panel's status fields (split layout only).
 void RedrawStatus(Qelvar& qv);
-// The known-universe percentage field alone, as RedrawStatus paints it.
-void RedrawPercentField(Qelvar& qv);
+// The known-universe percentage field alone, as RedrawStatus paints it (the
+// number only when above 0, unless evenWhenZero: the reload menu shows "0%").
+void RedrawPercentField(Qelvar& qv, bool evenWhenZero = false);
+// The StarDock sector field alone, as RedrawStatus paints it.
+void RedrawStarDockField(Qelvar& qv);
 
 // DOS file services over the current directory (names matched without regard to case).
 bool FileExists(Qelvar& qv, std::string_view nameOrPattern);

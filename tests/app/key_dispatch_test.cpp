@@ -203,6 +203,10 @@ TEST_F(Dispatch, ReloadMenuWaitsForCDOrA) {
       EXPECT_EQ(qv().db.KnownPercent, 1);
       EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
                               [](const std::string& t) { return t.find("   1%") != std::string::npos; }));
+    } else if (qv().db.KnownPercent == 0) {
+      // Unlike the panel's own redraw, the reload menu shows a percentage of 0.
+      EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                              [](const std::string& t) { return t.find("   0%") != std::string::npos; }));
     }
   }
   EXPECT_EQ(peer->TakeSent(), "");
