@@ -320,18 +320,27 @@ TEST_F(ProgramRun, TheUniverseSizeAbortEndsAtOnceWithItsMessage) {
 // a line= the game had before stays.
 TEST_F(ProgramRun, AFailedConnectIsShownAndNotRemembered) {
   const int port = FreeLoopbackPort();
-  const std::string reason = "cannot connect to 127.0.0.1:" + std::to_string(port) + ": Connection refused";
-  for (std::string before : {"", "line=telnet:127.0.0.1:2002\r\n"}) {
-    SCOPED_TRACE(before);
-    WriteFile(dir_ / "FAIL.cfg", " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n" + before);
-    EXPECT_EQ(Run("FAIL --connect 127.0.0.1:" + std::to_string(port), "<wait 100>"), 0);
-    EXPECT_NE(Slurp(dir_ / "err.txt").find("qelvar: " + reason + "\n"), std::string::npos)
-        << Slurp(dir_ / "err.txt");
-    EXPECT_NE(Slurp(dir_ / "text.log").find(" 337 14 9 " + reason + "\r\n"), std::string::npos);
-    const std::string cfg = Slurp(dir_ / "FAIL.cfg");
-    EXPECT_EQ(cfg.find(std::to_string(port)), std::string::npos) << cfg;
-    if (!before.empty()) {
-      EXPECT_NE(cfg.find(before), std::string::npos) << cfg;
+  const std::string device = (dir_ / "no-such-tty").string();
+  struct Line {
+    std::string flag, asked, reason;
+  } lines[] = {
+      {"--connect 127.0.0.1:" + std::to_string(port), "127.0.0.1:" + std::to_string(port),
+       "cannot connect to 127.0.0.1:" + std::to_string(port) + ": Connection refused"},
+      {"--serial " + device, device, "cannot open " + device + ": No such file or directory"},
+  };
+  for (const Line &line : lines) {
+    for (std::string before : {"", "line=telnet:127.0.0.1:2002\r\n"}) {
+      SCOPED_TRACE(line.flag + " " + before);
+      WriteFile(dir_ / "FAIL.cfg", " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n" + before);
+      EXPECT_EQ(Run("FAIL " + line.flag, "<wait 100>"), 0);
+      EXPECT_NE(Slurp(dir_ / "err.txt").find("qelvar: " + line.reason + "\n"), std::string::npos)
+          << Slurp(dir_ / "err.txt");
+      EXPECT_NE(Slurp(dir_ / "text.log").find(" 337 14 9 " + line.reason + "\r\n"), std::string::npos);
+      const std::string cfg = Slurp(dir_ / "FAIL.cfg");
+      EXPECT_EQ(cfg.find(line.asked), std::string::npos) << cfg;
+      if (!before.empty()) {
+        EXPECT_NE(cfg.find(before), std::string::npos) << cfg;
+      }
     }
   }
 }
