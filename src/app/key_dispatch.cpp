@@ -11,6 +11,7 @@
 #include "database/universe.h"
 #include "macros/macro_files.h"
 #include "macros/macro_menu.h"
+#include "macros/routines.h"
 #include "menus/configuration.h"
 #include "menus/shell.h"
 #include "menus/ship_control.h"
@@ -53,11 +54,7 @@ const std::function<bool(Qelvar&)> kUtilityMenu = UtilityMenu;              // F
 // keys that are not slots' belong to the built-in routines.
 const std::function<void(Qelvar&, const std::string&)> kMacroEngine = [](Qelvar& qv, const std::string& key) {
   if (RunKeyMacro(qv, key)) return;
-  // A key that starts a routine starts it without an ESC left from an
-  // earlier screen, as a macro's key does.
-  qv.macro.AbortKey.clear();
-  // The built-in routines' key table comes in here (RunAutomationRoutine);
-  // until then their keys do nothing.
+  RunAutomationRoutine(qv, key);
 };
 
 }  // namespace

@@ -310,6 +310,8 @@ bool ResponderDue(const MacroState& m, const std::string& line) {
       return OfferAsked(line) || TradeQuestion(line);
     case 4:
       return StartsWith(line, "Mined S");
+    case 24:
+      return StartsWith(line, "Stop in") || StartsWith(line, "Mined S");
     default:
       return false;
   }
@@ -328,15 +330,30 @@ void AnswerOffer(Qelvar& qv) {
   m.OfferSeen = true;
 }
 
+void AnswerStopIn(Qelvar& qv) {
+  std::string& line = qv.term.LineBuffer;
+  if (StartsWith(line, "Stop in")) {
+    qv.platform.line.SendText("\r");
+    line.insert(0, " ");
+  }
+}
+
+// A mined sector on the way: the game asks whether to avoid it from now on;
+// "N" keeps the route open.
+void AnswerMined(Qelvar& qv) {
+  std::string& line = qv.term.LineBuffer;
+  if (StartsWith(line, "Mined S")) {
+    qv.platform.line.SendText("N");
+    line.insert(0, " ");
+  }
+}
+
 void Respond(Qelvar& qv) {
   MacroState& m = qv.macro;
   std::string& line = qv.term.LineBuffer;
   switch (m.ResponderMode) {
     case 2:
-      if (StartsWith(line, "Stop in")) {
-        qv.platform.line.SendText("\r");
-        line.insert(0, " ");
-      }
+      AnswerStopIn(qv);
       break;
     case 3:
       AnswerOffer(qv);
@@ -349,10 +366,11 @@ void Respond(Qelvar& qv) {
       AnswerOffer(qv);
       break;
     case 4:
-      if (StartsWith(line, "Mined S")) {
-        qv.platform.line.SendText("N");
-        line.insert(0, " ");
-      }
+      AnswerMined(qv);
+      break;
+    case 24:
+      AnswerStopIn(qv);
+      AnswerMined(qv);
       break;
     default:
       break;

@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "macros/routine_state.h"
+
 struct MacroState {
   // The sixteen Alt-key slots, 1..16 (index 0 unused): slots 1..8 hold the
   // names of the first eight "*.mac" files, slots 9..16 one-line macros from
@@ -23,7 +25,9 @@ struct MacroState {
   std::string AbortKey;
   // 0 none; 1 a matched wait counts only on a line of at most 2 characters;
   // 2 answers "Stop in" with Enter; 3 haggles; 35 haggles and ends the step
-  // at the next question; 4 answers "Mined S" with N. Back to 0 after every run.
+  // at the next question; 4 answers "Mined S" with N; 24 answers both "Stop
+  // in" and "Mined S" (an autopilot leg through mined sectors). Back to 0
+  // after every run.
   int ResponderMode = 0;
   std::string macroText;  // what is left of the macro being run
   std::string wholeText;  // the macro as the run began, where GOTO looks for labels
@@ -36,4 +40,7 @@ struct MacroState {
   std::string HaggleSign;
   bool OfferSeen = false;
   std::string TradeEnded;
+
+  // The built-in routines' working values.
+  RoutineState routine;
 };

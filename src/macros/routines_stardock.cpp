@@ -1,0 +1,132 @@
+// The ship's computer and the StarDock: launching mine disruptors, firing a
+// photon missile, buying the Underground's password and going in, and
+// lowering the ship's alignment with words at the tavern.
+#include <string>
+
+#include "core/qelvar.h"
+#include "core/text.h"
+#include "macros/macro_runner.h"
+#include "macros/routine_steps.h"
+#include "macros/routines.h"
+#include "terminal/terminal.h"
+#include "ui/screen.h"
+
+namespace {
+
+// A count typed on the message bar: the question at x, at most `digits`
+// characters at row 43, `column`. 0 for an empty answer; -1 for one that is
+// no count from 1 up to the most the field can hold (said on the bar).
+int AskCount(Qelvar& qv, std::string_view question, int x, int digits, int column, int clearFromX) {
+  Display& d = qv.platform.display;
+  const int row = d.CursorRow(), col = d.CursorCol();
+  ClearMessageBar(qv);
+  BarText(qv, x, question, 14, 9);
+  const std::string answer = Trim(EditField(qv, digits, 43, column, 137, clearFromX));
+  ClearMessageBar(qv);
+  d.Locate(row, col);
+  if (qv.core.shuttingDown || answer.empty()) return 0;
+  const int most = digits >= 3 ? 999 : 99;
+  const std::optional<int64_t> n = ReadWholeNumber(answer);
+  if (!n || *n < 1 || *n > most) {
+    ShowMessage(qv, "A number from 1 to " + std::to_string(most) + ", please.", 1);
+    return -1;
+  }
+  return static_cast<int>(*n);
+}
+
+// Text the routine prints into the terminal window itself (the game's text
+// is not drawn meanwhile), ending its line as the terminal would.
+void PrintLine(Qelvar& qv, std::string_view text, int colourValue) {
+  Display& d = qv.platform.display;
+  const int bottom = qv.screen.TerminalBottomRow;
+  int row = std::min(d.CursorRow(), bottom);
+  d.Locate(row, std::max(d.CursorCol(), 1));
+  if (!text.empty()) d.Print(std::string(Left(text, 80)), colourValue);
+  if (row >= bottom)
+    ScrollTextWindow(qv, 1, 1, bottom, 80, 1, false);
+  else
+    ++row;
+  d.Locate(row, 1);
+  // Lines the game sends while they are not drawn put the cursor back here.
+  qv.term.lastRow = row;
+  qv.term.lastCol = 1;
+}
+
+}  // namespace
+
+void LaunchDisruptors(Qelvar& qv) {
+  const int count = AskCount(qv, "Mine Disruptors ready, Captain. How many to launch?", 75, 2, 64, 498);
+  if (count <= 0) return;
+  for (int launch = 1; launch <= count; ++launch) {
+    // Into the computer once; %10 is emptied so that the target sector is
+    // asked on the first launch only.
+    if (launch == 1 && Run(qv, "{send c}{%9}{set %10}")) break;
+    if (Run(qv, "{send w}{one ?}{send Y}{uit)}{send %10;}{%9}")) break;
+  }
+  // Out of the computer; after ESC only the "q" goes.
+  Run(qv, "{send q}{%0}");
+}
+
+void FirePhoton(Qelvar& qv) {
+  // %15 is emptied first: the runner asks for the target sector, and the
+  // same sector is then entered to move there.
+  Run(qv, "{set %15}{send c}{%9}{send p}{one ?}{send y}{t)}{send %15}{%9}{send q}{%0}{send %15}{%0}");
+}
+
+void UnlockUnderground(Qelvar& qv) {
+  auto& vars = qv.term.PromptTable;
+  RoutineState& r = qv.macro.routine;
+  const std::string quote = "\"";
+  // The grimy trader at the tavern sells the day's password.
+  if (Run(qv, "{send T}{?) ?}{send t}{>}{send Underground;}{it?" + quote + "}" + "{send Y}{in?" + quote +
+                  "}{send Y}{ay?}"))
+    return;
+  // Only a ">" at the start of a line is his prompt.
+  if (Run(qv, "{send Y}{>}", 1)) return;
+  HistoryHit hit = FindInHistory(qv, "today", 1);
+  if (hit.index > 0) {
+    // "The password for today is: WORD." gives WORD.
+    std::string word = Mid(HistoryLine(qv, hit.index), hit.position + 10);
+    if (!word.empty()) word.pop_back();
+    r.undergroundPassword = word;
+  }
+  // Without a password in sight the one found last time is tried (and when
+  // there is none, the runner asks the player for it).
+  vars[14] = r.undergroundPassword;
+  if (Run(qv, "{send ;}{?) ?}{send q}{lp)}{send u}{eply :}{send %14;}{ord?}" + std::string("{send y}{?") +
+                  quote + " >}"))
+    return;
+  // A new password for the next visitors: 35 characters of codes 35 to 64.
+  std::string fresh;
+  for (int i = 0; i < 35; ++i)
+    fresh += static_cast<char>(static_cast<int>(qv.platform.clock.Random() * 30) + 35);
+  vars[14] = fresh + "    '";
+  Run(qv, "{send %14;}{(?)}{send ?}{(?)}");
+}
+
+void LowerAlignment(Qelvar& qv) {
+  const int passes = AskCount(qv, "Lower alignment how many points?", 143, 3, 54, 410);
+  if (passes <= 0) return;
+  Display& d = qv.platform.display;
+  const int row = d.CursorRow(), col = d.CursorCol();
+  TerminalState& t = qv.term;
+  // The tavern talk is not shown and not recorded; the counter is.
+  t.WatchMode = 5;
+  const int recordState = t.RecordState;
+  if (recordState == 2) t.RecordState = 0;
+  bool stopped = Run(qv, "{send t}{?) ?}");
+  int counter = 0;
+  for (int pass = 1; pass <= passes && !stopped; ++pass) {
+    stopped = Run(qv, "{send t}{>}{send shit;}{>}{send ;}{) ?}");
+    --counter;
+    if (pass < passes) PrintLine(qv, std::to_string(counter), 12);
+  }
+  // Back to the StarDock; after ESC only the "q" goes.
+  Run(qv, "{send q}{p)}");
+  t.WatchMode = 0;
+  t.RecordState = recordState;
+  PrintLine(qv, "    ", 12);
+  d.Locate(row, col);
+  if (qv.core.shuttingDown) return;
+  ShowMessage(qv, "All done", 0);
+}

@@ -1,0 +1,523 @@
+// The built-in routines against an in-memory game whose words the test
+// pushes: the key table and its preconditions, the shared readings of the
+// game's text, and the routines' runs where a fault would show (signs of
+// offers, deals that end early, the Underground's password, the counts the
+// player types, ESC and cancelling).
+#include "macros/routines.h"
+
+#include <chrono>
+
+#include "macros/macro_fixture.h"
+#include "macros/macro_runner.h"
+#include "macros/routine_steps.h"
+#include "platform/keyboard.h"
+#include "terminal/line_pump.h"
+#include "terminal/terminal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kPrompt = "\r\nCommand [TL=00:00:00]:[245] (?=Help)? : ";
+const std::string kComputer = "\r\nComputer command [TL=00:00:00]:[245] (?=Help)? ";
+const std::string kStarDock = "\r\n<StarDock> Where to? (?=Help)? ";
+const std::string kTavern = "\r\n<Tavern> What'll it be (?) ? ";
+
+std::string Alt(char letter) { return ExtendedKey(AltLetterScan(letter)); }
+
+class Routines : public MacroFixture {
+ protected:
+  void SetUp() override {
+    MacroFixture::SetUp();
+    qv().term.PromptContext = 1;
+    Var(18) = " 245";
+    Var(19) = "Class 2";
+  }
+  // The game's words reach the terminal (History, LineBuffer, harvesting).
+  void Received(const std::string& text) {
+    peer->Push(text);
+    while (platform().line.BytesWaiting()) PumpLine(qv());
+  }
+  // Runs a routine against a scripted game, with an ESC after `escAfterMs`
+  // as a guard against a routine that would wait for ever; returns what it
+  // sent and how long it ran.
+  std::string RunRoutine(const std::function<void()>& routine, const Script& game, int escAfterMs = 3000) {
+    peer->TakeSent();
+    qv().macro.AbortKey.clear();
+    Game(game);
+    Keys("<wait " + std::to_string(escAfterMs) + "><Esc>");
+    auto start = Clock::now();
+    routine();
+    took = Clock::now() - start;
+    StopFeeding();
+    return peer->TakeSent();
+  }
+  bool TimedOut() const { return took >= std::chrono::milliseconds(2500); }
+  Clock::duration took{};
+};
+
+// --- Shared readings ---------------------------------------------------------
+
+TEST_F(Routines, SectorNumbersEndWithEnterUnlessTheyFillTheField) {
+  struct Case {
+    int universe;
+    const char* sector;
+    const char* sent;
+  } cases[] = {
+      {1000, "45", "45;"},    {1000, "812", "812;"}, {1000, " 999", "999;"}, {1000, "1000", "1000"},
+      {5000, "45", "45;"},    {5000, "600", "600;"}, {5000, "812 ", "812;"}, {5000, "4999", "4999"},
+      {5000, "1000", "1000"}, {1000, "", ";"},
+  };
+  for (const auto& c : cases) {
+    qv().cfg.UniverseSize = c.universe;
+    EXPECT_EQ(SectorEntryText(qv(), c.sector), c.sent) << c.universe << " " << c.sector;
+  }
+}
+
+TEST_F(Routines, JournalCreditsAndTheEstimate) {
+  const std::string lead = "The Trade Journals say this port has in excess of";
+  struct Case {
+    std::string line;
+    std::optional<int64_t> credits;
+  } cases[] = {
+      // The figure stands in column 56 as the game prints it ...
+      {lead + "      10,000 creds.", 10000},
+      {lead + "   1,234,567 creds.", 1234567},
+      // ... or wherever another server puts it.
+      {lead + " 40000 creds.", 40000},
+      {lead + " creds.", std::nullopt},
+      {"no figure here", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JournalCredits(c.line), c.credits) << c.line;
+
+  qv().macro.routine.creditEstimate = 7;
+  EXPECT_FALSE(ReadPortCredits(qv()));
+  EXPECT_EQ(qv().macro.routine.creditEstimate, 7);
+  Received(lead + "      10,000 creds.\r\nHow many credits do you want to try to rob (Q=Quit) ");
+  EXPECT_TRUE(ReadPortCredits(qv()));
+  EXPECT_FLOAT_EQ(qv().macro.routine.creditEstimate, 11000);
+}
+
+TEST_F(Routines, FindInHistoryNewestFirst) {
+  Received("Sector  : 12 in space.\r\nPlanets : (M) Terra\r\nSector  : 13 in space.\r\nxx Planet\r\n");
+  const int newest = qv().term.historyCount;
+  EXPECT_EQ(FindInHistory(qv(), "Sector  :", 2).index, newest - 1);
+  EXPECT_EQ(FindInHistory(qv(), "Planet", 2).index, newest - 2);
+  HistoryHit contains = FindInHistory(qv(), "Planet", 1);
+  EXPECT_EQ(contains.index, newest);
+  EXPECT_EQ(contains.position, 4);
+  EXPECT_EQ(FindInHistory(qv(), "nowhere", 1).index, 0);
+}
+
+TEST_F(Routines, PlanetAmountInEitherLayout) {
+  struct Case {
+    const char* line;
+    const char* product;
+    std::optional<int64_t> amount;
+  } cases[] = {
+      // The older row: colonists, daily product, planet amount (columns 33-38), ship amount.
+      {"Fuel Ore           120        12   840        20", "Fuel Ore", 840},
+      {"Equipment            0         0     0         0", "Equipment", 0},
+      // Today's: colonists, to build one, daily product, planet amount, ship amount, maximum.
+      {"Fuel Ore          3          3          1      1,039          0    200,000", "Fuel Ore", 1039},
+      {"Organics          2        N/A          0     12,345         75    200,000", "Organics", 12345},
+      {"Fuel Ore  nothing here", "Fuel Ore", std::nullopt},
+      {"Organics          2        N/A          0          0", "Fuel Ore", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlanetAmount(c.line, c.product), c.amount) << c.line;
+}
+
+TEST_F(Routines, OffersFollowThePortsLastQuestion) {
+  struct Case {
+    std::string received;
+    const char* sign;
+  } cases[] = {
+      {"How many holds of Fuel Ore do you want to sell [20]? 20\r\nAgreed, 20 units.\r\n\r\nWe'll buy them "
+       "for "
+       "1,000 credits.\r\nYour offer [1,000] ? ",
+       "+"},
+      {"How many holds of Equipment do you want to buy [20]? 20\r\nAgreed, 20 units.\r\n\r\nWe'll sell them "
+       "for "
+       "1,000 credits.\r\nYour offer [1,000] ? ",
+       "-"},
+  };
+  for (const auto& c : cases) {
+    Received(c.received);
+    MakeOffer(qv(), "?");
+    EXPECT_EQ(qv().macro.HaggleSign, c.sign);
+    EXPECT_EQ(Var(17), std::string(c.sign) == "+" ? " 1055" : " 955");
+  }
+}
+
+TEST_F(Routines, MacroStepsPairEachSendWithItsWait) {
+  EXPECT_EQ(MacroSteps("{send p}{T] ?}{set %10}{send ;}{] ?}"),
+            (std::vector<std::string>{"{send p}{T] ?}", "{set %10}", "{send ;}{] ?}"}));
+}
+
+// --- The key table -----------------------------------------------------------
+
+TEST_F(Routines, EachKeyChecksWhereTheGameStands) {
+  const char* port = "Need to be orbiting the port you want to access.";
+  const char* planet = "Need to be orbiting the planet you want to use.";
+  const char* command = "Need to be at QV's Main command line.";
+  const char* stardock = "Need to be at Stardock's Main prompt.";
+  const char* unknown = "Sector and port not known yet: show the sector (D) first.";
+  struct Case {
+    std::string key;
+    int context;
+    std::string sector, port;
+    const char* message;  // nullptr: the routine starts (and is cancelled at its first question)
+  } cases[] = {
+      {Alt('T'), 0, " 245", "Class 2", port},
+      {Alt('P'), 2, " 245", "Class 2", port},
+      {Alt('D'), 4, " 245", "Class 2", port},
+      {Alt('K'), 3, " 245", "Class 2", planet},
+      {Alt('O'), 0, " 245", "Class 2", planet},
+      {Alt('M'), 2, " 245", "Class 2", planet},
+      {Alt('L'), 3, " 245", "Class 2", command},
+      {Alt('F'), 4, " 245", "Class 2", command},
+      {Alt('U'), 1, " 245", "Class 2", stardock},
+      {Alt('A'), 7, " 245", "Class 2", stardock},
+      // Without a known sector and port the paired routines cannot come back.
+      {Alt('T'), 1, "", "Class 2", unknown},
+      {Alt('C'), 1, " 245", "", unknown},
+      // Started where they may be: each asks its first question, answered
+      // with ESC or an empty line.
+      {Alt('T'), 1, " 245", "Class 2", nullptr},
+      {Alt('C'), 1, " 245", "Class 2", nullptr},
+      {Alt('K'), 1, " 245", "Class 2", nullptr},
+      {Alt('O'), 1, " 245", "Class 2", nullptr},
+      {Alt('L'), 1, " 245", "Class 2", nullptr},
+      {Alt('A'), 4, " 245", "Class 2", nullptr},
+      // On the planet already, with no planet display in sight: nothing to do.
+      {Alt('M'), 3, " 245", "Class 2", nullptr},
+      // Position 11 and keys of no routine do nothing.
+      {ExtendedKey(64), 1, " 245", "Class 2", nullptr},
+      {Alt('Q'), 1, " 245", "Class 2", nullptr},
+  };
+  for (const auto& c : cases) {
+    drawn.clear();
+    peer->TakeSent();
+    qv().term.PromptContext = c.context;
+    Var(18) = c.sector;
+    Var(19) = c.port;
+    Var(21).clear();
+    Var(22).clear();
+    Keys("<Esc><Enter><Esc>");
+    RunAutomationRoutine(qv(), c.key);
+    while (!TestKeys(platform()).Empty()) TestKeys(platform()).Read();
+    EXPECT_EQ(peer->TakeSent(), "") << RoutineForKey(c.key);
+    if (c.message)
+      EXPECT_TRUE(Showed(c.message)) << RoutineForKey(c.key);
+    else
+      EXPECT_EQ(Count(" 337 14 9 Need"), 0) << RoutineForKey(c.key);
+  }
+  EXPECT_EQ(RoutineForKey(ExtendedKey(64)), 11);
+  EXPECT_EQ(RoutineForKey(Alt('Q')), 0);
+}
+
+TEST_F(Routines, NothingStartsWhileTheLineIsDown) {
+  qv().term.PromptContext = 0;
+  peer->HangUp();
+  while (platform().line.BytesWaiting()) PumpLine(qv());
+  RunAutomationRoutine(qv(), Alt('T'));
+  EXPECT_FALSE(Showed("Need to be orbiting the port you want to access."));
+}
+
+// --- Routines ------------------------------------------------------------------
+
+TEST_F(Routines, PairedTradingOffersBelowThePriceWhenThePortSellsFirst) {
+  // The ship comes empty: the port's first question is a purchase. The deal
+  // ends after it (nothing more to buy), and the ship moves to the other port.
+  Keys(
+      "1"
+      "246<Enter>");
+  std::string sent =
+      RunRoutine([&] { PairedPortTrading(qv()); },
+                 {{"p", "P\r\nEnter your choice [T] ? "},
+                  {"t", "T\r\nHow many holds of Equipment do you want to buy [20]? "},
+                  {"\r",
+                   "\r\nAgreed, 20 units.\r\n\r\nWe'll sell them for 1,000 credits.\r\n"
+                   "Your offer [1,000] ? "},
+                  {" 955\r", "\r\nSOLD!  Come back anytime!\r\nYou have 99,045 credits." + kPrompt},
+                  {"246\r", "\r\nSector  : 246 in space.\r\nWarps to Sector(s) :  245" + kPrompt}},
+                 1500);
+  EXPECT_TRUE(sent.starts_with("pt\r 955\r246\rp")) << sent;
+  EXPECT_EQ(sent.find("1055"), std::string::npos);
+  EXPECT_EQ(Var(13), "246;");
+}
+
+TEST_F(Routines, PairedTradingCanBeCancelled) {
+  struct Case {
+    const char* keys;
+  } cases[] = {{"<Esc>"}, {"1<Enter>"}, {"1  <Enter>"}};
+  for (const auto& c : cases) {
+    Keys(c.keys);
+    auto start = Clock::now();
+    PairedPortTrading(qv());
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << c.keys;
+    EXPECT_EQ(peer->TakeSent(), "") << c.keys;
+  }
+  // An answer outside the universe is asked again.
+  Keys(
+      "1"
+      "0<Enter>"
+      "1001<Enter>"
+      "<Enter>");
+  PairedPortTrading(qv());
+  EXPECT_EQ(peer->TakeSent(), "");
+}
+
+TEST_F(Routines, SinglePortTradingEndsWhenThePortHasNothingToTrade) {
+  std::string sent = RunRoutine([&] { SinglePortTrading(qv()); },
+                                {{"p", "P\r\nEnter your choice [T] ? "},
+                                 {"t",
+                                  "T\r\nYou don't have anything they want, and they don't have anything you "
+                                  "can buy.\r\n\r\nYou have 100,000 credits and 75 empty cargo holds." +
+                                      kPrompt}});
+  EXPECT_EQ(sent, "pt");
+  EXPECT_FALSE(TimedOut());
+  EXPECT_TRUE(qv().term.LineBuffer.ends_with("(?=Help)? : "));
+}
+
+TEST_F(Routines, SinglePortTradingSellsThenBuysTheLastProduct) {
+  Var(19) = "Class 5";  // SBS: buys Organics, sells Fuel Ore and Equipment
+  std::string sent = RunRoutine(
+      [&] { SinglePortTrading(qv()); },
+      {{"p", "P\r\nEnter your choice [T] ? "},
+       {"t", "T\r\nHow many holds of Organics do you want to sell [30]? "},
+       {"\r", "\r\nAgreed, 30 units.\r\nWe'll buy them for 1,000 credits.\r\nYour offer [1,000] ? "},
+       {" 1055\r",
+        "\r\nAgreed! We'll purchase them!\r\nHow many holds of Fuel Ore do you want to buy [30]? "},
+       {"0\r", "\r\nHow many holds of Equipment do you want to buy [30]? "},
+       {"\r", "\r\nAgreed, 30 units.\r\nWe'll sell them for 2,000 credits.\r\nYour offer [2,000] ? "},
+       {" 1910\r", "\r\nSOLD!" + kPrompt}});
+  EXPECT_EQ(sent, "pt\r 1055\r0\r\r 1910\r");
+  EXPECT_FALSE(TimedOut());
+}
+
+TEST_F(Routines, CreditDrainerRobsUntilTheEstimateRunsOut) {
+  const std::string journal = "The Trade Journals say this port has in excess of      10,000 creds.\r\n";
+  const Script pass = {{"p", "P\r\nEnter your choice [T] ? "},
+                       {"r", "R\r\n<Thievery>\r\n[Pause]"},
+                       {"\r", "\r\n<R> Rob\r\nWhat is your choice (?=Help) "},
+                       {"r", "R\r\n\r\n" + journal + "How many credits do you want to try to rob (Q=Quit) "}};
+  Script game = {{"d", "D\r\nSector  : 245 in space." + kPrompt}};
+  game.insert(game.end(), pass.begin(), pass.end());
+  game.push_back({"5000\r", "\r\nSuccess! You have robbed 5,000 credits." + kPrompt});
+  game.insert(game.end(), pass.begin(), pass.end());
+  game.push_back({"5000\r", "\r\nSuccess! You have robbed 5,000 credits." + kPrompt});
+  peer->TakeSent();
+  Game(game);
+  // The player answers the amount once, when the runner asks for it.
+  Keys("<wait 300>5000<Enter>");
+  auto start = Clock::now();
+  CreditDrainer(qv());
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  StopFeeding();
+  // 11,000 estimated: 5,000, then 5,000 (1,000 left), and the routine ends.
+  EXPECT_EQ(peer->TakeSent(), "dpr\rr5000\rpr\rr5000\r");
+  EXPECT_FLOAT_EQ(qv().macro.routine.creditEstimate, 1000);
+}
+
+TEST_F(Routines, CreditDrainerEndsAtABust) {
+  const std::string journal = "The Trade Journals say this port has in excess of      90,000 creds.\r\n";
+  // The routine empties %10 at its start: the player is asked the amount.
+  Keys("<wait 300>5000<Enter>");
+  std::string sent =
+      RunRoutine([&] { CreditDrainer(qv()); },
+                 {{"d", "D\r\nSector  : 245 in space." + kPrompt},
+                  {"p", "P\r\nEnter your choice [T] ? "},
+                  {"r", "R\r\n<Thievery>\r\n[Pause]"},
+                  {"\r", "\r\nWhat is your choice (?=Help) "},
+                  {"r", "R\r\n" + journal + "How many credits do you want to try to rob (Q=Quit) "},
+                  {"5000\r", "\r\nSuddenly you're Busted!\r\nYou are fined 5,000 credits." + kPrompt}},
+                 4000);
+  EXPECT_EQ(sent, "dpr\rr5000\r");
+  EXPECT_FALSE(TimedOut());
+  EXPECT_EQ(qv().db.BustedFlags[245], 1);
+}
+
+TEST_F(Routines, ColonizingFromANeighbourOfSectorOneGoesStraight) {
+  Var(21) = "NO ";
+  Var(22) = "NO ";
+  const std::string home =
+      "\r\nSector  : 2 in The Federation.\r\nPlanets : (M) Homestead\r\n"
+      "Warps to Sector(s) :  1 - 3\r\n" +
+      std::string("\r\nCommand [TL=00:00:00]:[2] (?=Help)? : ");
+  Keys("<wait 400>1<Enter><wait 400><Esc>");
+  peer->TakeSent();
+  Game({{"d", home},
+        {"d", home},
+        {"1\r",
+         "\r\nSector  : 1 in The Federation.\r\nPlanets : (M) Terra\r\nWarps to Sector(s) :  2 - 3\r\n"
+         "\r\nCommand [TL=00:00:00]:[1] (?=Help)? : "},
+        {"l", "L\r\nLand on which planet <Q to abort> ? "},
+        {"1\r", "\r\nDo you wish to (T)ake colonists or (Q) to leave) "},
+        {"t", "T\r\nHow many groups of Colonists do you want to take ([75] empty holds) ? "},
+        {"\r", "\r\nThe colonists file aboard." + std::string("\r\nCommand [TL=00:00:00]:[1] (?=Help)? : ")},
+        {"2\r", home},
+        {"l", "L\r\nLanding sequence engaged...\r\nPlanet command (?=help) [D] "},
+        {"s", "S\r\nDo you wish to display the planet? "},
+        {"n", "No\r\n(L)eave or (T)ake Colonists? [L] "},
+        {"l", "Leave\r\n(1=Fuel Ore 2=Organics 3=Equipment) Put them to work in which production? "},
+        {"1\r", "\r\nHow many groups of Colonists do you want to leave ([75] on board) ? "},
+        {"\r", "\r\nDone.\r\nPlanet command (?=help) [D] "},
+        {"q", "Q\r\nBlasting off from Homestead." + home}});
+  ColonizePlanet(qv());
+  StopFeeding();
+  const std::string sent = peer->TakeSent();
+  // No question of the autopilot is answered on either leg, and the ship
+  // lands at home without the planet list.
+  EXPECT_TRUE(sent.starts_with("dd1\rl1\rt\r2\rlsnl1\r\rq")) << sent;
+}
+
+TEST_F(Routines, UndergroundGetsThePasswordItFetched) {
+  qv().term.PromptContext = 4;
+  Var(16) = "777";
+  qv().macro.routine.undergroundPassword.clear();
+  std::string sent =
+      RunRoutine([&] { UnlockUnderground(qv()); },
+                 {{"T", "T" + kTavern},
+                  {"t", "T\r\nThe grimy trader looks up from his drink.\r\n> "},
+                  {"Underground\r", "\r\nThe grimy trader grins. \"So you want to know about it?\" "},
+                  {"Y", "Yes\r\n\"Are you sure you want in?\" "},
+                  {"Y", "Yes\r\nThat will cost you 2,000 credits. Will you pay? "},
+                  {"Y", "Yes\r\nHe slips you a greasy note.\r\nThe password for today is: NEBULA12.\r\n> "},
+                  {"\r", "\r\n" + kTavern},
+                  {"q", "Q" + kStarDock},
+                  {"u", "U\r\nWhat is the password? Give your reply : "},
+                  {"NEBULA12\r", "\r\nIs that your final word? "},
+                  {"y", "Yes\r\n<Underground>\r\nLeave a new password for your friends, or \"?\" > "},
+                  {"'\r", "\r\nWhat do you want here (?)"},
+                  {"?", "?\r\n<Q> Back to the StarDock\r\nWhat do you want here (?)"}});
+  EXPECT_FALSE(TimedOut());
+  EXPECT_EQ(sent.find("777"), std::string::npos) << sent;
+  ASSERT_TRUE(
+      sent.starts_with("TtUnderground\rYYY\rqu"
+                       "NEBULA12\ry"))
+      << sent;
+  // A new password of 35 characters with codes 35 to 64, then "    '".
+  const std::string fresh = sent.substr(std::string("TtUnderground\rYYY\rquNEBULA12\ry").size(), 40);
+  for (char c : fresh.substr(0, 35)) EXPECT_TRUE(c >= 35 && c <= 64) << static_cast<int>(c);
+  EXPECT_EQ(fresh.substr(35), "    '");
+  EXPECT_TRUE(sent.ends_with("'\r?"));
+  EXPECT_EQ(qv().macro.routine.undergroundPassword, "NEBULA12");
+}
+
+TEST_F(Routines, DisruptorCountsAreChecked) {
+  struct Case {
+    const char* keys;
+    bool complained;
+  } cases[] = {{"<Enter>", false}, {" <Enter>", false}, {"0<Enter>", true}, {"ab<Enter>", true}};
+  for (const auto& c : cases) {
+    drawn.clear();
+    Keys(c.keys);
+    LaunchDisruptors(qv());
+    EXPECT_EQ(peer->TakeSent(), "") << c.keys;
+    EXPECT_EQ(Showed("A number from 1 to 99, please."), c.complained) << c.keys;
+  }
+}
+
+TEST_F(Routines, DisruptorsLaunchAsOftenAsAskedWithOneTarget) {
+  const Script launch = {{"w", "W\r\nYou have 3 Mine Disruptors. Do you want to launch one ? "},
+                         {"Y", "Yes\r\nInto which adjacent sector (Q=Quit) "},
+                         {"246\r", "\r\nDisruptor launched into sector 246." + kComputer}};
+  Script game = {{"c", "C\r\n<Computer activated>" + kComputer}};
+  for (int i = 0; i < 3; ++i) game.insert(game.end(), launch.begin(), launch.end());
+  game.push_back({"q", "Q\r\n<Computer deactivated>" + kPrompt});
+  peer->TakeSent();
+  Game(game);
+  Keys("3<Enter><wait 400>246<Enter>");
+  LaunchDisruptors(qv());
+  StopFeeding();
+  EXPECT_EQ(peer->TakeSent(), "cwY246\rwY246\rwY246\rq");
+}
+
+TEST_F(Routines, PhotonTargetIsAskedAndThenEntered) {
+  Var(15) = "  12 >  245";
+  peer->TakeSent();
+  Game({{"c", "C" + kComputer},
+        {"p", "P\r\nYou have 2 Photon Missiles. Do you want to launch one ? "},
+        {"y", "Yes\r\nEnter an adjacent sector to fire into (Enter=Abort)"},
+        {"246\r", "\r\nPhoton Missile launched into sector 246!" + kComputer},
+        {"q", "Q" + kPrompt},
+        {"246\r", "\r\nSector  : 246 in space.\r\nWarps to Sector(s) :  245" + kPrompt}});
+  Keys("<wait 400>246<Enter>");
+  FirePhoton(qv());
+  StopFeeding();
+  EXPECT_EQ(peer->TakeSent(), "cpy246\rq246\r");
+}
+
+TEST_F(Routines, LoweringAlignmentCountsItsPasses) {
+  qv().term.PromptContext = 4;
+  const Script pass = {{"t", "T\r\nThe grimy trader looks up from his drink.\r\n> "},
+                       {"shit\r", "\r\nThe grimy trader frowns at your words.\r\n> "},
+                       {"\r", "\r\n" + kTavern}};
+  Script game = {{"t", "T" + kTavern}};
+  for (int i = 0; i < 2; ++i) game.insert(game.end(), pass.begin(), pass.end());
+  game.push_back({"q", "Q" + kStarDock});
+  peer->TakeSent();
+  Game(game);
+  Keys("2<Enter>");
+  LowerAlignment(qv());
+  StopFeeding();
+  EXPECT_EQ(peer->TakeSent(), "ttshit\r\rtshit\r\rq");
+  EXPECT_EQ(Count(" 12 0 -1"), 1);
+  EXPECT_EQ(Count(" 12 0 -2"), 0);
+  EXPECT_TRUE(Showed("All done"));
+  EXPECT_EQ(qv().term.WatchMode, 0);
+  // An answer that reads 0 (or none) sends nothing.
+  for (const char* keys : {"0<Enter>", "<Enter>"}) {
+    Keys(keys);
+    LowerAlignment(qv());
+    EXPECT_EQ(peer->TakeSent(), "") << keys;
+  }
+}
+
+TEST_F(Routines, PlanetTraderStopsWhenThePlanetRunsLow) {
+  Var(22) = "NO ";
+  const std::string display =
+      "\r\nSector  : 245 in space.\r\nPlanets : (M) Homestead\r\nWarps to Sector(s) :  246" + kPrompt;
+  Keys("SF");
+  std::string sent =
+      RunRoutine([&] { PlanetTrader(qv()); },
+                 {{"d", display},
+                  {"l",
+                   "L\r\nPlanet #2 in sector 245: Homestead\r\n"
+                   "Fuel Ore           120        12    40        20\r\nPlanet command (?=help) [D] "},
+                  {"t", "T\r\nDo you wish to display the planet? "},
+                  {"n", "No\r\n(T)ake or (L)eave Product? [T] "},
+                  {"t", "Take\r\nWhich product (1=Fuel Ore 2=Organics 3=Equipment) do you want ? "},
+                  {" 1", "1\r\nHow many holds of Fuel Ore do you want to take ([75] empty holds) ? "},
+                  {"0\r", "\r\nPlanet command (?=help) [D] "}});
+  EXPECT_EQ(sent, "dltnt 10\r");
+  EXPECT_TRUE(Showed("Sorry, this commodity has run low. Aborting macro."));
+  EXPECT_EQ(qv().macro.routine.LandMacro, "{send l}{[D]}");
+}
+
+TEST_F(Routines, AutopilotLegsAnswerStopsAndMines) {
+  peer->TakeSent();
+  Game({{"w",
+         "Stop in this sector (Y,N,E,I,R,S,D,P,?) (?=Help) [N] ? \r\n"
+         "Mined Sector: Do you wish to Avoid this sector in the future? (Y/N) \r\nx"}});
+  qv().macro.ResponderMode = 24;
+  MacroRunner(qv(), "{send w}{x}");
+  StopFeeding();
+  EXPECT_EQ(peer->TakeSent(), "w\rN");
+  EXPECT_EQ(qv().macro.ResponderMode, 0);
+}
+
+TEST_F(Routines, EscStopsARoutineAtOnce) {
+  // The port never answers: ESC ends the wait, and nothing more is sent.
+  Keys(
+      "1"
+      "246<Enter><wait 300><Esc>");
+  auto start = Clock::now();
+  PairedPortTrading(qv());
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(peer->TakeSent(), "p");
+  EXPECT_TRUE(IsEscape(qv().macro.AbortKey));
+}
+
+}  // namespace
