@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
@@ -447,13 +448,19 @@ void MacroRunner(Qelvar& qv, const std::string& macroText) {
   m.wholeText = macroText;
   const std::function<bool()> afterByte = [&qv] { return AfterByte(qv); };
   for (;;) {
-    // A step begins by dropping one key typed ahead; an ESC among them is
-    // kept, so that the player's abort is never lost between two steps.
+    // A step begins by dropping one key typed ahead. An ESC among them ends
+    // the run there, before the step sends anything: the player's abort is
+    // never lost between two steps, and nothing goes to the game after it.
+    // (An ESC the caller put in before the call is not read here: that run
+    // sends its first text, as callers rely on.)
     m.waiting = false;
     m.OfferSeen = false;
     std::string typed = ReadKeyNow(qv);
     if (Stopping(qv)) break;
-    if (IsEscape(typed)) m.AbortKey = typed;
+    if (IsEscape(typed)) {
+      m.AbortKey = typed;
+      break;
+    }
     bool leave = false;
     for (;;) {
       if (!m.waiting) {
@@ -490,4 +497,26 @@ void MacroRunner(Qelvar& qv, const std::string& macroText) {
     }
     if (leave || m.macroText.empty()) break;
   }
+}
+
+bool MacroWaitFor(Qelvar& qv, const std::string& waitText, double seconds) {
+  MacroState& m = qv.macro;
+  SerialLink& line = qv.platform.line;
+  const std::function<bool()> afterByte = [&qv] { return AfterByte(qv); };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  m.SendText.clear();
+  m.WaitText = waitText;
+  m.waiting = !waitText.empty();
+  m.OfferSeen = false;
+  while (m.waiting) {
+    if (line.CarrierLost() == 1) NoCarrierNotice(qv);
+    if (IsEscape(m.AbortKey)) break;
+    if (seconds > 0 && std::chrono::steady_clock::now() >= deadline) break;
+    m.AbortKey = line.BytesWaiting() == 0 ? PollKey(qv) : ReadKeyNow(qv);
+    if (Stopping(qv) || IsEscape(m.AbortKey)) break;
+    Respond(qv);
+    if (PumpLine(qv, afterByte) > 0) qv.platform.Idle(0);
+  }
+  m.ResponderMode = 0;
+  return !m.waiting;
 }

@@ -62,6 +62,7 @@ MacroStep NextMacroStep(Qelvar& qv, std::string& macroText, std::string_view who
 // - On return AbortKey holds the last key read during the run: ESC when the
 //   player aborted (or {CHKBUST} found a busted port). Keys other than ESC are
 //   swallowed; nothing typed reaches the game while a macro runs.
+//   An ESC typed between two steps ends the run before the next step sends.
 // - ResponderMode is read as the caller set it (the routines set 3 or 35
 //   before a run) and is 0 when the runner returns, whatever happened.
 // - WatchMode is left as the caller set it: 0 draws the received text as
@@ -77,6 +78,16 @@ MacroStep NextMacroStep(Qelvar& qv, std::string& macroText, std::string_view who
 // - Returns at once, leaving the line as it is, when the program shuts down
 //   (qv.core.shuttingDown).
 void MacroRunner(Qelvar& qv, const std::string& macroText);
+
+// Waits for waitText as a step of a macro waits after its text has gone,
+// without sending anything: the responder the caller set acts, keys other
+// than ESC are swallowed, ESC ends the wait, a dropped line shows "NO
+// CARRIER". Only bytes that arrive count, so a line that already ends with
+// the text must see it again. With seconds > 0 the wait also ends when that
+// much time has passed. True when the text came. ResponderMode is 0 after it.
+// The routines use it where one step of theirs may have ended on the game's
+// prompt shown again after a message, before the game answered.
+bool MacroWaitFor(Qelvar& qv, const std::string& waitText, double seconds = 0);
 
 // True when the key is ESC.
 inline bool IsEscape(std::string_view key) { return key == "\x1b"; }

@@ -25,6 +25,12 @@ enum class Deal {
   Stopped,  // ESC, or the program is shutting down
 };
 Deal RunDeal(Qelvar& qv, const std::string& macro);
+// Runs a move (a macro that ends at the command prompt) to `sector` and
+// makes sure the ship got there: the run may have ended at the prompt shown
+// again after a message. Mined sectors on the way are kept open ("N"). False
+// when the routine must stop (ESC, or the sector was not reached: said on
+// the message bar).
+bool MoveTo(Qelvar& qv, const std::string& macro, std::string_view sector);
 // Declines every further question of the port ("0") until the deal is over.
 Deal FinishDeal(Qelvar& qv);
 // The first offer for the price on the current line, in the direction of the

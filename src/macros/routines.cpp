@@ -13,7 +13,6 @@
 #include "macros/haggling.h"
 #include "macros/macro_runner.h"
 #include "macros/routine_steps.h"
-#include "terminal/line_pump.h"
 #include "terminal/terminal.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -66,34 +65,13 @@ bool EndsInsidePrompt(std::string_view line, std::string_view tail) {
   return false;
 }
 
-// Waits, without sending anything, until the line being received ends with
-// `text`, as a macro's wait does: ESC ends the wait (and the routine), a
-// dropped line shows "NO CARRIER" and the wait goes on until ESC.
-bool AwaitText(Qelvar& qv, const std::string& text) {
-  SerialLink& line = qv.platform.line;
-  const std::string& received = qv.term.LineBuffer;
-  const std::function<bool()> matched = [&] { return received.ends_with(text); };
-  while (!matched()) {
-    if (line.CarrierLost() == 1) NoCarrierNotice(qv);
-    const bool quiet = line.Buffered() == 0 && line.BytesWaiting() == 0;
-    std::string key = quiet ? PollKey(qv) : ReadKeyNow(qv);
-    if (ShuttingDown(qv)) return false;
-    if (IsEscape(key)) {
-      qv.macro.AbortKey = key;
-      return false;
-    }
-    PumpLine(qv, matched);
-  }
-  return true;
-}
-
 // A deal that ended at the main prompt ended when the prompt's ")? " came;
 // its last characters may still be on their way. They are read here, so that
 // the next wait for the prompt does not take them for a new one.
 bool AwaitPromptTail(Qelvar& qv) {
   const std::string tail = qv.term.PromptTable[0];
   if (!EndsInsidePrompt(qv.term.LineBuffer, tail)) return true;
-  return AwaitText(qv, tail);
+  return MacroWaitFor(qv, tail) && !Stopped(qv);
 }
 
 bool QuantityQuestion(std::string_view line) {
@@ -265,17 +243,20 @@ Deal RunDeal(Qelvar& qv, const std::string& macro) {
   MacroState& m = qv.macro;
   Deal result = Deal::Asking;
   for (const std::string& step : MacroSteps(macro)) {
-    // A step that waits for a question of the port (its wait ends in "?")
-    // also ends when the game comes back to its prompt; a step that waits
-    // for the prompt itself only haggles on the way.
-    const bool question = step.ends_with("?}");
+    // A step that waits for a question of the port ("]?" for a quantity,
+    // "] ?" for an offer) also ends when the game comes back to its prompt;
+    // a step that waits for the prompt itself only haggles on the way. The
+    // step that docks is sent at the command prompt, where a message the
+    // game writes over the prompt shows the prompt again: that must not be
+    // taken for the end of a deal, so it waits as any macro step does.
+    const bool question = step.ends_with("]?}") || (step.ends_with("] ?}") && !step.ends_with("{T] ?}"));
     m.TradeEnded.clear();
     if (Run(qv, step, question ? 35 : 3)) return Deal::Stopped;
     if (m.TradeEnded == "X") {
       m.TradeEnded.clear();
       return AwaitPromptTail(qv) ? Deal::Ended : Deal::Stopped;
     }
-    result = question ? Deal::Asking : Deal::Ended;
+    result = step.ends_with("?}") ? Deal::Asking : Deal::Ended;
   }
   return result;
 }
@@ -338,3 +319,24 @@ bool KnowsSectorAndPort(Qelvar& qv) {
 }
 
 int64_t NumberIn(std::string_view text) { return ReadWholeNumber(text).value_or(0); }
+
+bool MoveTo(Qelvar& qv, const std::string& macro, std::string_view sector) {
+  const int target = ReadSector(sector, qv.cfg.UniverseSize);
+  // A mined sector on the way asks whether to avoid it: "N" keeps it open.
+  if (Run(qv, macro, 24)) return false;
+  // A message the game writes over its prompt shows the prompt again, and
+  // the wait for the prompt may have ended there, before the game answered
+  // the move. The ship is there once the sector shown is the target; a few
+  // more prompts are waited for, each for a while, before giving up.
+  for (int more = 0; target > 0 && ReadSector(qv.term.PromptTable[18], qv.cfg.UniverseSize) != target;
+       ++more) {
+    if (more == 3) {
+      ShowMessage(qv, "Sector " + std::to_string(target) + " was not reached.", 1);
+      return false;
+    }
+    qv.macro.ResponderMode = 24;
+    MacroWaitFor(qv, qv.term.PromptTable[0], 5);
+    if (Stopped(qv)) return false;
+  }
+  return true;
+}

@@ -100,7 +100,7 @@ void PairedPortTrading(Qelvar& qv) {
       }
     }
     std::swap(vars[12], vars[13]);
-    if (Run(qv, kMove)) return;
+    if (!MoveTo(qv, kMove, vars[13])) return;
   }
 }
 
@@ -217,6 +217,6 @@ void SellStealMove(Qelvar& qv) {
     BustCheck(qv);
     if (Stopped(qv)) return;
     std::swap(vars[12], vars[13]);
-    if (Run(qv, kMove)) return;
+    if (!MoveTo(qv, kMove, vars[13])) return;
   }
 }

@@ -1,0 +1,389 @@
+// The built-in routines in whole runs of build/qelvar --headless against the
+// practice game, which writes the universe it built (--truth) so that each
+// test can find the ports, the planet and the StarDock it needs and fly
+// there first. The capture log (F3) is what the test reads afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "practice/practice_client.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// A number with thousands separators, as the game writes credits.
+long Number(const std::string& text) {
+  std::string digits;
+  for (char c : text)
+    if (c >= '0' && c <= '9') digits += c;
+  return digits.empty() ? -1 : std::stol(digits);
+}
+
+// The universe as --truth wrote it: the warps of every sector and the class
+// of every trading port ("   7    1    2    6 ...  P5").
+struct Truth {
+  std::map<int, std::vector<int>> warps;
+  std::map<int, int> portClass;
+
+  bool Load(const fs::path& sct) {
+    std::ifstream in(sct, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.size() < 4) continue;
+      int sector = std::atoi(line.substr(0, 4).c_str());
+      std::istringstream fields(line.substr(4, std::min<size_t>(line.size(), 35) - 4));
+      for (int w; fields >> w;) warps[sector].push_back(w);
+      if (line.size() > 36 && line[35] == 'P') portClass[sector] = line[36] - '0';
+    }
+    return !warps.empty();
+  }
+  bool Adjacent(int a, int b) const {
+    auto it = warps.find(a);
+    return it != warps.end() && std::find(it->second.begin(), it->second.end(), b) != it->second.end();
+  }
+  // The shortest way from `from` to `to` along the warps, both ends included.
+  std::vector<int> Route(int from, int to) const {
+    std::map<int, int> previous{{from, 0}};
+    std::deque<int> queue{from};
+    while (!queue.empty() && !previous.count(to)) {
+      int a = queue.front();
+      queue.pop_front();
+      auto it = warps.find(a);
+      if (it == warps.end()) continue;
+      for (int b : it->second)
+        if (previous.emplace(b, a).second) queue.push_back(b);
+    }
+    if (!previous.count(to)) return {};
+    std::vector<int> path{to};
+    while (path.back() != from) path.push_back(previous[path.back()]);
+    return {path.rbegin(), path.rend()};
+  }
+  // The nearest pair of neighbouring ports (warps both ways) whose classes
+  // are in `first` and `second`: {a, b}, a the nearer to sector 1.
+  std::optional<std::pair<int, int>> NearestPair(const std::set<int>& first,
+                                                 const std::set<int>& second) const {
+    std::optional<std::pair<int, int>> best;
+    size_t bestLength = 0;
+    for (const auto& [a, list] : warps) {
+      auto ca = portClass.find(a);
+      if (ca == portClass.end() || !first.count(ca->second)) continue;
+      for (int b : list) {
+        auto cb = portClass.find(b);
+        if (cb == portClass.end() || !second.count(cb->second) || !Adjacent(b, a)) continue;
+        std::vector<int> route = Route(1, a);
+        if (route.empty() || (best && route.size() >= bestLength)) continue;
+        best = {a, b};
+        bestLength = route.size();
+      }
+    }
+    return best;
+  }
+};
+
+class RoutineRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qv-routine-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::path sheet = fs::path(QV_BINARY_DIR) / "data" / "qelvar.gfx";
+    if (!fs::exists(sheet)) std::ofstream(dir_ / "qelvar.gfx");
+    // A game seen before, so that start-up goes straight to the terminal.
+    std::ofstream(dir_ / "TRIP.cfg", std::ios::binary)
+        << " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
+  }
+  void TearDown() override {
+    game_.reset();
+    std::error_code ignored;
+    if (!std::getenv("QV_KEEP")) fs::remove_all(dir_, ignored);
+  }
+  // Starts the practice game and reads the universe it wrote.
+  void StartGame(int seed) {
+    game_ = std::make_unique<practice_test::PracticeServer>(
+        std::vector<std::string>{"--seed", std::to_string(seed), "--truth", (dir_ / "TRUTH").string()});
+    ASSERT_GT(game_->port(), 0) << game_->firstLine();
+    ASSERT_TRUE(truth_.Load(dir_ / "TRUTH.SCT"));
+  }
+  // The StarDock's sector, as the game's welcome names it.
+  int StarDock() {
+    practice_test::Client probe(game_->port());
+    probe.Send("\r");
+    if (!probe.WaitForAnywhere("(?=Help)? :")) return 0;
+    const std::string text = probe.text();
+    size_t at = text.find("The StarDock is in sector ");
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 26);
+  }
+  // Keys that fly the ship along a route from where it is; "n" after each
+  // warp answers a mined sector's question (and is nothing at the prompt).
+  static std::string Fly(const std::vector<int>& route) {
+    std::string keys;
+    for (size_t i = 1; i < route.size(); ++i) keys += "m" + std::to_string(route[i]) + "<Enter>n";
+    return keys;
+  }
+  // The start of every run: the capture log on, into the game, along the
+  // route, and the sector shown again so that its number and port are known.
+  static std::string Start(const std::vector<int>& route) {
+    return "<F3>run<Enter><Enter><until (?=Help)? :>" + Fly(route) +
+           "d<until <Re-Display>><until (?=Help)? :><wait 300>";
+  }
+  // Runs qelvar against the game with the key script; its exit status.
+  int Run(const std::string& keys, int seconds = 90) {
+    std::ofstream(dir_ / "keys.txt", std::ios::binary) << keys;
+    const std::string command =
+        "cd '" + dir_.string() + "' && timeout " + std::to_string(seconds) + " '" +
+        QV_BINARY_DIR "/qelvar' TRIP --connect 127.0.0.1:" + std::to_string(game_->port()) +
+        " --headless --fast-clock --seed 1 --keys keys.txt --text-log text.log"
+        " > out.txt 2> err.txt";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Log() { return Slurp(dir_ / "run.LOG"); }
+  std::string Err() { return Slurp(dir_ / "err.txt"); }
+  // The log from the re-display that ends the start of the run, so that the
+  // trip there does not count.
+  std::string RoutinePart() {
+    const std::string log = Log();
+    size_t at = log.find("<Re-Display>");
+    return at == std::string::npos ? log : log.substr(at);
+  }
+  // The game stands at a prompt, waiting for the player: the last line is a
+  // question or a menu's prompt, which ends the game's text.
+  static bool EndsAtPrompt(const std::string& log) {
+    std::vector<std::string> lines = Lines(log);
+    if (lines.empty()) return false;
+    const std::string& last = lines.back();
+    for (const char* end : {"? ", ": ", "] ", ") ", "> ", "(?)", "?"})
+      if (last.ends_with(end)) return true;
+    return false;
+  }
+
+  fs::path dir_;
+  std::unique_ptr<practice_test::PracticeServer> game_;
+  Truth truth_;
+};
+
+// Port classes by what they do with a product (Fuel Ore, Organics, Equipment).
+const std::set<int> kSellsOrganicsBuysEquipment = {2, 4};
+const std::set<int> kBuysOrganicsSellsEquipment = {1, 5};
+const std::set<int> kBuysEquipment = {2, 3, 4, 8};
+
+TEST_F(RoutineRun, PairTradingTradesBothWaysUntilEsc) {
+  StartGame(1);
+  auto pair = truth_.NearestPair(kSellsOrganicsBuysEquipment, kBuysOrganicsSellsEquipment);
+  ASSERT_TRUE(pair) << "no matched pair in this universe";
+  const auto [a, b] = *pair;
+  // Alt-T, trade type 1 (Equipment and Organics), the other port's sector;
+  // after six dockings ESC at the next wait.
+  std::string keys = Start(truth_.Route(1, a)) + "<Alt-T>1" + std::to_string(b) + "<Enter>";
+  for (int i = 0; i < 6; ++i) keys += "<until Docking...>";
+  keys += "<Esc><wait 1000>";
+  ASSERT_EQ(Run(keys), 0) << Err();
+  const std::string log = RoutinePart();
+  EXPECT_GE(Count(log, "Docking..."), 6);
+  EXPECT_GE(Count(log, "Warping to Sector " + std::to_string(b)), 2);
+  EXPECT_GE(Count(log, "Warping to Sector " + std::to_string(a)), 2);
+  // Every first offer is on the player's side of the port's figure: above it
+  // when selling, below it when buying.
+  std::vector<std::string> lines = Lines(log);
+  int offers = 0;
+  bool selling = false, first = false;
+  for (const std::string& line : lines) {
+    if (line.find("How many holds of") != std::string::npos) {
+      selling = line.find(" sell ") != std::string::npos;
+      first = true;
+    }
+    size_t open = line.find("Your offer [");
+    if (open == std::string::npos || !first) continue;
+    size_t close = line.find("] ?", open);
+    ASSERT_NE(close, std::string::npos) << line;
+    const long figure = Number(line.substr(open, close - open));
+    const long offer = Number(line.substr(close + 3));
+    if (offer < 0) continue;  // the last prompt, not answered
+    EXPECT_TRUE(selling ? offer > figure : offer < figure) << line;
+    first = false;
+    ++offers;
+  }
+  EXPECT_GE(offers, 4);
+  // ESC left the game waiting at its question: nothing was sent after it.
+  EXPECT_TRUE(EndsAtPrompt(log)) << Lines(log).back();
+}
+
+TEST_F(RoutineRun, CreditDrainRunsToItsEnd) {
+  StartGame(1);
+  // The nearest port of any trading class.
+  int port = 0;
+  size_t length = 0;
+  for (const auto& [sector, cls] : truth_.portClass) {
+    std::vector<int> route = truth_.Route(1, sector);
+    if (cls >= 1 && cls <= 8 && !route.empty() && (port == 0 || route.size() < length))
+      port = sector, length = route.size();
+  }
+  ASSERT_GT(port, 0);
+  // Alt-D; the amount to take each time is asked once.
+  std::string keys = Start(truth_.Route(1, port)) +
+                     "<Alt-D><until (Q=Quit)><wait 300>3000<Enter>"
+                     // The routine ends by itself: a bust, or the journal's figure spent.
+                     "<wait 8000>d<until <Re-Display>><wait 300>";
+  ASSERT_EQ(Run(keys), 0) << Err();
+  const std::string log = RoutinePart();
+  const int robbed = Count(log, "Success! You have robbed");
+  const bool busted = log.find("Busted!") != std::string::npos;
+  EXPECT_TRUE(busted || robbed >= 1) << log;
+  // Each pass took the amount asked, until the rest was less than that.
+  EXPECT_GE(Count(log, "(Q=Quit) 3000"), robbed > 0 ? 1 : 0);
+}
+
+TEST_F(RoutineRun, SellStealMoveEndsAtABust) {
+  StartGame(1);
+  auto pair = truth_.NearestPair(kBuysEquipment, kBuysEquipment);
+  ASSERT_TRUE(pair);
+  const auto [a, b] = *pair;
+  std::string keys = Start(truth_.Route(1, a)) + "<Alt-C>" + std::to_string(b) +
+                     "<Enter><until Busted!><wait 2000>d<until <Re-Display>><wait 300>";
+  ASSERT_EQ(Run(keys), 0) << Err();
+  const std::string log = RoutinePart();
+  EXPECT_GE(Count(log, "Success! You have stolen"), 1);
+  // After the bust the routine went no further: the next thing the game
+  // did was the player's own re-display.
+  const size_t bust = log.find("Busted!");
+  ASSERT_NE(bust, std::string::npos);
+  const std::string after = log.substr(bust);
+  const size_t redisplay = after.find("<Re-Display>");
+  ASSERT_NE(redisplay, std::string::npos);
+  EXPECT_EQ(after.substr(0, redisplay).find("Warping"), std::string::npos) << after;
+  EXPECT_EQ(after.substr(0, redisplay).find("Docking"), std::string::npos) << after;
+}
+
+TEST_F(RoutineRun, ColonizingCarriesColonistsHomeUntilEsc) {
+  StartGame(1);
+  // Homestead, the practice planet in sector 2; no Trans-Warp drive (asked
+  // first), no planet scanner (asked once the routine has shown the sector).
+  std::string keys = Start(truth_.Route(1, 2)) +
+                     "<Alt-K>n<until <Re-Display>><wait 300>n<until which production?><wait 300>1<Enter>"
+                     "<until The planet now has><until which production?><Esc><wait 1000>";
+  ASSERT_EQ(Run(keys), 0) << Err();
+  const std::string log = RoutinePart();
+  EXPECT_GE(Count(log, "The colonists file aboard."), 2);
+  EXPECT_NE(log.find("Done. The planet now has"), std::string::npos);
+  // Home next to sector 1 or not, no question goes unanswered: the last
+  // thing the game asked is the question ESC stopped at.
+  EXPECT_TRUE(Lines(log).back().find("which production?") != std::string::npos) << Lines(log).back();
+}
+
+TEST_F(RoutineRun, DisruptorsAndAPhotonFromTheComputer) {
+  StartGame(1);
+  const int target = truth_.warps[1].front();
+  std::string keys = Start({1}) +
+                     // Three disruptors into one sector, asked once.
+                     "<Alt-L>3<Enter><until (Q=Quit)><wait 300>" + std::to_string(target) +
+                     "<Enter><until Computer deactivated><until (?=Help)? :><wait 500>"
+                     // A photon into the same sector, and the ship follows it there.
+                     "<Alt-F><until (Enter=Abort)><wait 300>" +
+                     std::to_string(target) + "<Enter><until Warping to Sector><until (?=Help)? :><wait 500>";
+  ASSERT_EQ(Run(keys), 0) << Err();
+  const std::string log = RoutinePart();
+  EXPECT_EQ(Count(log, "Disruptor launched into sector " + std::to_string(target)), 3) << log;
+  EXPECT_EQ(Count(log, "Photon Missile launched into sector " + std::to_string(target)), 1) << log;
+  EXPECT_NE(log.find("[" + std::to_string(target) + "] (?=Help)? :"), std::string::npos);
+}
+
+TEST_F(RoutineRun, UndergroundVisitAndAlignment) {
+  StartGame(1);
+  const int dock = StarDock();
+  ASSERT_GT(dock, 0);
+  std::string keys = Start(truth_.Route(1, dock)) + "i<until Alignment=><until (?=Help)? :>" +
+                     "p<until Where to? (?=Help)? ><wait 300>"
+                     // The Underground: the password bought from the grimy trader gets in.
+                     "<Alt-U><until What do you want here (?)><until What do you want here (?)><wait 300>"
+                     "q<until Where to? (?=Help)? ><wait 300>"
+                     // Three points of alignment lost at the tavern.
+                     "<Alt-A>3<Enter><until Where to? (?=Help)? ><wait 500>"
+                     "q<until (?=Help)? :>i<until Alignment=><until (?=Help)? :><wait 300>";
+  ASSERT_EQ(Run(keys), 0) << Err();
+  const std::string log = RoutinePart();
+  size_t at = log.find("The password for today is: ");
+  ASSERT_NE(at, std::string::npos) << log;
+  std::string password = log.substr(at + 27, log.find('.', at + 27) - at - 27);
+  EXPECT_NE(log.find("Give your reply : " + password), std::string::npos) << log;
+  EXPECT_NE(log.find("<Underground>"), std::string::npos);
+  // Alignment: before and after.
+  std::vector<int> alignments;
+  const std::string whole = Log();
+  for (size_t a = whole.find("Alignment="); a != std::string::npos; a = whole.find("Alignment=", a + 1))
+    alignments.push_back(std::atoi(whole.c_str() + a + 10));
+  ASSERT_EQ(alignments.size(), 2u);
+  EXPECT_EQ(alignments[1], alignments[0] - 3);
+  EXPECT_NE(Slurp(dir_ / "text.log").find("All done"), std::string::npos);
+}
+
+TEST_F(RoutineRun, ADroppedLineLeavesTheProgramResponsive) {
+  StartGame(1);
+  auto pair = truth_.NearestPair(kSellsOrganicsBuysEquipment, kBuysOrganicsSellsEquipment);
+  ASSERT_TRUE(pair);
+  const auto [a, b] = *pair;
+  // The game drops every line after the fourth docking; the routine shows
+  // "NO CARRIER" and waits for ESC, and the program then goes on to its end.
+  std::string keys = Start(truth_.Route(1, a)) + "<Alt-T>1" + std::to_string(b) +
+                     "<Enter><until Docking...><until Docking...><until Docking...><until Docking...>"
+                     "<wait 1500><Esc><wait 500>";
+  std::thread dropper([this] {
+    auto until = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < until && Count(Log(), "Docking...") < 4)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(game_->pid(), SIGUSR1);
+  });
+  const auto start = Clock::now();
+  const int status = Run(keys);
+  dropper.join();
+  EXPECT_EQ(status, 0) << Err();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(60));
+  EXPECT_NE(Slurp(dir_ / "text.log").find("NO CARRIER"), std::string::npos);
+}
+
+}  // namespace
