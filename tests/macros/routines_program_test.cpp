@@ -250,6 +250,14 @@ TEST_F(RoutineRun, PairTradingTradesBothWaysUntilEsc) {
     ++offers;
   }
   EXPECT_GE(offers, 4);
+  // The pair pays: after each purchase (the holds full again) the ship has
+  // more credits than after the first.
+  std::vector<long> loaded;
+  for (const std::string& line : lines)
+    if (line.find("You have ") == 0 && line.ends_with(" credits and 0 empty cargo holds."))
+      loaded.push_back(Number(line.substr(0, line.find(" credits"))));
+  ASSERT_GE(loaded.size(), 3u);
+  EXPECT_GT(loaded.back(), loaded.front());
   // ESC left the game waiting at its question: nothing was sent after it.
   EXPECT_TRUE(EndsAtPrompt(log)) << Lines(log).back();
 }
@@ -272,7 +280,7 @@ TEST_F(RoutineRun, CreditDrainRunsToItsEnd) {
                      "<wait 8000>d<until <Re-Display>><wait 300>";
   ASSERT_EQ(Run(keys), 0) << Err();
   const std::string log = RoutinePart();
-  const int robbed = Count(log, "Success! You have robbed");
+  const int robbed = Count(log, "Success! You make off with");
   const bool busted = log.find("Busted!") != std::string::npos;
   EXPECT_TRUE(busted || robbed >= 1) << log;
   // Each pass took the amount asked, until the rest was less than that.
@@ -281,14 +289,16 @@ TEST_F(RoutineRun, CreditDrainRunsToItsEnd) {
 
 TEST_F(RoutineRun, SellStealMoveEndsAtABust) {
   StartGame(1);
-  auto pair = truth_.NearestPair(kBuysEquipment, kBuysEquipment);
+  // The ship comes empty to a port that sells nothing, steals equipment
+  // there and sells it at the other port, which buys it, and back.
+  auto pair = truth_.NearestPair({8}, kBuysEquipment);
   ASSERT_TRUE(pair);
   const auto [a, b] = *pair;
   std::string keys = Start(truth_.Route(1, a)) + "<Alt-C>" + std::to_string(b) +
                      "<Enter><until Busted!><wait 2000>d<until <Re-Display>><wait 300>";
   ASSERT_EQ(Run(keys), 0) << Err();
   const std::string log = RoutinePart();
-  EXPECT_GE(Count(log, "Success! You have stolen"), 1);
+  EXPECT_GE(Count(log, "Success! You load"), 1);
   // After the bust the routine went no further: the next thing the game
   // did was the player's own re-display.
   const size_t bust = log.find("Busted!");
