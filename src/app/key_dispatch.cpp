@@ -12,6 +12,8 @@
 #include "macros/macro_files.h"
 #include "macros/macro_menu.h"
 #include "macros/routines.h"
+#include "mapper/level_mapper.h"
+#include "mapper/universe_scan.h"
 #include "menus/configuration.h"
 #include "menus/shell.h"
 #include "menus/ship_control.h"
@@ -41,12 +43,12 @@ bool CarrierPresent(Qelvar& qv) { return qv.platform.line.CarrierLost() != 1; }
 // not part of this build yet, and its key says so on the message bar.
 
 const std::function<void(Qelvar&)> kPrinterMenu = PrintFiles;               // Ctrl-P
-const std::function<void(Qelvar&)> kUniverseScan;                           // Ctrl-C
+const std::function<void(Qelvar&)> kUniverseScan = UniverseScan;            // Ctrl-C
 const std::function<void(Qelvar&)> kShipsLibrary = ShipsLibrary;            // F1
 const std::function<void(Qelvar&)> kShipControl = ShipControlCenter;        // F2
 const std::function<void(Qelvar&)> kDataMenu = DataMenu;                    // F4
 const std::function<void(Qelvar&)> kSectorMap = SectorMapScreen;            // F5
-const std::function<void(Qelvar&)> kLevelMapper;                            // F6
+const std::function<void(Qelvar&)> kLevelMapper = LevelDiagramMapper;       // F6
 const std::function<void(Qelvar&)> kMacroMenu = MacroMenu;                  // F7
 const std::function<void(Qelvar&)> kShell = [](Qelvar& qv) { Shell(qv); };  // F9
 const std::function<bool(Qelvar&)> kUtilityMenu = UtilityMenu;              // F10

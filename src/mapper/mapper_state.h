@@ -1,4 +1,38 @@
 // State of the level-diagram mapper and the universe scan.
 #pragma once
 
-struct MapperState {};
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "terminal/terminal_state.h"
+
+struct MapperState {
+  // The one file the mapper keeps open: the route file (GAME.LD) or its
+  // scratch file (GAME.TST) while a level runs. Route lines are written to it
+  // as they arrive, so it grows with the run.
+  OpenFile openFile;
+  std::string openFileName;
+  bool writeFailed = false;  // a write to the open file failed since it was opened
+
+  // Seen marks, 1..UniverseSize (index 0 unused): 1 once the sector has been
+  // a target or has stood on a received route.
+  std::vector<int16_t> seen;
+
+  // The game is in its interrogation mode because of this run: the run's end
+  // leaves it again.
+  bool interrogating = false;
+  // The text cursor as it was after entering the interrogation mode.
+  int cursorRow = 1;
+  int cursorCol = 1;
+
+  // The course plotter's avoids question has been answered while the line
+  // still ends with it.
+  bool avoidsAnswered = false;
+
+  // The universe scan's progress bar: received lines counted up to the step,
+  // then the bar grows by one column (184 .. 267).
+  int lineCounter = 0;
+  int barColumn = 184;
+  int barStep = 17;
+};

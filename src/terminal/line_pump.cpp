@@ -8,7 +8,11 @@
 #include "terminal/capture.h"
 #include "terminal/terminal.h"
 
-int PumpLine(Qelvar& qv, const std::function<bool()>& afterByte) {
+namespace {
+
+// AfterByte is called as afterByte(byte) and says whether the pass stops.
+template <typename AfterByte>
+int Pump(Qelvar& qv, const AfterByte& afterByte) {
   Platform& p = qv.platform;
   int fed = 0;
   auto start = std::chrono::steady_clock::now();
@@ -24,8 +28,20 @@ int PumpLine(Qelvar& qv, const std::function<bool()>& afterByte) {
     if (qv.term.RecordState == 2) RecordByte(qv, static_cast<uint8_t>(byte));
     TerminalFeed(qv, std::string_view(&byte, 1));
     ++fed;
-    if (afterByte && afterByte()) break;
+    if (afterByte(byte)) break;
   }
   if (fed > 0) qv.term.lineUp = true;
   return fed;
+}
+
+}  // namespace
+
+int PumpLine(Qelvar& qv, const std::function<bool()>& afterByte) {
+  if (!afterByte) return Pump(qv, [](char) { return false; });
+  return Pump(qv, [&afterByte](char) { return afterByte(); });
+}
+
+int PumpLineBytes(Qelvar& qv, const std::function<bool(char byte)>& afterByte) {
+  if (!afterByte) return Pump(qv, [](char) { return false; });
+  return Pump(qv, afterByte);
 }

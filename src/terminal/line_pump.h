@@ -19,3 +19,6 @@ constexpr int kPumpMilliseconds = 15;
 // the bytes after it stay on the line for whoever reads next. Returns the
 // number of bytes fed.
 int PumpLine(Qelvar& qv, const std::function<bool()>& afterByte = nullptr);
+// The same, with the byte just fed handed to afterByte: the mapper acts on
+// each CR while the line it ends is still whole in LineBuffer.
+int PumpLineBytes(Qelvar& qv, const std::function<bool(char byte)>& afterByte);

@@ -1,0 +1,176 @@
+// The level-diagram mapper against the practice game, on universes its
+// reports barely know: the three levels give a warp file of true warps that
+// the merge and the path finder use; ESC in any level leaves the files as
+// they were before it.
+#include "mapper/level_mapper.h"
+
+#include "analysis/path_finder.h"
+#include "database/merge.h"
+#include "mapper/level_panel.h"
+#include "mapper/mapper_fixture.h"
+#include "mapper/routes.h"
+
+namespace {
+
+class Mapper : public MapperFixture {
+ protected:
+  // F6 and the keys for the panel (and the question after it), then the
+  // game read until it stands at a prompt again: the computer prompt after
+  // the run left the interrogation mode, or the prompt it never left.
+  void Run(const std::string& keys) {
+    for (char k : keys) TestKeys(platform()).Push(std::string(1, k));
+    LevelDiagramMapper(qv());
+    EXPECT_EQ(qv().term.WatchMode, 0);
+    ASSERT_TRUE(PumpUntil([&] {
+      const std::string& line = qv().term.LineBuffer;
+      return EndsWith(line, "(?=Help)? ") || EndsWith(line, "(?=Help)? : ");
+    }));
+  }
+  std::string Status() { return LevelStatus(qv(), "GAME"); }
+  int CountLines(const std::string& name, char first) {
+    std::string text = Read(name);
+    int n = text.starts_with(std::string(1, first)) ? 1 : 0;
+    for (size_t at = text.find(std::string("\n") + first); at != std::string::npos;
+         at = text.find(std::string("\n") + first, at + 1))
+      ++n;
+    return n;
+  }
+};
+
+TEST_F(Mapper, ThreeLevelsGiveTrueWarpsThatThePathFinderUses) {
+  Connect(1000);
+  auto truth = WarpsOf(Read("TRUTH.SCT"));
+
+  Run("1");
+  EXPECT_EQ(Status(), "Level 1");
+  EXPECT_TRUE(Showed("Level 1 - All Done!"));
+  // The practice game wraps its long plots as the real computer does.
+  const int plots1 = CountLines("GAME.LD", ']');
+  EXPECT_GT(CountLines("GAME.LD", ' '), 0) << "no wrapped route to read";
+
+  Run("2");
+  EXPECT_EQ(Status(), "Level 2");
+  EXPECT_GT(CountLines("GAME.LD", ']'), plots1);
+  EXPECT_FALSE(Exists("GAME.TST"));
+
+  Run("3");
+  EXPECT_EQ(Status(), "Finished");
+  EXPECT_TRUE(Showed("All Done!"));
+  EXPECT_FALSE(Exists("GAME.LD"));
+  EXPECT_FALSE(Exists("GAME.TST"));
+  const std::string wrp = Read("GAME.WRP");
+  auto found = WarpsOf(wrp);
+  // Every line: the sector, a blank and the 32-character record.
+  for (size_t at = 0; at < wrp.size();) {
+    size_t end = wrp.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(end - at, 37u) << wrp.substr(at, end - at);
+    at = end + 2;
+  }
+  // Every sector has a way out, and every warp found is one of the game's.
+  EXPECT_EQ(found.size(), 1000u);
+  for (const auto& [sector, warps] : found) {
+    ASSERT_FALSE(warps.empty()) << sector;
+    for (int w : warps) {
+      const auto& real = truth[sector];
+      EXPECT_NE(std::find(real.begin(), real.end(), w), real.end()) << sector << " > " << w;
+    }
+  }
+
+  // Merged into a game without a sector file, the warps give the path
+  // finder the game's shortest routes from sector 1.
+  MergeDatabase(qv(), "GAME.WRP", "GAME");
+  LoadUniverseDatabase(qv(), "GAME", qv().db.KnownPercent);
+  ASSERT_EQ(qv().db.DatabaseLoaded, 1);
+  EXPECT_EQ(qv().db.KnownPercent, 100);
+  std::vector<int> distance = Distances(truth, 1000, 1);
+  for (int target : {2, 11, 250, 500, 777, 999, 1000}) {
+    std::string path = "   1";
+    int count = 100;
+    FindPath(qv(), path, std::to_string(target), count);
+    EXPECT_EQ(count, distance[static_cast<size_t>(target)]) << "to " << target << ": " << path;
+  }
+  // A finished mapper starts over only once the warp file is gone.
+  drawn.clear();
+  Run("1");
+  EXPECT_TRUE(Showed("Delete the GAME.WRP file if you wish to start over."));
+}
+
+TEST_F(Mapper, EscInEachLevelLeavesTheFilesAsBefore) {
+  Connect(1000, {"--latency", "0"});
+  // Level 1: the route file goes, nothing else runs.
+  EscapeWhen("TO >", 3);
+  Run("6");
+  EXPECT_TRUE(Showed("LD Mapping Aborted!"));
+  EXPECT_FALSE(Exists("GAME.LD"));
+  EXPECT_EQ(Status(), "Not Done");
+
+  Run("1");
+  const std::string level1 = Read("GAME.LD");
+  // Level 2: the route file keeps level 1; its scratch file goes.
+  EscapeWhen("TO >", 3);
+  drawn.clear();
+  Run("5");
+  EXPECT_TRUE(Showed("LD Mapping Aborted!"));
+  EXPECT_FALSE(Showed("You need to do Level 2 first. Now Aborting Level 3!")) << "level 3 ran after ESC";
+  EXPECT_EQ(Read("GAME.LD"), level1);
+  EXPECT_FALSE(Exists("GAME.TST"));
+
+  // Level 3: the route file stays, so level 3 can run again; the database
+  // loaded before it is loaded again.
+  Run("2");
+  const std::string level2 = Read("GAME.LD");
+  Write("GAME.SCT", "   1    2    3\r\n   2    1\r\n");
+  LoadUniverseDatabase(qv(), "GAME", qv().db.KnownPercent);
+  const std::vector<std::string> before = qv().db.SectorTable;
+  EscapeWhen("TO >", 1);
+  drawn.clear();
+  Run("3");
+  EXPECT_TRUE(Showed("LD Mapping Aborted!"));
+  EXPECT_EQ(Read("GAME.LD"), level2);
+  EXPECT_FALSE(Exists("GAME.TST"));
+  EXPECT_FALSE(Exists("GAME.WRP"));
+  EXPECT_EQ(qv().db.DatabaseLoaded, 1);
+  EXPECT_EQ(qv().db.SectorTable, before);
+  EXPECT_EQ(Status(), "Level 2");
+}
+
+TEST_F(Mapper, StatusFlowsAndRefusalsKeepWhatIsThere) {
+  Connect(1000, {"--latency", "0"});
+  // Levels 2 and 3 before level 1.
+  Run("5");
+  EXPECT_TRUE(Showed("Unable to locate .LD file. Do Level 1 first."));
+  EXPECT_FALSE(Exists("GAME.LD"));
+  Run("4");
+  EXPECT_EQ(Status(), "Level 2");
+  // "N" to starting over keeps level 1 and the status.
+  Run("1n");
+  EXPECT_TRUE(Showed("Level 1 - All Done!"));
+  EXPECT_EQ(Status(), "Level 2");
+  drawn.clear();
+  Run("2");
+  EXPECT_TRUE(Showed("You have already done this level. Now Aborting Level 2!"));
+
+  // At a prompt the mapper cannot start from, level 3 refuses before it
+  // touches the database.
+  Write("GAME.SCT", "   1    2\r\n");
+  LoadUniverseDatabase(qv(), "GAME", qv().db.KnownPercent);
+  const std::vector<std::string> before = qv().db.SectorTable;
+  const std::string routes = Read("GAME.LD");
+  qv().term.PromptContext = 3;
+  drawn.clear();
+  TestKeys(platform()).Push("3");
+  LevelDiagramMapper(qv());
+  EXPECT_TRUE(Showed("Need to be at the Computer or Main prompt first."));
+  EXPECT_EQ(qv().db.DatabaseLoaded, 1);
+  EXPECT_EQ(qv().db.SectorTable, before);
+  EXPECT_EQ(Read("GAME.LD"), routes);
+  EXPECT_EQ(qv().term.WatchMode, 0);
+  // A key that is no choice runs nothing.
+  qv().term.PromptContext = 2;
+  TestKeys(platform()).Push("x");
+  LevelDiagramMapper(qv());
+  EXPECT_EQ(Read("GAME.LD"), routes);
+}
+
+}  // namespace

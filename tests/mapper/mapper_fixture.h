@@ -1,0 +1,168 @@
+// A QELVAR online with the practice game over loopback telnet, in a folder of
+// its own, at the game's main command prompt: for running the universe scan
+// and the mapper against a universe whose truth (PREFIX.SCT / .PRT) the
+// practice game wrote, and for pressing ESC the moment a given text arrives.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/qelvar.h"
+#include "database/universe.h"
+#include "macros/macro_fixture.h"
+#include "practice/practice_client.h"
+#include "support/core_fixture.h"
+#include "terminal/line_pump.h"
+
+class MapperFixture : public CoreFixture {
+ protected:
+  void SetUp() override {
+    CoreFixture::SetUp();
+    auto s = std::make_unique<RecordingSpeaker>();
+    speaker = s.get();
+    platform().speaker = std::move(s);
+    qv().core.GameName = "GAME";
+    platform().display.textLog = [this](int x, int y, int fg, int bg, std::string_view text) {
+      drawn.push_back(std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(fg) + " " +
+                      std::to_string(bg) + " " + std::string(text));
+    };
+  }
+  void TearDown() override {
+    platform().line.Close();
+    game_.reset();
+    CoreFixture::TearDown();
+  }
+
+  // Starts the practice game (sectors, then any further options), connects,
+  // and plays until its main command prompt has been recognised.
+  void Connect(int sectors, std::vector<std::string> options = {}) {
+    qv().cfg.UniverseSize = sectors;
+    qv().db.BustedFlags.assign(static_cast<size_t>(sectors) + 1, 0);
+    std::vector<std::string> args{
+        "--sectors", std::to_string(sectors), "--truth", (dir() / "TRUTH").string(), "--idle-timeout", "0"};
+    args.insert(args.end(), options.begin(), options.end());
+    game_ = std::make_unique<practice_test::PracticeServer>(args);
+    ASSERT_GT(game_->port(), 0) << game_->firstLine();
+    std::string error;
+    ASSERT_TRUE(AttachLine(platform(), "telnet:127.0.0.1:" + std::to_string(game_->port()), 9600, 0, &error))
+        << error;
+    platform().line.Open(1, 0, 0, 0, 9600, 0, false);
+    platform().line.SetReceiveTap([this](const uint8_t* bytes, size_t count) { Watch(bytes, count); });
+    platform().line.SendText("\r");
+    ASSERT_TRUE(PumpUntil([&] {
+      return qv().term.PromptContext == 1 && EndsWith(qv().term.LineBuffer, "? : ");
+    })) << qv().term.LineBuffer;
+  }
+
+  // Feeds the terminal until cond holds (false after 20 s).
+  template <typename Cond>
+  bool PumpUntil(Cond cond, int ms = 20000) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!cond()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      if (PumpLine(qv()) == 0) platform().Idle(5);
+    }
+    return true;
+  }
+  // Takes the game from its computer prompt back to the main prompt.
+  void BackToCommandPrompt() {
+    platform().line.SendText("q");
+    ASSERT_TRUE(
+        PumpUntil([&] { return qv().term.PromptContext == 1 && EndsWith(qv().term.LineBuffer, "? : "); }));
+  }
+
+  // ESC is pressed the moment the count-th arrival of `text` (counted from
+  // now) has been received.
+  void EscapeWhen(const std::string& text, int count = 1) {
+    trigger_ = text;
+    triggerCount_ = count;
+    window_.clear();
+  }
+
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir() / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir() / name, std::ios::binary) << text;
+  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(dir() / name); }
+  // A message shown on the bar: ShowMessage centres it at y 337.
+  bool Showed(const std::string& message) const {
+    const std::string tail = " 337 14 9 " + message;
+    for (const auto& d : drawn)
+      if (EndsWith(d, tail)) return true;
+    return false;
+  }
+  static bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+  }
+
+  // The warps of every sector as a sector file (or warp file) lists them.
+  static std::map<int, std::vector<int>> WarpsOf(const std::string& text) {
+    std::map<int, std::vector<int>> warps;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      at = end == std::string::npos ? text.size() : end + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.size() < 4 || line.substr(0, 4).find_first_not_of(' ') == std::string::npos) continue;
+      int sector = std::atoi(line.substr(0, 4).c_str());
+      if (sector <= 0) continue;
+      std::vector<int>& list = warps[sector];
+      for (size_t slot = 5; slot + 4 <= std::min<size_t>(line.size(), 35); slot += 5) {
+        int w = std::atoi(line.substr(slot, 4).c_str());
+        if (w <= 0) break;
+        list.push_back(w);
+      }
+    }
+    return warps;
+  }
+  // Shortest distances from `from` over a warp map, -1 where there is no route.
+  static std::vector<int> Distances(const std::map<int, std::vector<int>>& warps, int size, int from) {
+    std::vector<int> d(static_cast<size_t>(size) + 1, -1);
+    std::deque<int> queue{from};
+    d[static_cast<size_t>(from)] = 0;
+    while (!queue.empty()) {
+      int s = queue.front();
+      queue.pop_front();
+      auto it = warps.find(s);
+      if (it == warps.end()) continue;
+      for (int w : it->second)
+        if (w >= 1 && w <= size && d[static_cast<size_t>(w)] < 0) {
+          d[static_cast<size_t>(w)] = d[static_cast<size_t>(s)] + 1;
+          queue.push_back(w);
+        }
+    }
+    return d;
+  }
+
+  RecordingSpeaker* speaker = nullptr;
+  std::vector<std::string> drawn;
+
+ private:
+  void Watch(const uint8_t* bytes, size_t count) {
+    if (trigger_.empty()) return;
+    for (size_t i = 0; i < count; ++i) {
+      window_ += static_cast<char>(bytes[i]);
+      if (window_.size() > trigger_.size()) window_.erase(0, window_.size() - trigger_.size());
+      if (window_ == trigger_ && --triggerCount_ == 0) {
+        TestKeys(platform()).Push("\x1b");
+        trigger_.clear();
+        return;
+      }
+    }
+  }
+  std::unique_ptr<practice_test::PracticeServer> game_;
+  std::string trigger_, window_;
+  int triggerCount_ = 0;
+};

@@ -1,0 +1,158 @@
+// The universe scan against the practice game: the reports become the sector
+// and port files, which load into exactly what the game knows; ESC or a
+// dropped line never leaves a partial file over a good one.
+#include "mapper/universe_scan.h"
+
+#include <set>
+
+#include "core/text.h"
+#include "mapper/mapper_fixture.h"
+#include "ui/screen.h"
+
+namespace {
+
+class Scan : public MapperFixture {
+ protected:
+  // The table a game's files load into.
+  std::vector<std::string> Loaded(const std::string& game) {
+    LoadUniverseDatabase(qv(), game, qv().db.KnownPercent);
+    EXPECT_EQ(qv().db.DatabaseLoaded, 1) << game;
+    return qv().db.SectorTable;
+  }
+  // The lines of a file that begin with a sector number, line ends removed.
+  std::vector<std::string> SectorLines(const std::string& name) {
+    std::vector<std::string> lines;
+    std::string text = Read(name);
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      at = end + 2;
+      if (line.size() >= 4 && std::atoi(line.substr(0, 4).c_str()) > 0) lines.push_back(line);
+    }
+    return lines;
+  }
+};
+
+TEST_F(Scan, EverythingKnownLoadsIntoTheTrueWarpsAndClasses) {
+  Connect(1000, {"--known", "100"});
+  speaker->heard.clear();
+  UniverseScan(qv());
+  EXPECT_EQ(qv().term.WatchMode, 0);
+  // The game is back at its computer prompt, out of the interrogation mode.
+  ASSERT_TRUE(PumpUntil([&] { return EndsWith(qv().term.LineBuffer, "(?=Help)? "); }));
+  EXPECT_EQ(qv().term.PromptContext, 2);
+  EXPECT_EQ(SectorLines("GAME.SCT").size(), 1000u);
+  std::vector<std::string> truth = Loaded("TRUTH");
+  std::vector<std::string> scanned = Loaded("GAME");
+  ASSERT_EQ(truth.size(), scanned.size());
+  for (size_t s = 1; s < truth.size(); ++s) ASSERT_EQ(scanned[s], truth[s]) << "sector " << s;
+  // The database in memory was not touched by the scan itself.
+  EXPECT_FALSE(Showed("Scan aborted! GAME.SCT and GAME.PRT left as they were."));
+  // Sound on: the seven rising tones.
+  std::vector<std::string> tones;
+  for (const auto& h : speaker->heard)
+    if (h.starts_with("tone")) tones.push_back(h);
+  EXPECT_EQ(tones, (std::vector<std::string>{"tone 500 1", "tone 750 1", "tone 1000 1", "tone 1250 1",
+                                             "tone 1500 1", "tone 1750 1", "tone 2000 1"}));
+}
+
+TEST_F(Scan, APartlyKnownUniverseGivesExactlyTheKnownPart) {
+  Connect(1000, {"--known", "30"});
+  UniverseScan(qv());
+  std::vector<std::string> truthSectors = SectorLines("TRUTH.SCT");
+  std::vector<std::string> truthPorts = SectorLines("TRUTH.PRT");
+  std::vector<std::string> sectors = SectorLines("GAME.SCT");
+  std::vector<std::string> ports = SectorLines("GAME.PRT");
+  // 30 % of the universe, each line as the game's truth has it (the truth
+  // file adds the class behind the warps).
+  ASSERT_EQ(sectors.size(), 300u);
+  std::set<int> known;
+  for (const std::string& line : sectors) {
+    int s = std::atoi(line.substr(0, 4).c_str());
+    known.insert(s);
+    EXPECT_EQ(line, RTrim(Left(truthSectors[static_cast<size_t>(s - 1)], 34))) << s;
+  }
+  std::set<std::string> truthPortLines(truthPorts.begin(), truthPorts.end());
+  std::set<int> portSectors;
+  for (const std::string& line : ports) {
+    EXPECT_TRUE(truthPortLines.count(line)) << line;
+    portSectors.insert(std::atoi(line.substr(0, 4).c_str()));
+  }
+  std::set<int> expected;
+  for (const std::string& line : truthPorts) {
+    int s = std::atoi(line.substr(0, 4).c_str());
+    if (known.count(s)) expected.insert(s);
+  }
+  EXPECT_EQ(portSectors, expected);
+  EXPECT_FALSE(ports.empty());
+}
+
+TEST_F(Scan, EscDuringEitherReportLeavesNoPartialFile) {
+  Connect(1000, {"--known", "100", "--latency", "0"});
+  const std::string oldSectors = "   1    2\r\n   2    1\r\n",
+                    oldPorts = "   2 -  100  10%   200  20%   300  30% \r\n";
+  // During the sector report: both files stay as they were.
+  Write("GAME.SCT", oldSectors);
+  Write("GAME.PRT", oldPorts);
+  EscapeWhen("\r\n 100 ");
+  UniverseScan(qv());
+  EXPECT_EQ(Read("GAME.SCT"), oldSectors);
+  EXPECT_EQ(Read("GAME.PRT"), oldPorts);
+  EXPECT_TRUE(Showed("Scan aborted! GAME.SCT and GAME.PRT left as they were."));
+  // The scan left the interrogation mode: the game comes back to its computer prompt.
+  ASSERT_TRUE(PumpUntil([&] { return EndsWith(qv().term.LineBuffer, "(?=Help)? "); }));
+  EXPECT_EQ(qv().platform.display.GetPixel(186, 216), 12) << "the bar box is not filled after ESC here";
+
+  // During the port report: the sector report was whole and takes its
+  // place; the port file stays.
+  qv().term.PromptContext = 2;
+  drawn.clear();
+  EscapeWhen("%", 3);
+  UniverseScan(qv());
+  EXPECT_EQ(SectorLines("GAME.SCT").size(), 1000u);
+  EXPECT_EQ(Read("GAME.PRT"), oldPorts);
+  EXPECT_TRUE(Showed("Scan aborted! GAME.PRT left as it was."));
+  EXPECT_EQ(qv().platform.display.GetPixel(186, 216), 3) << "the bar box is filled after the port report";
+}
+
+TEST_F(Scan, AStaleEscDoesNotEndTheScanAndTheFullLayoutTurnsSplit) {
+  Connect(1000, {"--known", "50"});
+  Write("GAME.SCT", "   1    2\r\n");
+  qv().macro.AbortKey = "\x1b";
+  ToggleLayout(qv());
+  ASSERT_FALSE(qv().screen.SplitLayout());
+  qv().cfg.sound = 0;
+  speaker->heard.clear();
+  UniverseScan(qv());
+  EXPECT_TRUE(qv().screen.SplitLayout());
+  EXPECT_EQ(SectorLines("GAME.SCT").size(), 500u);
+  // Sound off: no tones, but the bar box is filled with colour 3.
+  for (const auto& h : speaker->heard) EXPECT_FALSE(h.starts_with("tone")) << h;
+  EXPECT_EQ(qv().platform.display.GetPixel(200, 216), 3);
+}
+
+TEST_F(Scan, AtAnotherPromptOrOfflineNothingIsWritten) {
+  Connect(1000);
+  qv().term.PromptContext = 3;
+  UniverseScan(qv());
+  EXPECT_TRUE(Showed("Need to be at the Computer or Main prompt first."));
+  EXPECT_FALSE(Exists("GAME.SCT"));
+  EXPECT_FALSE(Exists("GAME.PRT"));
+  platform().line.Close();
+  platform().line.SetTransport(nullptr);
+  platform().line.Open(1, 0, 0, 0, 9600, 0, false);
+  drawn.clear();
+  UniverseScan(qv());
+  EXPECT_TRUE(Showed("You need to be on-line to run this feature."));
+  EXPECT_FALSE(Exists("GAME.SCT"));
+}
+
+TEST(ScanBar, StepsAreSizedForBothReports) {
+  EXPECT_EQ(ScanBarStep(1000), 17);
+  EXPECT_EQ(ScanBarStep(1500), 26);
+  EXPECT_EQ(ScanBarStep(5000), 87);
+}
+
+}  // namespace
