@@ -74,8 +74,8 @@ TEST_F(Dispatch, OnlyOrdinaryKeysThatAreNotCommandsReachTheGame) {
   for (int scan : {59, 60, 62, 63, 64, 65, 67, 68, 16, 30, 72, 84, 120, 127}) {
     if (scan == 65) Keys({"\r"});  // the macro menu waits for its key
     // The library, the ship control centre, the data menu and the utility
-    // menu wait for a key to close.
-    if (scan == 59 || scan == 60 || scan == 62 || scan == 68) Keys({"\x1b"});
+    // menu wait for a key to close; the mapper's panel for its level choice.
+    if (scan == 59 || scan == 60 || scan == 62 || scan == 64 || scan == 68) Keys({"\x1b"});
     std::string key = Ext(scan);
     ExtendedKeyDispatch(qv(), key);
     EXPECT_TRUE(key.empty());
