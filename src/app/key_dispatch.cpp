@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "analysis/sector_map.h"
+#include "app/line_setting.h"
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
@@ -89,6 +90,14 @@ void OrdinaryKeyDispatch(Qelvar& qv, const std::string& key) {
       break;
     case 26:
       ToggleLayout(qv);
+      break;
+    case 18:
+      // Ctrl-R goes to the game while it is there; with the line dropped it
+      // opens the line again.
+      if (CarrierPresent(qv))
+        qv.platform.line.SendText(key);
+      else
+        RunFeature(qv, [&] { ReconnectLine(qv); });
       break;
     case 24:
       break;  // the exit question belongs to the main loop

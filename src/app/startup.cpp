@@ -201,6 +201,9 @@ bool MainLoopPass(Qelvar& qv) {
     NoCarrierNotice(qv);
     // The game's last line, unfinished when the line dropped, is kept.
     NoteLineDropped(qv);
+    LineDroppedNotice(qv);
+  } else if (p.line.HasTransport()) {
+    qv.core.lineWasUp = true;
   }
   // Step 3: as every key wait does.
   AdvanceStatusLights(qv);

@@ -23,6 +23,10 @@ struct CoreState {
   // The line chosen on the command line, reached; it holds for the run over
   // whatever GAME.cfg says and is written back.
   std::string commandLineLine;
+  // The line has been up this run (since it was last opened), and its drop
+  // has been told on the message bar.
+  bool lineWasUp = false;
+  bool dropNoticeShown = false;
   bool running = false;       // the main loop runs (shut-down clears it)
   bool shuttingDown = false;  // the shut-down has begun; it runs once
   // Stands for the video BIOS question whether the adapter can show 640x350

@@ -1,0 +1,137 @@
+// Whole runs against the practice game in which the line drops and Ctrl-R
+// opens it again: the same host and port, or the one the player types when
+// the game has no line yet.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "practice/practice_client.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class Reconnect : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qv-reconnect-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    // A game seen before, without a line of its own.
+    std::ofstream(dir_ / "TRIP.cfg", std::ios::binary)
+        << " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  int Run(const std::string& args, const std::string& keys) {
+    std::ofstream(dir_ / "keys.txt", std::ios::binary) << keys;
+    std::string command = "cd '" + dir_.string() + "' && timeout 60 '" QV_BINARY_DIR "/qelvar' trip " + args +
+                          " --headless --fast-clock --seed 1 --keys keys.txt --text-log text.log"
+                          " > out.txt 2> err.txt";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  fs::path dir_;
+};
+
+constexpr const char* kWelcome = "<until Welcome to the practice game>";
+constexpr const char* kPrompt = "<until (?=Help)? :>";
+
+TEST_F(Reconnect, CtrlROpensTheDroppedLineAgainAndTheLogHoldsBothHalves) {
+  practice_test::PracticeServer game({"--seed", "3"});
+  ASSERT_GT(game.port(), 0) << game.firstLine();
+  std::string connect = "--connect 127.0.0.1:" + std::to_string(game.port());
+  // Capture on, a sector display, then Ctrl-D: the practice game hangs up.
+  // Ctrl-R while the carrier is lost connects again; the game greets the new
+  // connection after the carriage return QELVAR sends, and play goes on.
+  std::string keys = std::string(kPrompt) + "<F3>TRIP<Enter>d<until Warps to Sector>" + kPrompt +
+                     "<Ctrl-D><wait 700><Ctrl-R>" + kWelcome + kPrompt + "d<until Warps to Sector>" +
+                     kPrompt + "<Ctrl-X>y";
+  ASSERT_EQ(Run(connect, keys), 0) << Slurp(dir_ / "err.txt");
+  // The log began after the first greeting: the first half is the sector
+  // display asked for, the second the new connection's greeting and display.
+  std::string log = Slurp(dir_ / "TRIP.LOG");
+  size_t firstHalf = log.find("Warps to Sector(s) :");
+  size_t greeting = log.find("Welcome to the practice game");
+  ASSERT_NE(firstHalf, std::string::npos) << log;
+  ASSERT_NE(greeting, std::string::npos) << log;
+  EXPECT_LT(firstHalf, greeting);
+  EXPECT_EQ(Count(log, "Warps to Sector(s) :"), 3) << log;
+  // Only what the game sent goes into the log.
+  EXPECT_EQ(Count(log, "NO CARRIER"), 0);
+  EXPECT_EQ(Count(log, "Line dropped"), 0);
+  std::string drawn = Slurp(dir_ / "text.log");
+  EXPECT_EQ(Count(drawn, "Line dropped - Ctrl-R reconnects"), 1) << drawn;
+  EXPECT_EQ(Count(drawn, "NO CARRIER"), 1);
+  EXPECT_NE(Slurp(dir_ / "TRIP.cfg").find("line=telnet:127.0.0.1:" + std::to_string(game.port())),
+            std::string::npos);
+}
+
+TEST_F(Reconnect, TheNoticesShowAgainAtTheNextDrop) {
+  practice_test::PracticeServer game({"--seed", "3"});
+  ASSERT_GT(game.port(), 0) << game.firstLine();
+  std::string connect = "--connect 127.0.0.1:" + std::to_string(game.port());
+  std::string keys = std::string(kPrompt) + "<Ctrl-D><wait 700><Ctrl-R>" + kWelcome + kPrompt +
+                     "<Ctrl-D><wait 700><Ctrl-X>y";
+  ASSERT_EQ(Run(connect, keys), 0) << Slurp(dir_ / "err.txt");
+  std::string drawn = Slurp(dir_ / "text.log");
+  EXPECT_EQ(Count(drawn, "Line dropped - Ctrl-R reconnects"), 2) << drawn;
+  EXPECT_EQ(Count(drawn, "NO CARRIER"), 2);
+}
+
+TEST_F(Reconnect, WithoutALineCtrlRAsksWhereToAndRemembersALineThatWorked) {
+  practice_test::PracticeServer game({"--seed", "3"});
+  ASSERT_GT(game.port(), 0) << game.firstLine();
+  std::string where = "127.0.0.1:" + std::to_string(game.port());
+  // Started offline, as from the desktop menu: first an answer that is no
+  // host, then the game's address.
+  std::string keys = "<wait 200><Ctrl-R>no such:host<Enter><wait 200><Ctrl-R>" + where + "<Enter>" +
+                     kWelcome + kPrompt + "<Ctrl-X>y";
+  ASSERT_EQ(Run("", keys), 0) << Slurp(dir_ / "err.txt");
+  std::string drawn = Slurp(dir_ / "text.log");
+  EXPECT_NE(drawn.find("Connect to (HOST or HOST:PORT):"), std::string::npos);
+  EXPECT_NE(drawn.find("Not a host to connect to: no such:host"), std::string::npos) << drawn;
+  // Offline from the start, the line never dropped.
+  EXPECT_EQ(Count(drawn, "Line dropped"), 0);
+  EXPECT_NE(Slurp(dir_ / "TRIP.cfg").find("line=telnet:" + where), std::string::npos);
+}
+
+TEST_F(Reconnect, AGameThatIsGoneSaysWhyAndTheLineStaysAsItWas) {
+  int port = 0;
+  {
+    practice_test::PracticeServer game({"--seed", "3"});
+    ASSERT_GT(game.port(), 0) << game.firstLine();
+    port = game.port();
+    std::string keys = std::string(kPrompt) + "<Ctrl-X>y";
+    ASSERT_EQ(Run("--connect 127.0.0.1:" + std::to_string(port), keys), 0) << Slurp(dir_ / "err.txt");
+  }
+  // The server is gone: the remembered line is tried and refused.
+  ASSERT_EQ(Run("", "<wait 200><Ctrl-R><wait 200><Ctrl-X>y"), 0) << Slurp(dir_ / "err.txt");
+  std::string drawn = Slurp(dir_ / "text.log");
+  EXPECT_NE(drawn.find("cannot connect to 127.0.0.1:" + std::to_string(port)), std::string::npos) << drawn;
+  EXPECT_NE(Slurp(dir_ / "TRIP.cfg").find("line=telnet:127.0.0.1:" + std::to_string(port)),
+            std::string::npos);
+}
+
+}  // namespace
