@@ -511,7 +511,8 @@ bool MacroWaitFor(Qelvar& qv, const std::string& waitText, double seconds) {
   while (m.waiting) {
     if (line.CarrierLost() == 1) NoCarrierNotice(qv);
     if (IsEscape(m.AbortKey)) break;
-    if (seconds > 0 && std::chrono::steady_clock::now() >= deadline) break;
+    // A dropped line waits for ESC, as every wait of a macro does.
+    if (seconds > 0 && line.CarrierLost() != 1 && std::chrono::steady_clock::now() >= deadline) break;
     m.AbortKey = line.BytesWaiting() == 0 ? PollKey(qv) : ReadKeyNow(qv);
     if (Stopping(qv) || IsEscape(m.AbortKey)) break;
     Respond(qv);

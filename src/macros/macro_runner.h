@@ -84,7 +84,7 @@ void MacroRunner(Qelvar& qv, const std::string& macroText);
 // than ESC are swallowed, ESC ends the wait, a dropped line shows "NO
 // CARRIER". Only bytes that arrive count, so a line that already ends with
 // the text must see it again. With seconds > 0 the wait also ends when that
-// much time has passed. True when the text came. ResponderMode is 0 after it.
+// much time has passed (not while the line is down). True when the text came. ResponderMode is 0 after it.
 // The routines use it where one step of theirs may have ended on the game's
 // prompt shown again after a message, before the game answered.
 bool MacroWaitFor(Qelvar& qv, const std::string& waitText, double seconds = 0);

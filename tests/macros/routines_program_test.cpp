@@ -326,6 +326,34 @@ TEST_F(RoutineRun, ColonizingCarriesColonistsHomeUntilEsc) {
   EXPECT_TRUE(Lines(log).back().find("which production?") != std::string::npos) << Lines(log).back();
 }
 
+TEST_F(RoutineRun, PlanetTradeThenUpkeep) {
+  StartGame(1);
+  // Homestead in sector 2 shares its sector with a port.
+  const auto port = truth_.portClass.find(2);
+  if (port == truth_.portClass.end() || port->second < 4 || port->second > 7)
+    GTEST_SKIP() << "no port selling Fuel Ore beside Homestead in this universe";
+  // Alt-O: buy Fuel Ore at the port and leave it on the planet; no scanner.
+  // ESC once two loads are on the planet: the routine stops at the planet's
+  // prompt. Alt-M there sets the planet's military (its citadel is level 1)
+  // without leaving it.
+  std::string keys =
+      Start(truth_.Route(1, 2)) +
+      "<Alt-O>BFn<until The planet now has><until The planet now has><Esc><wait 500>"
+      "<Alt-M><until Planetary defences set.><until [D] ? ><wait 500>q<until (?=Help)? :><wait 300>";
+  ASSERT_EQ(Run(keys), 0) << Err();
+  const std::string log = RoutinePart();
+  std::vector<long> stock;
+  for (const std::string& line : Lines(log))
+    if (line.starts_with("Done. The planet now has ") && line.ends_with(" Fuel Ore."))
+      stock.push_back(Number(line));
+  ASSERT_EQ(stock.size(), 2u) << log;
+  EXPECT_GT(stock[1], stock[0]);
+  // Each load was bought below the port's figure.
+  EXPECT_EQ(Count(log, "How many holds of Fuel Ore do you want to buy"), 2);
+  EXPECT_NE(log.find("Planetary defences set."), std::string::npos);
+  EXPECT_NE(log.find("Blasting off from"), std::string::npos);
+}
+
 TEST_F(RoutineRun, DisruptorsAndAPhotonFromTheComputer) {
   StartGame(1);
   const int target = truth_.warps[1].front();

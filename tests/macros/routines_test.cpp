@@ -50,6 +50,8 @@ class Routines : public MacroFixture {
     routine();
     took = Clock::now() - start;
     StopFeeding();
+    // The guard's ESC, when the routine ended before it, goes with the keyboard.
+    platform().keyboard = std::make_unique<QueueKeyboard>();
     return peer->TakeSent();
   }
   bool TimedOut() const { return took >= std::chrono::milliseconds(2500); }
@@ -336,6 +338,30 @@ TEST_F(Routines, CreditDrainerEndsAtABust) {
   EXPECT_EQ(sent, "dpr\rr5000\r");
   EXPECT_FALSE(TimedOut());
   EXPECT_EQ(qv().db.BustedFlags[245], 1);
+}
+
+TEST_F(Routines, StealingAsksHowMuchAndStopsAtABust) {
+  const Script steal = {{"d", "D\r\nSector  : 245 in space." + kPrompt},
+                        {"p", "P\r\nEnter your choice [T] ? "},
+                        {"r", "R\r\n<Thievery>\r\n[Pause]"},
+                        {"\r", "\r\n(R)ob this port, (S)teal product (?=Help)? "},
+                        {"s", "S\r\nWhich product? (1=Fuel Ore 2=Organics 3=Equipment Q=Quit) ? "},
+                        {"3", "3\r\nHow many holds of Equipment do you want to steal [75]? "}};
+  struct Case {
+    std::string answer;
+    bool busted;
+  } cases[] = {{"\r\nSuccess! You load 40 holds of Equipment into your ship." + kPrompt, false},
+               {"\r\nSuddenly you're Busted!" + kPrompt, true}};
+  for (const auto& c : cases) {
+    qv().db.BustedFlags[245] = 0;
+    Script game = steal;
+    game.push_back({"40\r", c.answer});
+    Keys("<wait 300>40<Enter>");
+    std::string sent = RunRoutine([&] { StealEquipment(qv()); }, game);
+    EXPECT_EQ(sent, "dpr\rs340\r");
+    EXPECT_FALSE(TimedOut());
+    EXPECT_EQ(IsEscape(qv().macro.AbortKey), c.busted);
+  }
 }
 
 TEST_F(Routines, ColonizingFromANeighbourOfSectorOneGoesStraight) {
