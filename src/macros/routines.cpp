@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <exception>
-#include <functional>
 
 #include "core/qelvar.h"
 #include "core/text.h"
@@ -56,8 +55,8 @@ bool ShuttingDown(Qelvar& qv) { return qv.core.shuttingDown || qv.platform.Shutd
 // The answer letters of a question drawn over it in red.
 void RedLetter(Qelvar& qv, int x, std::string_view letter) { BarText(qv, x, letter, 12, 9); }
 
-// The longest end of `line` that is the beginning of `tail` (shorter than
-// the whole tail): the game is in the middle of writing that prompt.
+// The line ends with a beginning of `tail` (shorter than the whole tail):
+// the game is in the middle of writing that prompt.
 bool EndsInsidePrompt(std::string_view line, std::string_view tail) {
   if (tail.empty()) return false;
   for (size_t n = std::min(tail.size() - 1, line.size()); n > 0; --n)
