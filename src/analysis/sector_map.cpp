@@ -320,6 +320,12 @@ void SectorMapScreen(Qelvar& qv) {
     if (qv.db.DatabaseLoaded == 0) return;
   }
   Display& d = qv.platform.display;
+  // The map covers the panel, lamps and all, until the player leaves it.
+  struct PanelCovered {
+    ScreenState& screen;
+    ~PanelCovered() { screen.panelCovered = false; }
+  } covered{qv.screen};
+  qv.screen.panelCovered = true;
   // Built out of sight on page 0 while page 1 is shown.
   d.SetShownPage(1);
   d.SetDrawPage(0);

@@ -18,10 +18,11 @@ void CheckShutdown(Qelvar& qv) {
 }
 
 // The panel lamps move on at most once per clock tick, and only where they
-// can be seen: in the split layout, with the graphics screen showing.
+// can be seen: in the split layout, with the graphics screen showing and no
+// full-screen picture over the panel.
 void AdvanceStatusLights(Qelvar& qv) {
   Platform& p = qv.platform;
-  if (!qv.screen.SplitLayout() || p.display.TextMode()) return;
+  if (!qv.screen.SplitLayout() || p.display.TextMode() || qv.screen.panelCovered) return;
   const double tick = p.clock.Ticks();
   if (qv.screen.lastLightTick < 0 || tick - qv.screen.lastLightTick >= 1.0) {
     qv.screen.lastLightTick = tick;

@@ -55,7 +55,10 @@ struct ScreenState {
   int penX = 0;
   int penY = 0;
   int penColour = 15;
-  bool inShutdown = false;    // the shut-down sequence is running
+  bool inShutdown = false;  // the shut-down sequence is running
+  // A picture over the whole screen (the sector map) hides the panel: the
+  // lamps must not be drawn through it.
+  bool panelCovered = false;
   double lastLightTick = -1;  // clock tick of the last StatusLights step a key wait made
   bool SplitLayout() const { return TerminalBottomRow < 40; }
 };

@@ -2,6 +2,7 @@
 
 #include "analysis_fixture.h"
 #include "support/image_compare.h"
+#include "ui/keys.h"
 
 namespace {
 
@@ -114,6 +115,22 @@ TEST_F(SectorMapTest, PortInfoFromThePortFile) {
   EXPECT_EQ(at(251), "11 23K 100%");
   EXPECT_EQ(at(265), "11  9K   7%");
   EXPECT_EQ(MiddleLabel(false), "(nothing)");  // port info draws no map
+}
+
+// In the split layout the key waits keep the panel lamps going; the map
+// covers the panel, so none may be drawn over it while it is shown.
+TEST_F(SectorMapTest, TheLampsWaitWhileTheMapCoversThePanel) {
+  Neighbourhood();
+  qv->screen.TerminalBottomRow = 24;
+  platform_->clock.fast = false;
+  Keys("10<Enter><wait 250>L");
+  SectorMapScreen(*qv);
+  EXPECT_EQ(qv->core.statusLightCount, 0);
+  EXPECT_FALSE(qv->screen.panelCovered);
+  // Back at the terminal they go on.
+  Keys("<wait 250>x");
+  WaitKey(*qv);
+  EXPECT_GT(qv->core.statusLightCount, 0);
 }
 
 TEST_F(SectorMapTest, LoadsTheDatabaseWhenItIsNotInMemory) {
