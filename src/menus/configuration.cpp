@@ -187,6 +187,9 @@ void SetConfigurationDefaults(Qelvar& qv) {
   c.baudRate = 2400;
   c.UniverseSize = 1000;
   qv.term.PromptTable[16].clear();
+  // The ship password is the game's own, like its drive and scanner: a game
+  // without settings starts without one, not with the last game's.
+  qv.term.PromptTable[20].clear();
   qv.term.PromptTable[21].clear();
   qv.term.PromptTable[22].clear();
   RecreateBustedFlags(qv);

@@ -95,11 +95,15 @@ TEST_F(DataMenuTest, MergingTwiceShowsTheFileListOnce) {
 }
 
 TEST_F(DataMenuTest, ChangingToANewGameOpensTheConfigurationMenuAndForgetsTheOldSettings) {
-  KnownGame("OLD", "tail0=old tail\r\nprinter1=file:old.prn\r\nline=telnet:old.example:23\r\n");
+  // The old game's ship: a planet scanner, a Trans-Warp drive and a password.
+  Write("OLD.cfg",
+        " 0  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\nYES           YES           secret\r\n"
+        "tail0=old tail\r\nprinter1=file:old.prn\r\nline=telnet:old.example:23\r\n");
   qv->core.GameName = "OLD";
   qv->core.commandLineLine = "telnet:127.0.0.1:2002";
   ASSERT_TRUE(ReadConfigurationFile(*qv));
   EXPECT_EQ(qv->term.PromptTable[0], "old tail");
+  EXPECT_EQ(qv->term.PromptTable[20], "secret");
   // The name is asked again while empty; the new game has no settings file.
   Keys("C<Enter>new<Enter><Enter><Enter>");
   DataMenu(*qv);
@@ -110,6 +114,10 @@ TEST_F(DataMenuTest, ChangingToANewGameOpensTheConfigurationMenuAndForgetsTheOld
   std::string settings = Read("NEW.cfg");
   EXPECT_EQ(settings.find("line="), std::string::npos);
   EXPECT_EQ(settings.find("tail0="), std::string::npos);
+  // Another game's ship is not this one's: no password, no drive, no scanner.
+  EXPECT_EQ(qv->term.PromptTable[20], "");
+  EXPECT_EQ(settings.find("secret"), std::string::npos);
+  EXPECT_EQ(settings.find("YES"), std::string::npos);
   // The old game remembers the line it was started with.
   EXPECT_NE(Read("OLD.cfg").find("line=telnet:127.0.0.1:2002"), std::string::npos);
 }
