@@ -86,19 +86,27 @@ bool FieldHolds(Qelvar& qv, int holder, int key) {
   return InStr(Left(RecordOf(qv, holder), 30), SectorKey(key)) > 0;
 }
 
+// Where a port line holds the stock percentages of fuel ore, organics and
+// equipment (right-aligned, three columns each).
+constexpr int kOrePercent = 13;
+constexpr int kOrganicsPercent = 25;
+constexpr int kEquipmentPercent = 37;
+
 // A port passes when its stock of the type's products, compared as text with
-// " 92" (" 98" for type 4), is greater: 93 to 100 per cent (99 or 100).
-bool Stocked(const std::string& portText, int type) {
-  auto above = [&](int from, const char* limit) { return Mid(portText, from, 3) > limit; };
+// " 92" (" 98" for type 4), is greater: 93 to 100 per cent (99 or 100). The
+// columns count from the start of the line, as the robbing list reads them,
+// so a line whose last blank an editor took away reads the same.
+bool Stocked(const std::string& portLine, int type) {
+  auto above = [&](int from, const char* limit) { return Mid(portLine, from, 3) > limit; };
   switch (type) {
     case 1:
-      return above(13, " 92") && above(25, " 92");
+      return above(kOrganicsPercent, " 92") && above(kEquipmentPercent, " 92");
     case 2:
-      return above(1, " 92") && above(25, " 92");
+      return above(kOrePercent, " 92") && above(kEquipmentPercent, " 92");
     case 3:
-      return above(1, " 92") && above(13, " 92");
+      return above(kOrePercent, " 92") && above(kOrganicsPercent, " 92");
     default:
-      return above(25, " 98");
+      return above(kEquipmentPercent, " 98");
   }
 }
 
@@ -146,12 +154,12 @@ std::vector<std::string> FindPairedPorts(Qelvar& qv, int type) {
 
 bool MarkBestPairs(Qelvar& qv, std::string_view gameName, int type, std::vector<std::string>& pairs) {
   // The port lines in a table of their own: SectorTable keeps its warps.
-  std::vector<std::string> portText(static_cast<size_t>(std::max(qv.cfg.UniverseSize, 0)) + 1);
+  std::vector<std::string> portLines(static_cast<size_t>(std::max(qv.cfg.UniverseSize, 0)) + 1);
   LineSource lines(qv, std::string(gameName) + ".PRT");
   std::string line;
   while (lines.Next(line)) {
     int sector = ReadSector(Left(line, kSectorWidth), qv.cfg.UniverseSize);
-    if (sector != 0) portText[sector] = Right(line, 29);
+    if (sector != 0) portLines[sector] = line;
   }
   if (lines.Failed()) {
     ShowMessage(qv, UnreadableFileMessage(lines.Name(), lines.Error()), 1);
@@ -159,7 +167,7 @@ bool MarkBestPairs(Qelvar& qv, std::string_view gameName, int type, std::vector<
   }
   auto stocked = [&](std::string_view sectorText) {
     int sector = ReadSector(sectorText, qv.cfg.UniverseSize);
-    return sector != 0 && Stocked(portText[sector], type);
+    return sector != 0 && Stocked(portLines[sector], type);
   };
   for (std::string& pair : pairs) {
     if (stocked(Left(pair, kSectorWidth))) pair = "* " + pair;

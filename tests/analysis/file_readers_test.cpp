@@ -37,8 +37,9 @@ TEST_F(FileReadersTest, FightersFromAFileEditedElsewhere) {
 TEST_F(FileReadersTest, PortFileEditedElsewhere) {
   const std::string sells = "  12 -  100  50% -  100  50%    100  10% ";
   const std::string buys = "  13 -  100  50% -  100  50% -  100  10% ";
-  // LF ends, a tab-damaged line and a line of garbage, the last line without its end.
-  Write("G.PRT", sells + "\n\t 14 x\n\xff\xfe\n" + buys + "\n  15    100 100%   100 100%    100  99% ");
+  // LF ends, a tab-damaged line and a line of garbage, the last line without
+  // its end and without the blank after its last "%".
+  Write("G.PRT", sells + "\n\t 14 x\n\xff\xfe\n" + buys + "\n  15    100 100%   100 100%    100  99%");
   PortsToRob(*qv, "G");
   std::string report = Read("G.BST");
   EXPECT_NE(report.find("  12*"), std::string::npos);
