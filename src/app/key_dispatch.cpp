@@ -190,6 +190,9 @@ void SectorMapFramed(Qelvar& qv, const std::function<void(Qelvar&)>& sectorMap) 
     DrawStars(qv, 640, 192, 0, 90);
     if (qv.db.KnownPercent > 1) RedrawPercentField(qv);
   } else {
+    // The terminal takes the whole screen back: nothing of the map may stay
+    // under the game's next text.
+    d.FillBox(0, 0, 639, 349, 0);
     DrawPanelBox(qv, 0, 331, 640, 18, 15, 8, 7, 0);
     DrawPanelBox(qv, 2, 333, 636, 14, 8, 15, 7, 0);
     d.FillBox(4, 335, 634, 345, 9);

@@ -12,6 +12,7 @@
 #include "menus/configuration.h"
 #include "platform/memory_line.h"
 #include "support/core_fixture.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -175,6 +176,17 @@ TEST_F(StartUpTest, SectorMapFramingPutsThePanelBackAndAsksForTheSector) {
   qv().term.PromptContext = 2;
   SectorMapFramed(qv(), map);
   EXPECT_EQ(peer->TakeSent(), "");
+
+  // In the full layout the terminal comes back over a clear screen, with
+  // nothing of the map left under it.
+  ToggleLayout(qv());
+  ASSERT_FALSE(qv().screen.SplitLayout());
+  SectorMapFramed(qv(), map);
+  int left = 0;
+  for (int y = 0; y < 350; ++y)
+    for (int x = 0; x < 640; ++x) left += d.GetPixel(x, y) == 12;
+  EXPECT_EQ(left, 0) << "pixels of the map left on the screen";
+  EXPECT_EQ(d.GetPixel(300, 340), 9) << "the message bar";
 }
 
 TEST_F(StartUpTest, ShellAndUtilityCarriageReturns) {
