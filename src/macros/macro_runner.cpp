@@ -128,8 +128,9 @@ enum class Use { Send, Wait };
 // A "%n" or "%n;" text replaced by variable n. For a text to send an empty
 // variable is asked of the player and keeps the answer with a ";" (its
 // Enter); for a text to wait for it is nothing to wait for. A value already
-// ending in ";" carries its Enter, so "%n;" does not add a second one. False
-// when the macro cannot go on (the reason is shown, or the player aborted).
+// ending in ";" carries its Enter, so "%n;" does not add a second one; a
+// text to wait for is the value without its Enter. False when the macro
+// cannot go on (the reason is shown, or the player aborted).
 bool ResolveVariable(Qelvar& qv, std::string& macroText, const std::string& written, Use use,
                      std::string* out) {
   std::optional<int64_t> n = ReadWholeNumber(std::string_view(written).substr(1));
@@ -153,6 +154,13 @@ bool ResolveVariable(Qelvar& qv, std::string& macroText, const std::string& writ
     return true;
   }
   std::string value = *n == 18 ? LTrim(variable) : variable;
+  if (use == Use::Wait) {
+    // The game's line never holds an Enter: a typed answer's ";" (its Enter)
+    // is not waited for, and neither is the Enter of a "%n;".
+    if (!value.empty() && value.back() == ';') value.pop_back();
+    *out = value;
+    return true;
+  }
   if (written.back() == ';' && (value.empty() || value.back() != ';')) value += '\r';
   *out = value;
   return true;

@@ -91,6 +91,19 @@ TEST_F(Runner, VariablesStandForTheirValues) {
   EXPECT_TRUE(speaker->heard.empty()) << "nobody was asked";
 }
 
+// A variable waited for is the text the game shows: an answer the player
+// typed ("7;") is waited for without its Enter, and so is a "%n;".
+TEST_F(Runner, AVariableWaitedForIsWaitedForWithoutItsEnter) {
+  Var(5) = "7;";
+  Var(4) = "12";
+  Keys("<wait 3000><Esc>");  // a wait that never matched would end here
+  Game({{"a", "x7"}, {"b", "12"}});
+  MacroRunner(qv(), "{send a}{%5}{send b}{%4;}{send c}");
+  StopFeeding();
+  EXPECT_EQ(peer->TakeSent(), "abc");
+  EXPECT_EQ(Var(5), "7;");
+}
+
 TEST_F(Runner, AnEmptyVariableIsAskedOnceAndKept) {
   // The question comes after the step has begun (the first key of a step is
   // typed-ahead and dropped), in yellow at the terminal's cursor.
