@@ -88,6 +88,37 @@ TEST_F(Reconnect, CtrlROpensTheDroppedLineAgainAndTheLogHoldsBothHalves) {
             std::string::npos);
 }
 
+TEST_F(Reconnect, ARecordingCarriesOnAcrossTheReconnectWithOnlyWhatTheGameSent) {
+  practice_test::PracticeServer game({"--seed", "3"});
+  ASSERT_GT(game.port(), 0) << game.firstLine();
+  std::string connect = "--connect 127.0.0.1:" + std::to_string(game.port());
+  // Ctrl-B records from the first prompt on, through the drop and the new
+  // connection, until Ctrl-B again.
+  std::string keys = std::string(kPrompt) + "<wait 200><Ctrl-B>d<until Warps to Sector>" + kPrompt +
+                     "<wait 200><Ctrl-D><wait 700><Ctrl-R>" + kWelcome + kPrompt +
+                     "d<until Warps to Sector>" + kPrompt + "<wait 200><Ctrl-B><Ctrl-X>y";
+  ASSERT_EQ(Run(connect, keys), 0) << Slurp(dir_ / "err.txt");
+  // The recording is the received stream with a CR LF of the recorder's
+  // after each piece; without those it is what the game sent.
+  std::string recorded = Slurp(dir_ / "qvrecord.qvt"), stream;
+  for (size_t at = 0; at < recorded.size();) {
+    size_t end = recorded.find("\r\n", at);
+    if (end == std::string::npos) end = recorded.size();
+    stream += recorded.substr(at, end - at);
+    at = end + 2;
+  }
+  const size_t first = stream.find("Warps to Sector(s)");
+  const size_t greeting = stream.find("Welcome to the practice game");
+  ASSERT_NE(first, std::string::npos) << stream;
+  ASSERT_NE(greeting, std::string::npos) << stream;
+  EXPECT_LT(first, greeting);
+  // The player's display, the new connection's greeting display and the one
+  // asked for after it.
+  EXPECT_EQ(Count(stream, "Warps to Sector(s)"), 3) << stream;
+  EXPECT_EQ(Count(stream, "NO CARRIER"), 0);
+  EXPECT_EQ(Count(stream, "Line dropped"), 0);
+}
+
 TEST_F(Reconnect, TheNoticesShowAgainAtTheNextDrop) {
   practice_test::PracticeServer game({"--seed", "3"});
   ASSERT_GT(game.port(), 0) << game.firstLine();

@@ -424,4 +424,45 @@ TEST_F(RoutineRun, ADroppedLineLeavesTheProgramResponsive) {
   EXPECT_NE(Slurp(dir_ / "text.log").find("NO CARRIER"), std::string::npos);
 }
 
+TEST_F(RoutineRun, ARoutineCutOffByADropSendsNothingAfterTheReconnect) {
+  StartGame(1);
+  auto pair = truth_.NearestPair(kSellsOrganicsBuysEquipment, kBuysOrganicsSellsEquipment);
+  ASSERT_TRUE(pair);
+  const auto [a, b] = *pair;
+  // The game drops the line in the middle of a pair trade; ESC ends the
+  // routine, Ctrl-R connects again, and after a while the player's own
+  // re-display is the first thing the new connection hears.
+  std::string keys = Start(truth_.Route(1, a)) + "<Alt-T>1" + std::to_string(b) +
+                     "<Enter><until Docking...><until Docking...><wait 1500><Esc><wait 500><Ctrl-R>"
+                     "<until Welcome to the practice game><until (?=Help)? :><wait 2000>"
+                     "d<until <Re-Display>><until (?=Help)? :><wait 300>";
+  std::thread dropper([this] {
+    auto until = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < until && Count(Log(), "Docking...") < 2)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(game_->pid(), SIGUSR1);
+  });
+  const int status = Run(keys);
+  dropper.join();
+  ASSERT_EQ(status, 0) << Err();
+  const std::string log = Log();
+  // The first connection's greeting opens the log; the second's follows the drop.
+  const size_t again = log.find("Welcome to the practice game", log.find("Docking..."));
+  ASSERT_NE(again, std::string::npos) << log;
+  const std::string after = log.substr(again);
+  const size_t redisplay = after.find("<Re-Display>");
+  ASSERT_NE(redisplay, std::string::npos) << after;
+  // Up to the re-display the game only showed its prompt: no key of the
+  // routine reached it, and the one command it heard was the player's "D".
+  for (const std::string& line : Lines(after.substr(0, redisplay))) {
+    if (!line.starts_with("Command [")) continue;
+    EXPECT_TRUE(line.ends_with("(?=Help)? : ") || line.ends_with("(?=Help)? : D")) << line;
+  }
+  for (const char* routine : {"<Port>", "<Move>", "Docking", "How many holds", "Your offer"})
+    EXPECT_EQ(after.find(routine), std::string::npos) << routine << "\n" << after;
+  const std::string drawn = Slurp(dir_ / "text.log");
+  EXPECT_NE(drawn.find("NO CARRIER"), std::string::npos);
+  EXPECT_EQ(Count(drawn, "Line dropped - Ctrl-R reconnects"), 1);
+}
+
 }  // namespace
