@@ -1,5 +1,9 @@
 #include "terminal/prompts.h"
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 #include "terminal_fixture.h"
 
 namespace {
@@ -9,6 +13,10 @@ struct PromptCase {
   const char* line;
   int to;
 };
+
+// How ctest lists a case: its words, not its bytes (which hold a pointer and
+// change from build to build).
+void PrintTo(const PromptCase& c, std::ostream* out) { *out << c.from << " \"" << c.line << "\" " << c.to; }
 
 class PromptTableTest : public TerminalTest, public ::testing::WithParamInterface<PromptCase> {};
 
@@ -32,7 +40,14 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{4, "<Shipyar", 7}, PromptCase{4, "<StarDoc", 4}, PromptCase{6, "Planet c", 3},
         PromptCase{6, "Corporat", 5}, PromptCase{6, "Computer", 2}, PromptCase{6, "Command ", 6},
         PromptCase{7, "<StarDoc", 4}, PromptCase{8, "<StarDoc", 4}, PromptCase{7, "Command ", 1},
-        PromptCase{8, "Command ", 1}, PromptCase{8, "command ", 8}, PromptCase{1, "Command", 1}));
+        PromptCase{8, "Command ", 1}, PromptCase{8, "command ", 8}, PromptCase{1, "Command", 1}),
+    // "From1_Planet_c_To3": the case's own words, the same in every build.
+    [](const ::testing::TestParamInfo<PromptCase>& info) {
+      std::string name = "From" + std::to_string(info.param.from) + "_";
+      for (const char* c = info.param.line; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name + "To" + std::to_string(info.param.to) + "_" + std::to_string(info.index);
+    });
 
 struct Drawn {
   int x, y, fg, bg;
