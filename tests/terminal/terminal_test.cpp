@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <random>
 
+#include "terminal/capture.h"
 #include "terminal/prompts.h"
 #include "terminal_fixture.h"
 
@@ -267,6 +268,10 @@ TEST_F(TerminalTest, UniverseScanWritesEachLineToItsFile) {
 TEST_F(TerminalTest, LongComputerLineShowsWholeAndIsCutIntoHistory) {
   qv.screen.spaceGraphics = false;
   const Display& d = platform->display;
+  ScratchDirectory dir;
+  Type("cut");
+  CaptureToggle(qv);
+  ASSERT_EQ(qv.term.CaptureState, "ON");
   qv.term.PromptContext = 2;
   platform->display.Locate(24, 1);
   Feed("\x1b[1;33m" + std::string(81, '\xdb'));
@@ -284,6 +289,11 @@ TEST_F(TerminalTest, LongComputerLineShowsWholeAndIsCutIntoHistory) {
   EXPECT_EQ(HistoryLine(qv, 2), " " + std::string(3, '\xdb'));
   EXPECT_EQ(CountColour(d, 22, 80, 14), 64);
   EXPECT_EQ(CountColour(d, 23, 4, 14), 64);
+  // The log is cut at the same byte.
+  CaptureToggle(qv);
+  const std::string log = ScratchDirectory::Read("cut.LOG");
+  EXPECT_TRUE(log.ends_with("\r\n" + std::string(81, '\xdb') + "\r\n " + std::string(3, '\xdb') + "\r\n"))
+      << log;
 }
 
 // What today's game servers draw over the prompt line: a message after CR and
