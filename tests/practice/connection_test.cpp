@@ -75,6 +75,21 @@ TEST(PracticeLine, SectorNumbersEndAtEnterOrOnceTheyHaveFourDigits) {
   c.Send("\r");
   ASSERT_TRUE(c.WaitFor(MainPrompt(2))) << c.text();
   EXPECT_NE(c.text().find("Probe entering sector : 99"), std::string::npos) << c.text();
+
+  // The course plotter asks for its destination again after an empty Enter:
+  // there is no sector 0 to plot to.
+  c.Send("C");
+  ASSERT_TRUE(c.WaitFor("(?=Help)? "));
+  c.Send("F");
+  ASSERT_TRUE(c.WaitFor("What is the starting sector? "));
+  c.Send("\r");
+  ASSERT_TRUE(c.WaitFor("What is the destination sector? "));
+  c.Take();
+  c.Send("\r");
+  ASSERT_TRUE(c.WaitFor("What is the destination sector? ")) << c.text();
+  c.Send("1\r");
+  ASSERT_TRUE(c.WaitFor("(?=Help)? ")) << c.text();
+  EXPECT_EQ(c.text().find("to sector 0"), std::string::npos) << c.text();
 }
 
 TEST(PracticeLine, IdleSessionsAreWarnedThenEnded) {

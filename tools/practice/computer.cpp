@@ -46,20 +46,7 @@ void Session::ComputerKey(char key) {
       AskSector("\x1b[35mWhat is the starting sector? \x1b[1;33m", [this](const std::string& from) {
         int origin = from.empty() ? me_.sector : std::atoi(from.c_str());
         Line();
-        AskSector("\x1b[35mWhat is the destination sector? \x1b[1;33m",
-                  [this, origin](const std::string& to) {
-                    int target = std::atoi(to.c_str());
-                    Line();
-                    std::vector<int> path = PlotCourse(u_, origin, target);
-                    if (path.empty()) {
-                      Line("\x1b[1;31m*** Error - No route within 45 warps from sector " +
-                           std::to_string(origin) + " to sector " + std::to_string(target));
-                    } else {
-                      Line();
-                      ShowCourse(path);
-                    }
-                    ComputerPrompt();
-                  });
+        AskDestination(origin);
       });
       return;
     case 'Y':
@@ -158,6 +145,27 @@ void Session::InterrogationKey(char key) {
     default:
       return;
   }
+}
+
+void Session::AskDestination(int origin) {
+  AskSector("\x1b[35mWhat is the destination sector? \x1b[1;33m", [this, origin](const std::string& to) {
+    Line();
+    // Enter with nothing typed asks again: there is no sector 0 to plot to.
+    if (to.empty()) {
+      AskDestination(origin);
+      return;
+    }
+    int target = std::atoi(to.c_str());
+    std::vector<int> path = PlotCourse(u_, origin, target);
+    if (path.empty()) {
+      Line("\x1b[1;31m*** Error - No route within 45 warps from sector " + std::to_string(origin) +
+           " to sector " + std::to_string(target));
+    } else {
+      Line();
+      ShowCourse(path);
+    }
+    ComputerPrompt();
+  });
 }
 
 }  // namespace practice

@@ -104,6 +104,8 @@ class Session {
   // A sector number: digits only, ended by Enter or by itself once it has as
   // many digits as the universe's largest sector number.
   void AskSector(const std::string& prompt, LineHandler handler);
+  // The course plotter's destination; asked again after an empty answer.
+  void AskDestination(int origin);
   // Writes `body` (whole lines) over the prompt line and shows the prompt
   // again, as the game does with messages nobody asked for.
   void Interrupt(const std::string& body);
