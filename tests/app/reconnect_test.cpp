@@ -1,15 +1,19 @@
 // Whole runs against the practice game in which the line drops and Ctrl-R
 // opens it again: the same host and port, or the one the player types when
-// the game has no line yet.
+// the game has no line yet; a serial device that hung up is opened again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "practice/practice_client.h"
 
@@ -163,6 +167,78 @@ TEST_F(Reconnect, AGameThatIsGoneSaysWhyAndTheLineStaysAsItWas) {
   EXPECT_NE(drawn.find("cannot connect to 127.0.0.1:" + std::to_string(port)), std::string::npos) << drawn;
   EXPECT_NE(Slurp(dir_ / "TRIP.cfg").find("line=telnet:127.0.0.1:" + std::to_string(port)),
             std::string::npos);
+}
+
+// The far end of a serial device: a pty's master side. The program opens
+// the device by a name that the test points at a new pty after a hang-up,
+// as a modem's device stays where it is when the call ends.
+struct FarEnd {
+  int master = -1;
+  std::string slave;
+  FarEnd() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    // Not handed on to the program under test: its hang-up must be the test's alone.
+    if (master >= 0) fcntl(master, F_SETFD, FD_CLOEXEC);
+    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) slave = ptsname(master);
+  }
+  ~FarEnd() { HangUp(); }
+  void HangUp() {
+    if (master >= 0) close(master);
+    master = -1;
+  }
+  void Send(const std::string& text) const {
+    ASSERT_EQ(write(master, text.data(), text.size()), ssize_t(text.size()));
+  }
+  // What the program sent, until `want` is among it or the time is up.
+  std::string ReadUntil(const std::string& want, int seconds) const {
+    std::string got;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (got.find(want) == std::string::npos && std::chrono::steady_clock::now() < until) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 50) != 1 || !(p.revents & POLLIN)) continue;
+      char buf[256];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) got.append(buf, size_t(n));
+    }
+    return got;
+  }
+};
+
+TEST_F(Reconnect, CtrlROpensASerialDeviceAgainAfterItHungUp) {
+  auto first = std::make_unique<FarEnd>();
+  ASSERT_FALSE(first->slave.empty());
+  const fs::path device = dir_ / "modem";
+  fs::create_symlink(first->slave, device);
+  std::string keys =
+      "<until Welcome aboard><wait 200>a<until Line is gone><wait 2000><Ctrl-R>"
+      "<until Welcome back><wait 200>b<wait 500><Ctrl-X>y";
+  std::string sentFirst, sentAgain;
+  std::thread farEnd([&] {
+    first->ReadUntil("\r", 10);  // the carriage return every start sends to an open line
+    first->Send("Welcome aboard\r\n");
+    sentFirst = first->ReadUntil("a", 10);
+    // The call ends; the device comes back as another pty under the same name.
+    // The program reads it before the hang-up, which would throw it away.
+    first->Send("Line is gone\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto second = std::make_unique<FarEnd>();
+    fs::remove(device);
+    fs::create_symlink(second->slave, device);
+    first->HangUp();
+    second->ReadUntil("\r", 15);
+    second->Send("Welcome back\r\n");
+    sentAgain = second->ReadUntil("b", 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  });
+  const int status = Run("--serial '" + device.string() + "'", keys);
+  farEnd.join();
+  ASSERT_EQ(status, 0) << Slurp(dir_ / "err.txt");
+  // Each device heard the key typed while it was there, and only that.
+  EXPECT_EQ(sentFirst, "a");
+  EXPECT_EQ(sentAgain, "b");
+  std::string drawn = Slurp(dir_ / "text.log");
+  EXPECT_EQ(Count(drawn, "Line dropped - Ctrl-R reconnects"), 1) << drawn;
+  EXPECT_NE(Slurp(dir_ / "TRIP.cfg").find("line=serial:" + device.string()), std::string::npos);
 }
 
 }  // namespace
