@@ -217,8 +217,9 @@ TEST_F(Reconnect, CtrlROpensASerialDeviceAgainAfterItHungUp) {
     first->ReadUntil("\r", 10);  // the carriage return every start sends to an open line
     first->Send("Welcome aboard\r\n");
     sentFirst = first->ReadUntil("a", 10);
-    // The call ends; the device comes back as another pty under the same name.
-    // The program reads it before the hang-up, which would throw it away.
+    // The call ends (the last words are read before the hang-up, which
+    // would throw them away); the device comes back as another pty under
+    // the same name.
     first->Send("Line is gone\r\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     auto second = std::make_unique<FarEnd>();
