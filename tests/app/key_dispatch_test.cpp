@@ -63,6 +63,7 @@ TEST_F(Dispatch, OnlyOrdinaryKeysThatAreNotCommandsReachTheGame) {
       {"M", "M"},       {"\r", "\r"},     {"\x1b", "\x1b"},
       {"\x08", "\x08"}, {"\xe9", "\xe9"}, {"\x10", ""},  // Ctrl-P printer menu
       {"\x03", ""},                                      // Ctrl-C universe scan
+      {"\x12", "\x12"},                                  // Ctrl-R: the game's while it is there
       {"\x18", ""},                                      // Ctrl-X belongs to the main loop
   };
   for (const auto& c : cases) {
