@@ -61,6 +61,25 @@ bool Interrogate(Qelvar& qv) {
   return false;
 }
 
+// One course plot, its route kept in the open mapper file. An ESC that
+// comes between the plotter's questions ends the plot with the game still
+// asking for a sector, where the closing Q would be taken as the answer and
+// the game left inside the plotter: the questions still open are answered
+// first, so that the plot ends at the interrogation prompt. A second ESC
+// gives that up too (a game that stopped answering). AbortKey holds ESC
+// afterwards either way.
+bool PlotCourse(Qelvar& qv, const std::string& origin, const std::string& target) {
+  std::string command = "{send F}{FM >}{send " + origin + ";}{TO >}{send " + target + ";}{:}";
+  WriteMapperText(qv, "]");
+  if (MapperCommand(qv, command)) return true;
+  if (Stopping(qv) || command.find("{send") == std::string::npos) return false;
+  const std::string abort = qv.macro.AbortKey;
+  qv.macro.AbortKey.clear();
+  MapperCommand(qv, command);
+  qv.macro.AbortKey = abort;
+  return false;
+}
+
 bool OpenForRoutes(Qelvar& qv, const std::string& name) {
   if (OpenMapperFile(qv, name)) return true;
   ShowMessage(qv, "Unable to write " + name, 1);
@@ -183,9 +202,7 @@ bool PlotToSectorOne(Qelvar& qv) {
     if (!NoWarpKnown(qv.db.SectorTable[static_cast<size_t>(s)])) continue;
     const std::string origin = std::to_string(s);
     TargetBox(qv, origin, kTargetX);
-    std::string command = "{send F}{FM >}{send " + origin + ";}{TO >}{send " + target + ";}{:}";
-    WriteMapperText(qv, "]");
-    if (!MapperCommand(qv, command)) return false;
+    if (!PlotCourse(qv, origin, target)) return false;
   }
   return true;
 }
@@ -258,9 +275,7 @@ bool PlotAllSectors(Qelvar& qv, const std::string& origin) {
     MarkSeen(qv, t);
     const std::string target = std::to_string(t);
     TargetBox(qv, target, kTargetX);
-    std::string command = "{send F}{FM >}{send " + origin + ";}{TO >}{send " + target + ";}{:}";
-    WriteMapperText(qv, "]");
-    if (!MapperCommand(qv, command)) return false;
+    if (!PlotCourse(qv, origin, target)) return false;
   }
   return true;
 }

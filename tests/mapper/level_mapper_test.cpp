@@ -135,6 +135,30 @@ TEST_F(Mapper, EscInEachLevelLeavesTheFilesAsBefore) {
   EXPECT_EQ(Status(), "Level 2");
 }
 
+TEST_F(Mapper, EscWhileThePlotterAsksStillLeavesTheGameAtItsComputerPrompt) {
+  Connect(1000, {"--latency", "0"});
+  struct Case {
+    const char* text;  // ESC the moment its count-th arrival is received
+    int count;
+  } cases[] = {
+      // The origin goes out, the game asks for the target.
+      {"FM > ", 2},
+      // Between two plots: the next plot's F still goes out, and the game
+      // asks for its origin.
+      {"\r\n: ", 3},
+  };
+  for (const auto& c : cases) {
+    drawn.clear();
+    EscapeWhen(c.text, c.count);
+    // Run reads the game until it stands at its computer prompt again: the
+    // closing Q must not be taken as the sector the plotter asked for.
+    ASSERT_NO_FATAL_FAILURE(Run("1")) << c.text;
+    EXPECT_TRUE(Showed("LD Mapping Aborted!")) << c.text;
+    EXPECT_FALSE(Exists("GAME.LD")) << c.text;
+    EXPECT_EQ(qv().macro.AbortKey, "\x1b");
+  }
+}
+
 TEST_F(Mapper, StatusFlowsAndRefusalsKeepWhatIsThere) {
   Connect(1000, {"--latency", "0"});
   // Levels 2 and 3 before level 1.
