@@ -2,6 +2,8 @@
 // key script (F4, the item letters, the answers; F5), over a universe the
 // practice game wrote with --truth. Every report and panel is checked
 // against searches written here, over the truth files themselves.
+#include "support/whole_run.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -24,11 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSize = 1000;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -150,13 +147,7 @@ class WholeRun : public ::testing::Test {
     fs::remove_all(dir_, ignored);
   }
   int Run(const std::string& keys) {
-    std::ofstream(dir_ / "keys.txt", std::ios::binary) << keys;
-    std::string command = "cd '" + dir_.string() +
-                          "' && timeout 60 '" QV_BINARY_DIR
-                          "/qelvar' UNI --headless --fast-clock --seed 1 --keys keys.txt --text-log text.log "
-                          "--screenshot shot.png > out.txt 2> err.txt";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunQelvar(dir_, "UNI --text-log text.log --screenshot shot.png", keys);
   }
   // The report's lines after its dated first line.
   std::vector<std::string> Body(const std::string& file) {

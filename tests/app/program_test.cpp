@@ -23,22 +23,11 @@
 #include "support/flood_peer.h"
 #include "support/image_compare.h"
 #include "support/telnet_peer.h"
+#include "support/whole_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path &path, const std::string &text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 // What a telnet client sent, with the telnet commands taken out.
 std::string WithoutTelnet(const std::string &raw) {
@@ -162,8 +151,7 @@ class ProgramRun : public ::testing::Test {
                           " --headless --fast-clock --seed 1 --keys " + keysFile +
                           (textLog ? " --text-log text.log" : "") + " --screenshot " + screenshot +
                           " > out.txt 2> err.txt";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return Shell(command);
   }
   // Starts qelvar in the test directory without waiting for it.
   pid_t Start(const std::vector<std::string> &args, const std::string &keys) {

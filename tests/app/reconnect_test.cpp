@@ -10,53 +10,28 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "practice/practice_client.h"
+#include "support/whole_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 class Reconnect : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qv-reconnect-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(dir_.empty());
     // A game seen before, without a line of its own.
-    std::ofstream(dir_ / "TRIP.cfg", std::ios::binary)
-        << " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
+    WriteFile(dir_ / "TRIP.cfg", " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n");
   }
   int Run(const std::string& args, const std::string& keys) {
-    std::ofstream(dir_ / "keys.txt", std::ios::binary) << keys;
-    std::string command = "cd '" + dir_.string() + "' && timeout 60 '" QV_BINARY_DIR "/qelvar' trip " + args +
-                          " --headless --fast-clock --seed 1 --keys keys.txt --text-log text.log"
-                          " > out.txt 2> err.txt";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunQelvar(dir_, "trip " + args + " --text-log text.log", keys);
   }
-  fs::path dir_;
+  ScratchFolder folder_{"qv-reconnect"};
+  const fs::path dir_ = folder_.path();
 };
 
 constexpr const char* kWelcome = "<until Welcome to the practice game>";

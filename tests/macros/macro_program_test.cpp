@@ -14,21 +14,11 @@
 #include <vector>
 
 #include "practice/practice_client.h"
+#include "support/whole_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // The practice universe as its truth file lists it: warps and port classes.
 struct Universe {
@@ -116,16 +106,13 @@ class MacroProgram : public ::testing::Test {
   }
   // Runs qelvar against the game; its exit status, and how long it took.
   int Run(int port, const std::string& keys, double* seconds = nullptr) {
-    WriteFile(dir_ / "keys.txt", keys);
-    std::string command =
-        "cd '" + dir_.string() +
-        "' && timeout 60 '" QV_BINARY_DIR "/qelvar' GAME --connect 127.0.0.1:" + std::to_string(port) +
-        " --headless --fast-clock --seed 1 --keys keys.txt --text-log text.log"
-        " --screenshot shot.png > out.txt 2> err.txt";
     auto start = std::chrono::steady_clock::now();
-    int status = std::system(command.c_str());
+    int status = RunQelvar(
+        dir_,
+        "GAME --connect 127.0.0.1:" + std::to_string(port) + " --text-log text.log --screenshot shot.png",
+        keys);
     if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
   }
   // What the terminal drew, character after character, as one text.
   std::string TerminalText() {
@@ -140,11 +127,6 @@ class MacroProgram : public ::testing::Test {
       if (y < 200 && at + 1 == line.size()) text += line[at];
     }
     return text;
-  }
-  int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
   }
   fs::path dir_;
 };

@@ -21,19 +21,13 @@
 #include <vector>
 
 #include "practice/practice_client.h"
+#include "support/whole_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -48,12 +42,6 @@ std::vector<std::string> Lines(const std::string& text) {
   }
   if (!line.empty()) lines.push_back(line);
   return lines;
-}
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
 }
 
 // A number with thousands separators, as the game writes credits.
@@ -174,14 +162,9 @@ class RoutineRun : public ::testing::Test {
   }
   // Runs qelvar against the game with the key script; its exit status.
   int Run(const std::string& keys, int seconds = 90) {
-    std::ofstream(dir_ / "keys.txt", std::ios::binary) << keys;
-    const std::string command =
-        "cd '" + dir_.string() + "' && timeout " + std::to_string(seconds) + " '" +
-        QV_BINARY_DIR "/qelvar' TRIP --connect 127.0.0.1:" + std::to_string(game_->port()) +
-        " --headless --fast-clock --seed 1 --keys keys.txt --text-log text.log"
-        " > out.txt 2> err.txt";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunQelvar(dir_,
+                     "TRIP --connect 127.0.0.1:" + std::to_string(game_->port()) + " --text-log text.log",
+                     keys, seconds);
   }
   std::string Log() { return Slurp(dir_ / "run.LOG"); }
   std::string Err() { return Slurp(dir_ / "err.txt"); }

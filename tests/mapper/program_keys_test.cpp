@@ -9,6 +9,7 @@
 
 #include "practice/practice_client.h"
 #include "support/core_fixture.h"
+#include "support/whole_run.h"
 
 namespace {
 
@@ -22,13 +23,7 @@ class ProgramKeys : public CoreFixture {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   int Run(int port, const std::string& keys) {
-    Write("keys.txt", keys);
-    const std::string command =
-        "cd '" + dir().string() +
-        "' && timeout 60 '" QV_BINARY_DIR "/qelvar' TRIP --connect 127.0.0.1:" + std::to_string(port) +
-        " --headless --fast-clock --seed 1 --keys keys.txt > out.txt 2> err.txt";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunQelvar(dir(), "TRIP --connect 127.0.0.1:" + std::to_string(port), keys);
   }
 };
 

@@ -13,17 +13,11 @@
 #include <vector>
 
 #include "support/image_compare.h"
+#include "support/whole_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class MenusRun : public ::testing::Test {
  protected:
@@ -40,12 +34,7 @@ class MenusRun : public ::testing::Test {
   }
   // Runs qelvar offline in the test directory; returns its exit status.
   int Run(const std::string& keys, const std::string& log) {
-    std::ofstream(dir_ / "keys.txt", std::ios::binary) << keys;
-    std::string command = "cd '" + dir_.string() + "' && timeout 60 '" QV_BINARY_DIR "/qelvar' ALPHA" +
-                          " --headless --fast-clock --seed 1 --keys keys.txt --text-log " + log +
-                          " > out.txt 2> err.txt";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunQelvar(dir_, "ALPHA --text-log " + log, keys);
   }
   // The control centre's rectangle of a screenshot (the lamps beside it turn with the clock).
   std::vector<uint32_t> Centre(const std::string& png) {

@@ -11,24 +11,13 @@
 #include <sstream>
 
 #include "practice_client.h"
+#include "support/whole_run.h"
 
 namespace fs = std::filesystem;
 using practice_test::Client;
 using practice_test::PracticeServer;
 
 namespace {
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void Write(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 struct Universe {
   std::map<int, std::vector<int>> warps;
@@ -78,15 +67,11 @@ Outcome Play(const fs::path& dir, const std::string& latency, const std::string&
   PracticeServer game({"--seed", "7", "--latency", latency});
   Outcome o;
   if (game.port() <= 0) return o;
-  Write(dir / "TRIP.cfg", cfg);
-  Write(dir / "keys.txt", keys);
-  std::string command =
-      "cd '" + dir.string() +
-      "' && timeout 60 '" QV_BINARY_DIR "/qelvar' TRIP --connect 127.0.0.1:" + std::to_string(game.port()) +
-      " --headless --fast-clock --seed 1 --keys keys.txt --text-log text.log"
-      " --sound-log sound.log > out.txt 2> err.txt";
-  int status = std::system(command.c_str());
-  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  WriteFile(dir / "TRIP.cfg", cfg);
+  o.status = RunQelvar(dir,
+                       "TRIP --connect 127.0.0.1:" + std::to_string(game.port()) +
+                           " --text-log text.log --sound-log sound.log",
+                       keys);
   o.capture = Slurp(dir / "trip.LOG");
   o.sounds = Slurp(dir / "sound.log");
   o.errors = Slurp(dir / "err.txt");
