@@ -101,26 +101,7 @@ bool WriteUtilityFile(Qelvar& qv, const UtilityEntries& entries) {
   return ok;
 }
 
-int PickEntryNumber(Qelvar& qv, int count) {
-  Display& d = qv.platform.display;
-  count = std::clamp(count, 1, 9);
-  // Drawn by exclusive-or, so drawing the numbers again takes them away.
-  auto numbers = [&] {
-    for (int i = 1; i <= count; ++i) {
-      d.Locate(i + 2, 2);
-      d.Print(" " + std::to_string(i), 131);
-    }
-  };
-  numbers();
-  int chosen = 0;
-  while (chosen == 0) {
-    const std::string key = WaitKey(qv);
-    if (key.empty() || qv.core.shuttingDown) return 0;
-    if (key.size() == 1 && key[0] >= '1' && key[0] < '1' + count) chosen = key[0] - '0';
-  }
-  numbers();
-  return chosen + 2;
-}
+int PickEntryNumber(Qelvar& qv, int count) { return ChooseLine(qv, count); }
 
 bool UtilityMenu(Qelvar& qv) {
   Display& d = qv.platform.display;

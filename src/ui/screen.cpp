@@ -203,7 +203,7 @@ int ChooseLine(Qelvar& qv, int count) {
   int digit = 0;
   while (digit == 0) {
     const std::string key = WaitKey(qv);
-    if (key.empty()) return 3;  // no key will come any more
+    if (key.empty() || qv.core.shuttingDown) return 0;  // no key will come any more
     if (key.size() == 1 && key[0] >= '1' && key[0] < '1' + count) digit = key[0] - '0';
   }
   numbers();

@@ -51,7 +51,8 @@ void ShowMessage(Qelvar& qv, std::string_view text, int toneFlag = 0);
 // characters themselves.
 std::string EditField(Qelvar& qv, int maxLength, int row, int column, int colourValue, int clearFromX,
                       bool masked = false);
-// Numbers 1..count at rows 3..count+2; returns the chosen row (digit + 2).
+// Numbers 1..count at rows 3..count+2; returns the chosen row (digit + 2),
+// or 0 when the program shuts down while it waits.
 int ChooseLine(Qelvar& qv, int count);
 
 // Ctrl-Z: between the split layout (terminal rows 1..24 over the panel) and the
