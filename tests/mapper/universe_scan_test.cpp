@@ -7,6 +7,7 @@
 
 #include "core/text.h"
 #include "mapper/mapper_fixture.h"
+#include "terminal/gametext.h"
 #include "ui/screen.h"
 
 namespace {
@@ -147,6 +148,45 @@ TEST_F(Scan, AtAnotherPromptOrOfflineNothingIsWritten) {
   UniverseScan(qv());
   EXPECT_TRUE(Showed("You need to be on-line to run this feature."));
   EXPECT_FALSE(Exists("GAME.SCT"));
+}
+
+// The sector report of a real 20,000-sector game, as its server sent it,
+// taken whole: every line the game sent is a line of the sector file.
+class RealScan : public MacroFixture {
+ protected:
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir() / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(RealScan, TheSectorReportOfARealGameIsStoredLineForLine) {
+  std::vector<std::string> chunks =
+      gametext::Chunks("mrdon-twist_integration-parsing_sector_report_data@cb38ebc.txt");
+  if (chunks.size() < 2) GTEST_SKIP() << "no real game text here";
+  // The first read is the prompt the access sequence brought; the last one
+  // ends at the next prompt, whose trailing blank the capture lost (its read
+  // is one byte longer than the text it shows).
+  ASSERT_EQ(chunks.front(), "\r\n: ");
+  std::string report;
+  for (size_t i = 1; i < chunks.size(); ++i) report += chunks[i];
+  ASSERT_TRUE(report.ends_with("\r\n:"));
+  report += ' ';
+  qv().core.GameName = "GAME";
+  qv().cfg.UniverseSize = 20000;
+  qv().term.PromptContext = 2;
+  const std::string access = "\xed\xf9\xe2\xee\xf7\xeb";
+  Game({{access, chunks.front()},
+        {"I", report},
+        {"R", "\r\n: "},
+        {"Q", "\r\nComputer command [TL=00:00:00]:[2142] (?=Help)? "}});
+  UniverseScan(qv());
+  StopFeeding();
+  EXPECT_EQ(peer->TakeSent(), access + "IRQ");
+  std::string expected = report.substr(0, report.size() - 2);
+  EXPECT_EQ(Read("GAME.SCT"), expected);
+  EXPECT_EQ(Read("GAME.PRT"), "\r\n");
+  EXPECT_FALSE(Showed("Scan aborted! GAME.SCT and GAME.PRT left as they were."));
 }
 
 TEST(ScanBar, StepsAreSizedForBothReports) {
