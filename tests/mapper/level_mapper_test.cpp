@@ -107,6 +107,10 @@ TEST_F(Mapper, EscInEachLevelLeavesTheFilesAsBefore) {
 
   Run("1");
   const std::string level1 = Read("GAME.LD");
+  // Level 3 before level 2 is refused and changes nothing.
+  Run("3");
+  EXPECT_TRUE(Showed("You need to do Level 2 first. Now Aborting Level 3!"));
+  EXPECT_EQ(Read("GAME.LD"), level1);
   // Level 2: the route file keeps level 1; its scratch file goes.
   EscapeWhen("TO >", 3);
   drawn.clear();
