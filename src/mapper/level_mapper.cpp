@@ -66,13 +66,14 @@ bool Interrogate(Qelvar& qv) {
 // asking for a sector, where the closing Q would be taken as the answer and
 // the game left inside the plotter: the questions still open are answered
 // first, so that the plot ends at the interrogation prompt. A second ESC
-// gives that up too (a game that stopped answering). AbortKey holds ESC
-// afterwards either way.
+// gives that up too (a game that stopped answering); after a dropped line
+// there is no one to answer. AbortKey holds ESC afterwards either way.
 bool PlotCourse(Qelvar& qv, const std::string& origin, const std::string& target) {
   std::string command = "{send F}{FM >}{send " + origin + ";}{TO >}{send " + target + ";}{:}";
   WriteMapperText(qv, "]");
   if (MapperCommand(qv, command)) return true;
-  if (Stopping(qv) || command.find("{send") == std::string::npos) return false;
+  if (Stopping(qv) || qv.platform.line.CarrierLost() == 1 || command.find("{send") == std::string::npos)
+    return false;
   const std::string abort = qv.macro.AbortKey;
   qv.macro.AbortKey.clear();
   MapperCommand(qv, command);

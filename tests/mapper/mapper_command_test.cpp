@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "macros/macro_fixture.h"
+#include "mapper/level_mapper.h"
 #include "menus/configuration.h"
 
 namespace {
@@ -78,6 +79,21 @@ TEST_F(Command, TheAvoidsQuestionGetsOneEnter) {
   EXPECT_TRUE(
       Run("{send F}{:}", {{"F", "\r\nDo you wish to clear some avoids? "}, {"\r", "\r\n1 > 2\r\n: "}}));
   EXPECT_EQ(peer->TakeSent(), "F\r");
+}
+
+TEST_F(Command, OneEscEndsAPlotWhoseGameHasGone) {
+  // The plotter asked for the origin, and the line dropped before it asked
+  // for the target: there is no question left to answer, so the first ESC
+  // ends the plotting and the second one is still to come.
+  qv().term.WatchMode = 6;
+  ClearSeenMarks(qv());
+  peer->Push("\r\nFM > ");
+  peer->HangUp();
+  Keys("<wait 200><Esc><wait 2000><Esc>");
+  EXPECT_FALSE(PlotAllSectors(qv(), "1"));
+  EXPECT_EQ(qv().macro.AbortKey, "\x1b");
+  EXPECT_FALSE(TestKeys(platform()).Empty());
+  qv().term.WatchMode = 0;
 }
 
 TEST_F(Command, AStaleEscSendsTheFirstTextOnly) {
