@@ -93,6 +93,7 @@ bool ReconnectLine(Qelvar& qv) {
     return false;
   }
   p.line.Open(qv.cfg.commPort, qv.cfg.irq, 0, 0, qv.cfg.baudRate, qv.cfg.handshaking, false);
+  EndDroppedLine(qv);
   // A line that worked is the game's line from now on, and the notices of a
   // drop can show again at the next one.
   qv.core.commandLineLine = setting;

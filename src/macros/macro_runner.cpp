@@ -303,24 +303,33 @@ void DropRestOfElement(std::string& macroText, bool wordEndedElement) {
 bool StartsWith(const std::string& s, std::string_view prefix) { return s.starts_with(prefix); }
 bool EndsWith(const std::string& s, std::string_view suffix) { return s.ends_with(suffix); }
 
-// The responders' conditions on the line being received.
-bool OfferAsked(const std::string& line) { return EndsWith(line, " ? "); }
+// The responders' conditions on the line being received. A question
+// answered once stays answered while it stands at the end of the same line
+// (an offer) or heads the same line ("Stop in", "Mined S").
 bool TradeQuestion(const std::string& line) { return EndsWith(line, ")? ") || EndsWith(line, "N] "); }
+bool OfferAsked(const Qelvar& qv) {
+  const TerminalState& t = qv.term;
+  return EndsWith(t.LineBuffer, " ? ") &&
+         !(qv.macro.offerAnsweredLine == t.lineNumber && qv.macro.offerAnsweredLength == t.LineBuffer.size());
+}
+bool LineStartsWith(const Qelvar& qv, std::string_view question) {
+  return qv.macro.lineStartAnswered != qv.term.lineNumber && StartsWith(qv.term.LineBuffer, question);
+}
 
 // True when the responder of the current mode has something to answer on the
 // line as it stands.
-bool ResponderDue(const MacroState& m, const std::string& line) {
-  switch (m.ResponderMode) {
+bool ResponderDue(const Qelvar& qv) {
+  switch (qv.macro.ResponderMode) {
     case 2:
-      return StartsWith(line, "Stop in");
+      return LineStartsWith(qv, "Stop in");
     case 3:
-      return OfferAsked(line);
+      return OfferAsked(qv);
     case 35:
-      return OfferAsked(line) || TradeQuestion(line);
+      return OfferAsked(qv) || TradeQuestion(qv.term.LineBuffer);
     case 4:
-      return StartsWith(line, "Mined S");
+      return LineStartsWith(qv, "Mined S");
     case 24:
-      return StartsWith(line, "Stop in") || StartsWith(line, "Mined S");
+      return LineStartsWith(qv, "Stop in") || LineStartsWith(qv, "Mined S");
     default:
       return false;
   }
@@ -328,38 +337,32 @@ bool ResponderDue(const MacroState& m, const std::string& line) {
 
 // The port asked for an offer: the step itself answered the first question
 // with its first offer, so that one is only marked; every later one gets the
-// next counter-offer. The blank added to the line keeps the same question
-// from being answered twice.
+// next counter-offer.
 void AnswerOffer(Qelvar& qv) {
   MacroState& m = qv.macro;
-  std::string& line = qv.term.LineBuffer;
-  if (!OfferAsked(line)) return;
+  if (!OfferAsked(qv)) return;
   if (m.OfferSeen) qv.platform.line.SendText(CounterOffer(qv) + "\r");
-  line += ' ';
+  m.offerAnsweredLine = qv.term.lineNumber;
+  m.offerAnsweredLength = qv.term.LineBuffer.size();
   m.OfferSeen = true;
 }
 
-void AnswerStopIn(Qelvar& qv) {
-  std::string& line = qv.term.LineBuffer;
-  if (StartsWith(line, "Stop in")) {
-    qv.platform.line.SendText("\r");
-    line.insert(0, " ");
-  }
+// A line that begins with `question` gets `answer`, once.
+void AnswerLineStart(Qelvar& qv, std::string_view question, std::string_view answer) {
+  if (!LineStartsWith(qv, question)) return;
+  qv.platform.line.SendText(answer);
+  qv.macro.lineStartAnswered = qv.term.lineNumber;
 }
+
+void AnswerStopIn(Qelvar& qv) { AnswerLineStart(qv, "Stop in", "\r"); }
 
 // A mined sector on the way: the game asks whether to avoid it from now on;
 // "N" keeps the route open.
-void AnswerMined(Qelvar& qv) {
-  std::string& line = qv.term.LineBuffer;
-  if (StartsWith(line, "Mined S")) {
-    qv.platform.line.SendText("N");
-    line.insert(0, " ");
-  }
-}
+void AnswerMined(Qelvar& qv) { AnswerLineStart(qv, "Mined S", "N"); }
 
 void Respond(Qelvar& qv) {
   MacroState& m = qv.macro;
-  std::string& line = qv.term.LineBuffer;
+  const std::string& line = qv.term.LineBuffer;
   switch (m.ResponderMode) {
     case 2:
       AnswerStopIn(qv);
@@ -399,7 +402,7 @@ bool AfterByte(Qelvar& qv) {
     m.waiting = m.ResponderMode == 1 && line.size() > 2;
     stop = !m.waiting;
   }
-  return stop || (m.ResponderMode != 0 && ResponderDue(m, line));
+  return stop || (m.ResponderMode != 0 && ResponderDue(qv));
 }
 
 }  // namespace

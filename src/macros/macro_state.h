@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "macros/routine_state.h"
@@ -40,6 +42,13 @@ struct MacroState {
   std::string HaggleSign;
   bool OfferSeen = false;
   std::string TradeEnded;
+  // The responders answer a question once. They remember where they
+  // answered (the terminal's line number, and for an offer how long the line
+  // was then) instead of marking LineBuffer, whose text goes on to History
+  // and the capture file as the game sent it.
+  uint64_t offerAnsweredLine = UINT64_MAX;
+  size_t offerAnsweredLength = 0;
+  uint64_t lineStartAnswered = UINT64_MAX;
 
   // The built-in routines' working values.
   RoutineState routine;

@@ -171,7 +171,7 @@ Interrogation EnterInterrogation(Qelvar& qv) {
 bool OpenMapperFile(Qelvar& qv, const std::string& name, bool append) {
   MapperState& m = qv.mapper;
   CloseMapperFile(qv);
-  m.openFile.reset(std::fopen(qv.platform.host.Resolve(name).c_str(), append ? "ab" : "wb"));
+  m.openFile.reset(std::fopen(qv.platform.host.Resolve(name).c_str(), append ? "abe" : "wbe"));
   m.openFileName = name;
   m.writeFailed = false;
   return m.openFile != nullptr;

@@ -21,8 +21,10 @@ void WriteLine(std::FILE* f, std::string_view line) {
   std::fwrite("\r\n", 1, 2, f);
 }
 
+// The log and the recording stay open while the shell and the utility menu
+// run the player's programs; "e" (close on exec) keeps them from those.
 std::FILE* OpenInCurrentDirectory(Qelvar& qv, std::string_view name, const char* mode) {
-  return std::fopen(qv.platform.host.Resolve(name).c_str(), mode);
+  return std::fopen(qv.platform.host.Resolve(name).c_str(), (std::string(mode) + "e").c_str());
 }
 
 // The log name as typed: leading blanks gone, at most 8 characters, anything
@@ -220,6 +222,14 @@ void NoteLineDropped(Qelvar& qv) {
   if (!qv.term.lineUp) return;
   qv.term.lineUp = false;
   KeepPartialLine(qv);
+}
+
+void EndDroppedLine(Qelvar& qv) {
+  TerminalState& t = qv.term;
+  if (!t.LineBuffer.empty()) HistoryAdd(qv, t.LineBuffer);
+  t.LineBuffer.clear();
+  ++t.lineNumber;
+  t.captureKept = 0;
 }
 
 void CloseCaptureAndRecording(Qelvar& qv) {

@@ -27,5 +27,10 @@ void KeepPartialLine(Qelvar& qv);
 // The main loop, each pass the carrier is lost: keeps the partial line once
 // for every time the line was up and dropped.
 void NoteLineDropped(Qelvar& qv);
+// A line that dropped is open again: the unfinished line the old connection
+// left (kept in the log already) goes to History as a line of its own, and
+// the new connection's text starts a new one. The recording holds the bytes
+// as they came and is left as it is.
+void EndDroppedLine(Qelvar& qv);
 // Shut-down: keeps the partial line, then closes the capture file and the recording.
 void CloseCaptureAndRecording(Qelvar& qv);

@@ -185,6 +185,7 @@ void LongLineRule(Qelvar& qv) {
   CaptureWrite(qv, t.LineBuffer);
   HistoryAdd(qv, t.LineBuffer);
   t.LineBuffer.assign(1, ' ');
+  ++t.lineNumber;
 }
 
 // Moves the terminal window up one row; the freed bottom row gets a few stars.
@@ -215,6 +216,7 @@ void LineFeed(Qelvar& qv) {
     d.Locate(bottom, 1);
   }
   t.LineBuffer.clear();
+  ++t.lineNumber;
   t.captureKept = 0;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,6 +18,10 @@ using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 struct TerminalState {
   std::string LineBuffer;  // the line being received, no CR, no LF
+  // Counts the lines begun: LineBuffer starts anew at every line feed and at
+  // the long-line cut. Whoever keeps a mark on the current line keeps its
+  // number with it, so that LineBuffer itself holds only what the game sent.
+  uint64_t lineNumber = 0;
   // The last 100 completed lines, kept as a ring: entry 1 (the oldest) is at
   // historyStart, and a new line overwrites the oldest in place instead of
   // moving the other 99. Read them through HistoryLine.

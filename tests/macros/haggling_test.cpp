@@ -116,6 +116,14 @@ TEST_F(Haggling, HaggleSendsTheFirstOfferAndAnswersEveryLaterQuestion) {
     EXPECT_EQ(qv().term.PromptTable[17], " 977");
     EXPECT_EQ(qv().macro.ResponderMode, 0);
     EXPECT_EQ(qv().macro.HaggleSign, "-");
+    // The answered questions stand in History as the game wrote them: the
+    // responder keeps its marks to itself.
+    for (int i = 1; i <= qv().term.historyCount; ++i) {
+      const std::string& line = HistoryLine(qv(), i);
+      if (line.rfind("Your offer [", 0) == 0) {
+        EXPECT_EQ(line, line.substr(0, line.find("] ? ") + 4) + "999");
+      }
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include "macros/macro_fixture.h"
 #include "menus/configuration.h"
 #include "terminal/line_pump.h"
+#include "terminal/terminal.h"
 
 namespace {
 
@@ -278,6 +279,12 @@ TEST_F(Runner, ResponderModes) {
     qv().macro.ResponderMode = c.mode;
     EXPECT_EQ(Run("{send w}{x}", c.game), c.sent) << c.mode;
     EXPECT_EQ(qv().macro.ResponderMode, 0) << "every run ends with no responder";
+    // The answered line goes on to History as the game sent it.
+    std::string lines = c.game.substr(0, c.game.rfind("\r\n"));
+    size_t last = lines.rfind("\r\n");
+    EXPECT_EQ(HistoryLine(qv(), qv().term.historyCount),
+              last == std::string::npos ? lines : lines.substr(last + 2))
+        << c.mode;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "terminal/capture.h"
 
+#include <fcntl.h>
+
 #include "platform/memory_line.h"
 #include "terminal/line_pump.h"
 #include "terminal_fixture.h"
@@ -39,6 +41,8 @@ TEST_F(RecordTest, RecordingHoldsEachReceivedLineFollowedByItsLf) {
   auto peer = Connect(*platform);
   RecordToggle(qv);
   ASSERT_EQ(qv.term.RecordState, 2);
+  ASSERT_TRUE(qv.term.recordFile);
+  EXPECT_NE(fcntl(fileno(qv.term.recordFile.get()), F_GETFD) & FD_CLOEXEC, 0);
   peer->Push("Hello\r\n\nWorld\r\nnot finished");
   Receive(qv);
   RecordToggle(qv);
@@ -174,6 +178,29 @@ TEST_F(RecordTest, LineDroppedMidLineLosesNothing) {
   EXPECT_EQ(replay.term.LineBuffer, "See");
 }
 
+// Connecting again after a drop is a new stream: the old connection's
+// unfinished prompt is a line of its own in History, as it is in the log, and
+// the new connection's greeting starts a line.
+TEST_F(RecordTest, ANewConnectionStartsANewLine) {
+  auto peer = Connect(*platform);
+  Type("again");
+  CaptureToggle(qv);
+  peer->Push("Command [TL=00:00:00]:[39] (?=Help)? : ");
+  Receive(qv);
+  peer->HangUp();
+  Receive(qv);
+  peer = Connect(*platform);
+  EndDroppedLine(qv);
+  peer->Push("Welcome back\r\n");
+  Receive(qv);
+  ASSERT_GE(qv.term.historyCount, 2);
+  EXPECT_EQ(HistoryLine(qv, qv.term.historyCount - 1), "Command [TL=00:00:00]:[39] (?=Help)? : ");
+  EXPECT_EQ(HistoryLine(qv, qv.term.historyCount), "Welcome back");
+  const std::string header = platform->clock.Date() + "      " + std::string(29, '*') + "\r\n";
+  EXPECT_EQ(ScratchDirectory::Read("again.LOG"),
+            header + "Command [TL=00:00:00]:[39] (?=Help)? : \r\nWelcome back\r\n");
+}
+
 TEST_F(RecordTest, DamagedRecordingWithoutLineEndsPlaysToItsEnd) {
   {
     std::ofstream rec("qvrecord.qvt", std::ios::binary);
@@ -237,6 +264,10 @@ TEST_F(CaptureTest, LogHoldsHeaderAndCompletedLines) {
   EXPECT_EQ(bar.front(), "14 Enter the filename (an ext of .LOG will be added) for your Starlog: ");
   EXPECT_EQ(Pixel(kF3X, kF3Y), 8);
   Feed("\x1b[1;32mSector  \x1b[33m: 286\r\x1b[0m\n\r\nCommand [TL=00:00:00]:[286] (?=Help)? : ");
+  // The open log is not handed on to the programs the shell and the utility
+  // menu start.
+  ASSERT_TRUE(qv.term.captureFile);
+  EXPECT_NE(fcntl(fileno(qv.term.captureFile.get()), F_GETFD) & FD_CLOEXEC, 0);
   CaptureToggle(qv);
   EXPECT_EQ(Pixel(kF3X, kF3Y), 15);
   Feed("Q\r\nafter the log\r\n");
