@@ -39,51 +39,26 @@ void RunFeature(Qelvar& qv, F&& feature) {
 
 bool CarrierPresent(Qelvar& qv) { return qv.platform.line.CarrierLost() != 1; }
 
-// --- The features the keys start ----------------------------------------
-// Each is the seam its feature plugs into; an empty one means the feature is
-// not part of this build yet, and its key says so on the message bar.
-
-const std::function<void(Qelvar&)> kPrinterMenu = PrintFiles;               // Ctrl-P
-const std::function<void(Qelvar&)> kUniverseScan = UniverseScan;            // Ctrl-C
-const std::function<void(Qelvar&)> kShipsLibrary = ShipsLibrary;            // F1
-const std::function<void(Qelvar&)> kShipControl = ShipControlCenter;        // F2
-const std::function<void(Qelvar&)> kDataMenu = DataMenu;                    // F4
-const std::function<void(Qelvar&)> kSectorMap = SectorMapScreen;            // F5
-const std::function<void(Qelvar&)> kLevelMapper = LevelDiagramMapper;       // F6
-const std::function<void(Qelvar&)> kMacroMenu = MacroMenu;                  // F7
-const std::function<void(Qelvar&)> kShell = [](Qelvar& qv) { Shell(qv); };  // F9
-const std::function<bool(Qelvar&)> kUtilityMenu = UtilityMenu;              // F10
 // Every other extended key: an Alt key of a macro slot runs its macro; the
 // keys that are not slots' belong to the built-in routines.
-const std::function<void(Qelvar&, const std::string&)> kMacroEngine = [](Qelvar& qv, const std::string& key) {
+void MacroEngine(Qelvar& qv, const std::string& key) {
   if (RunKeyMacro(qv, key)) return;
   RunAutomationRoutine(qv, key);
-};
+}
 
 }  // namespace
-
-void NotInThisBuild(Qelvar& qv, std::string_view feature) {
-  ShowMessage(qv, std::string(feature) + " is not in this build yet.");
-}
-
-void StartFeature(Qelvar& qv, const std::function<void(Qelvar&)>& feature, std::string_view name) {
-  if (feature)
-    RunFeature(qv, [&] { feature(qv); });
-  else
-    NotInThisBuild(qv, name);
-}
 
 void OrdinaryKeyDispatch(Qelvar& qv, const std::string& key) {
   if (key.size() != 1) return;
   switch (static_cast<unsigned char>(key[0])) {
     case 16:
-      StartFeature(qv, kPrinterMenu, "The printer menu");
+      RunFeature(qv, [&] { PrintFiles(qv); });
       break;
     case 2:
       RunFeature(qv, [&] { RecordToggle(qv); });
       break;
     case 3:
-      StartFeature(qv, kUniverseScan, "The universe scan");
+      RunFeature(qv, [&] { UniverseScan(qv); });
       break;
     case 25:
       RunFeature(qv, [&] { ReloadMenu(qv); });
@@ -116,46 +91,37 @@ void ExtendedKeyDispatch(Qelvar& qv, std::string& key) {
   int scan = static_cast<unsigned char>(key[1]);
   switch (scan) {
     case Scan::F1:
-      StartFeature(qv, kShipsLibrary, "The ship's library");
+      RunFeature(qv, [&] { ShipsLibrary(qv); });
       break;
     case Scan::F1 + 1:
-      StartFeature(qv, kShipControl, "The ship control centre");
+      RunFeature(qv, [&] { ShipControlCenter(qv); });
       break;
     case Scan::F1 + 2:
       RunFeature(qv, [&] { CaptureToggle(qv); });
       break;
     case Scan::F1 + 3:
-      StartFeature(qv, kDataMenu, "The data menu");
+      RunFeature(qv, [&] { DataMenu(qv); });
       break;
     case Scan::F1 + 4:
-      if (kSectorMap)
-        SectorMapFramed(qv, kSectorMap);
-      else
-        NotInThisBuild(qv, "The sector map");
+      SectorMapFramed(qv, SectorMapScreen);
       break;
     case Scan::F1 + 5:
-      StartFeature(qv, kLevelMapper, "The level-diagram mapper");
+      RunFeature(qv, [&] { LevelDiagramMapper(qv); });
       break;
     case Scan::F1 + 6:
-      StartFeature(qv, kMacroMenu, "The macro menu");
+      RunFeature(qv, [&] { MacroMenu(qv); });
       break;
     case Scan::F1 + 7:
       ConfigurationFramed(qv);
       break;
     case Scan::F1 + 8:
-      if (kShell)
-        ShellFramed(qv, kShell);
-      else
-        NotInThisBuild(qv, "The shell");
+      ShellFramed(qv, [](Qelvar& q) { Shell(q); });
       break;
     case Scan::F10:
-      if (kUtilityMenu)
-        UtilityFramed(qv, kUtilityMenu);
-      else
-        NotInThisBuild(qv, "The utility menu");
+      UtilityFramed(qv, UtilityMenu);
       break;
     default:
-      if (kMacroEngine) MacroKeyFramed(qv, key, kMacroEngine);
+      MacroKeyFramed(qv, key, MacroEngine);
       break;
   }
   key.clear();

@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 
 struct Qelvar;
 
@@ -16,13 +15,6 @@ void OrdinaryKeyDispatch(Qelvar& qv, const std::string& key);
 // A two-character key (byte 0, scan code): F1..F10 start the feature screens,
 // every other extended key goes to the macro engine. Empties the key.
 void ExtendedKeyDispatch(Qelvar& qv, std::string& key);
-
-// A key whose feature is not part of this build: "NAME is not in this build
-// yet." on the message bar, so the player knows the key was heard.
-void NotInThisBuild(Qelvar& qv, std::string_view feature);
-// Runs the feature a key starts (a failure it throws is shown as a message),
-// or says it is not in this build when its seam is empty.
-void StartFeature(Qelvar& qv, const std::function<void(Qelvar&)>& feature, std::string_view name);
 
 // Ctrl-Y: reload the configuration, the database or both.
 void ReloadMenu(Qelvar& qv);

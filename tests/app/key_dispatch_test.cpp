@@ -213,16 +213,4 @@ TEST_F(Dispatch, ReloadMenuWaitsForCDOrA) {
   EXPECT_EQ(peer->TakeSent(), "");
 }
 
-TEST_F(Dispatch, AFeatureNotInThisBuildSaysSoAndOneThatIsRuns) {
-  StartFeature(qv(), nullptr, "The data menu");
-  const std::string said = "The data menu is not in this build yet.";
-  EXPECT_TRUE(Drew(std::to_string((640 - 8 * int(said.size())) / 2) + " 337 14 9 " + said));
-  bool ran = false;
-  drawn.clear();
-  StartFeature(
-      qv(), [&](Qelvar&) { ran = true; }, "The data menu");
-  EXPECT_TRUE(ran);
-  EXPECT_TRUE(drawn.empty());
-}
-
 }  // namespace
