@@ -5,7 +5,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,6 +26,7 @@
 #include "database/universe.h"
 #include "platform/platform.h"
 #include "practice/practice_client.h"
+#include "support/practice_truth.h"
 
 namespace {
 
@@ -53,21 +53,7 @@ class Universe {
   std::vector<std::vector<int>> warps;
 
   // Shortest distances from `from` over the warps, -1 where there is no route.
-  std::vector<int> Distances(int from) const {
-    std::vector<int> d(kSize + 1, -1);
-    std::deque<int> queue{from};
-    d[from] = 0;
-    while (!queue.empty()) {
-      int s = queue.front();
-      queue.pop_front();
-      for (int w : warps[s])
-        if (d[w] < 0) {
-          d[w] = d[s] + 1;
-          queue.push_back(w);
-        }
-    }
-    return d;
-  }
+  std::vector<int> Distances(int from) const { return SearchWarps(warps, from).level; }
 
  private:
   Universe() {

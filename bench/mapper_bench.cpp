@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "mapper/universe_scan.h"
 #include "platform/platform.h"
 #include "practice/practice_client.h"
+#include "support/practice_truth.h"
 #include "terminal/line_pump.h"
 
 namespace {
@@ -41,25 +41,6 @@ double WallSeconds() {
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The warps of each sector line of a sector or warp file.
-std::map<int, std::vector<int>> WarpsOf(const std::string& text) {
-  std::map<int, std::vector<int>> warps;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    at = end == std::string::npos ? text.size() : end + 1;
-    int sector = line.size() >= 4 ? std::atoi(line.substr(0, 4).c_str()) : 0;
-    if (sector <= 0) continue;
-    for (size_t slot = 5; slot + 4 <= std::min<size_t>(line.size(), 35); slot += 5) {
-      int w = std::atoi(line.substr(slot, 4).c_str());
-      if (w <= 0) break;
-      warps[sector].push_back(w);
-    }
-  }
-  return warps;
 }
 
 // A QELVAR connected to a fresh practice game, at its main command prompt,
@@ -144,7 +125,7 @@ void BM_UniverseScan(benchmark::State& state) {
     if (!s.AtComputerPrompt())
       return state.SkipWithError("the game did not come back to its computer prompt");
   }
-  if (WarpsOf(s.Read("GAME.SCT")) != WarpsOf(s.Read("TRUTH.SCT")))
+  if (SectorFileWarps(s.Read("GAME.SCT")) != SectorFileWarps(s.Read("TRUTH.SCT")))
     return state.SkipWithError("the sector file is not the universe");
   state.counters["cpu_percent"] = 100.0 * cpu / wall;
   state.counters["bytes"] = static_cast<double>(s.Read("GAME.SCT").size() + s.Read("GAME.PRT").size());
@@ -173,8 +154,8 @@ void BM_LevelDiagramMapper(benchmark::State& state) {
         return state.SkipWithError("the game did not come back to its computer prompt");
     }
     if (LevelStatus(s.qv(), "GAME") != "Finished") return state.SkipWithError("the mapper did not finish");
-    auto truth = WarpsOf(s.Read("TRUTH.SCT"));
-    auto found = WarpsOf(s.Read("GAME.WRP"));
+    auto truth = SectorFileWarps(s.Read("TRUTH.SCT"));
+    auto found = SectorFileWarps(s.Read("GAME.WRP"));
     size_t all = 0, got = 0;
     for (const auto& [sector, warps] : truth) all += warps.size();
     for (const auto& [sector, warps] : found)

@@ -8,12 +8,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +19,7 @@
 #include "platform/platform.h"
 #include "platform/telnet.h"
 #include "practice/practice_client.h"
+#include "support/practice_truth.h"
 #include "terminal/line_pump.h"
 
 namespace {
@@ -57,43 +54,6 @@ class PlainText {
   std::string text_;
 };
 
-// The warps and port classes of the universe as --truth wrote it.
-struct Truth {
-  std::map<int, std::vector<int>> warps;
-  std::map<int, int> portClass;
-  explicit Truth(const std::filesystem::path& sct) {
-    std::ifstream in(sct, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.size() < 4) continue;
-      int sector = std::atoi(line.substr(0, 4).c_str());
-      std::istringstream fields(line.substr(4, std::min<size_t>(line.size(), 35) - 4));
-      for (int w; fields >> w;) warps[sector].push_back(w);
-      if (line.size() > 36 && line[35] == 'P') portClass[sector] = line[36] - '0';
-    }
-  }
-  bool Adjacent(int a, int b) const {
-    auto it = warps.find(a);
-    return it != warps.end() && std::find(it->second.begin(), it->second.end(), b) != it->second.end();
-  }
-  std::vector<int> Route(int from, int to) const {
-    std::map<int, int> previous{{from, 0}};
-    std::deque<int> queue{from};
-    while (!queue.empty()) {
-      int a = queue.front();
-      queue.pop_front();
-      auto it = warps.find(a);
-      if (it == warps.end()) continue;
-      for (int b : it->second)
-        if (previous.emplace(b, a).second) queue.push_back(b);
-    }
-    if (!previous.count(to)) return {};
-    std::vector<int> path{to};
-    while (path.back() != from) path.push_back(previous[path.back()]);
-    return {path.rbegin(), path.rend()};
-  }
-};
-
 void BM_PairTradingAgainstThePracticeGame(benchmark::State& state) {
   char pattern[] = "/tmp/qvroutinebenchXXXXXX";
   const std::filesystem::path dir = mkdtemp(pattern);
@@ -102,26 +62,16 @@ void BM_PairTradingAgainstThePracticeGame(benchmark::State& state) {
     state.SkipWithError("the practice game did not start");
     return;
   }
-  const Truth truth(dir / "TRUTH.SCT");
+  PracticeTruth truth;
+  truth.Load(dir / "TRUTH");
   // The nearest pair of neighbouring ports that trade Equipment and
   // Organics with each other (classes 2/4 against 1/5).
-  int a = 0, b = 0;
-  size_t best = 0;
-  for (const auto& [s, cls] : truth.portClass) {
-    if (cls != 2 && cls != 4) continue;
-    for (int w : truth.warps.at(s)) {
-      auto other = truth.portClass.find(w);
-      if (other == truth.portClass.end() || (other->second != 1 && other->second != 5) ||
-          !truth.Adjacent(w, s))
-        continue;
-      std::vector<int> route = truth.Route(1, s);
-      if (!route.empty() && (a == 0 || route.size() < best)) a = s, b = w, best = route.size();
-    }
-  }
-  if (a == 0) {
+  const auto pair = truth.NearestPair({2, 4}, {1, 5});
+  if (!pair) {
     state.SkipWithError("no matched pair of ports in the practice universe");
     return;
   }
+  const auto [a, b] = *pair;
 
   double cpu = 0, wall = 0;
   int passes = 0;

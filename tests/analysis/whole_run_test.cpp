@@ -1,46 +1,28 @@
 // The analyses run the way a player runs them: build/qelvar --headless with a
 // key script (F4, the item letters, the answers; F5), over a universe the
 // practice game wrote with --truth. Every report and panel is checked
-// against searches written here, over the truth files themselves.
+// against our own searches over the truth files themselves.
 #include "support/whole_run.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cmath>
-#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "practice/practice_client.h"
+#include "support/practice_truth.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kSize = 1000;
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c != '\r') {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
 
 std::string Pad(int n, size_t width = 4) {
   std::string s = std::to_string(n);
@@ -51,54 +33,18 @@ std::string Mid(const std::string& s, size_t from, size_t len) {
   return from - 1 >= s.size() ? std::string() : s.substr(from - 1, len);
 }
 
-// The universe as the truth files give it.
-struct Truth {
-  std::vector<std::vector<int>> warps = std::vector<std::vector<int>>(kSize + 1);
-  std::vector<char> cls = std::vector<char>(kSize + 1, ' ');
-  std::vector<std::string> portLine = std::vector<std::string>(kSize + 1);
-
-  void Read(const fs::path& prefix) {
-    for (const std::string& line : SplitLines(Slurp(prefix.string() + ".SCT"))) {
-      std::istringstream in(line);
-      int s = 0;
-      in >> s;
-      std::string token;
-      while (in >> token && token[0] != 'P') warps[s].push_back(std::stoi(token));
-    }
-    cls[1] = '0';  // sector 1 holds a Class 0 port
-    static const std::map<std::string, char> kClasses = {{"---", '8'}, {"-- ", '1'}, {"- -", '2'},
-                                                         {"-  ", '6'}, {" --", '3'}, {" - ", '5'},
-                                                         {"  -", '4'}, {"   ", '7'}};
-    for (const std::string& line : SplitLines(Slurp(prefix.string() + ".PRT"))) {
-      int s = std::stoi(line.substr(0, 4));
-      cls[s] = kClasses.at(std::string{line[5], line[17], line[29]});
-      portLine[s] = line;
-    }
-  }
-  // Breadth first from `from`: the order sectors are met and each one's
-  // distance and the sector it was met from.
-  struct Search {
-    std::vector<int> order, level, parent;
-  };
-  Search From(int from, int maxLevel = 1 << 30) const {
-    Search s{{from}, std::vector<int>(kSize + 1, -1), std::vector<int>(kSize + 1, 0)};
-    s.level[from] = 0;
-    for (size_t head = 0; head < s.order.size(); ++head) {
-      int at = s.order[head];
-      if (s.level[at] == maxLevel) continue;
-      for (int w : warps[at])
-        if (s.level[w] < 0) {
-          s.level[w] = s.level[at] + 1;
-          s.parent[w] = at;
-          s.order.push_back(w);
-        }
-    }
-    return s;
-  }
-  bool Warps(int from, int to) const {
-    return std::find(warps[from].begin(), warps[from].end(), to) != warps[from].end();
-  }
-};
+// The class of every sector's port as the port file's signs tell it ("-"
+// buys), ' ' where the port file has none; sector 1 holds a Class 0 port.
+std::vector<char> PortClasses(const PracticeTruth& truth) {
+  static const std::map<std::string, char> kClasses = {{"---", '8'}, {"-- ", '1'}, {"- -", '2'},
+                                                       {"-  ", '6'}, {" --", '3'}, {" - ", '5'},
+                                                       {"  -", '4'}, {"   ", '7'}};
+  std::vector<char> cls(kSize + 1, ' ');
+  cls[1] = '0';
+  for (const std::string& line : truth.prt)
+    cls[std::stoi(line.substr(0, 4))] = kClasses.at({line[5], line[17], line[29]});
+  return cls;
+}
 
 // One line of the text log: "x y fg bg text".
 struct Drawn {
@@ -138,7 +84,8 @@ class WholeRun : public ::testing::Test {
           {"--sectors", std::to_string(kSize), "--seed", "3", "--truth", (dir_ / "UNI").string()});
       ASSERT_NE(server.port(), 0) << server.firstLine();
     }
-    truth_.Read(dir_ / "UNI");
+    ASSERT_TRUE(truth_.Load(dir_ / "UNI"));
+    cls_ = PortClasses(truth_);
     std::ofstream(dir_ / "UNI.cfg", std::ios::binary)
         << " 0  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
   }
@@ -164,7 +111,7 @@ class WholeRun : public ::testing::Test {
       for (int steps = 0; steps < kSize; ++steps) {
         const auto& w = truth_.warps[here];
         if (w.size() >= 3) {
-          entries.push_back(std::to_string(length) + "-(" + truth_.cls[r] + ") " + Pad(r));
+          entries.push_back(std::to_string(length) + "-(" + cls_[r] + ") " + Pad(r));
           break;
         }
         if (w.empty() || (w[0] != from && (w.size() < 2 || w[1] != from))) break;
@@ -181,7 +128,7 @@ class WholeRun : public ::testing::Test {
     std::vector<std::string> entries;
     for (int s = 1; s <= kSize; ++s)
       for (int w : truth_.warps[s])
-        if (!truth_.Warps(w, s) && entries.size() < 200) entries.push_back(Key(s) + " -> " + Pad(w));
+        if (!truth_.Adjacent(w, s) && entries.size() < 200) entries.push_back(Key(s) + " -> " + Pad(w));
     return entries;
   }
   // Type 1: organics and equipment; lists A class 1, B 2, C 4, D 5.
@@ -190,9 +137,9 @@ class WholeRun : public ::testing::Test {
     const char classes[4] = {'1', '2', '4', '5'};
     for (int s = 1; s <= kSize; ++s)
       for (int l = 0; l < 4; ++l)
-        if (truth_.cls[s] == classes[l] && lists[l].size() < 100) lists[l].push_back(s);
+        if (cls_[s] == classes[l] && lists[l].size() < 100) lists[l].push_back(s);
     auto stocked = [&](int s) {
-      const std::string& line = truth_.portLine[s];
+      const std::string& line = truth_.portLine.at(s);
       return Mid(line, 25, 3) > " 92" && Mid(line, 37, 3) > " 92";
     };
     std::vector<std::string> pairs;
@@ -200,7 +147,7 @@ class WholeRun : public ::testing::Test {
       for (int key : lists[keyList])
         for (int l : {0, 3})
           for (int holder : lists[l])
-            if (truth_.Warps(holder, key) && pairs.size() < 50) {
+            if (truth_.Adjacent(holder, key) && pairs.size() < 50) {
               std::string pair = Key(key) + "<> " + Key(holder);
               if (stocked(key)) pair = "* " + pair;
               if (stocked(holder)) pair += "*";
@@ -220,9 +167,8 @@ class WholeRun : public ::testing::Test {
   }
   std::vector<std::string> ExpectedRobbing() const {
     std::vector<std::string> ports;
-    for (int s = 1; s <= kSize; ++s) {
-      const std::string& line = truth_.portLine[s];
-      if (line.empty() || line[29] != ' ') continue;
+    for (const auto& [s, line] : truth_.portLine) {
+      if (line[29] != ' ') continue;
       int stock = std::stoi(line.substr(36, 3));
       if (stock < 86) ports.push_back(Pad(s) + (stock < 50 ? "*" : ""));
     }
@@ -237,29 +183,27 @@ class WholeRun : public ::testing::Test {
   }
 
   fs::path dir_;
-  Truth truth_;
+  PracticeTruth truth_;
+  std::vector<char> cls_;
 };
 
 TEST_F(WholeRun, DataMenuAnalysesAgreeWithTheTruth) {
   // The two sectors farthest apart, and the ports three warps round sector 500.
-  Truth::Search fromOne = truth_.From(1);
+  WarpSearch fromOne = truth_.From(1);
   int a = fromOne.order.back();
-  Truth::Search fromA = truth_.From(a);
+  WarpSearch fromA = truth_.From(a);
   int b = fromA.order.back();
-  std::vector<int> chain{b};
-  while (chain.back() != a) chain.push_back(fromA.parent[chain.back()]);
+  std::vector<int> chain = fromA.RouteTo(b);
   std::string route;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    route += (route.empty() ? "" : "> ") + std::to_string(*it);
+  for (int s : chain) route += (route.empty() ? "" : "> ") + std::to_string(s);
 
-  Truth::Search near = truth_.From(500, 3);
+  WarpSearch near = truth_.From(500, 3);
   std::vector<std::string> ports;
   for (size_t i = 1; i < near.order.size() && i < 700; ++i) {
     int s = near.order[i];
-    if (truth_.cls[s] == ' ') continue;
+    if (cls_[s] == ' ') continue;
     static const char* const kNames[9] = {"0", "BBS", "BSB", "SBB", "SSB", "SBS", "BSS", "SSS", "BBB"};
-    ports.push_back(Pad(s) + " : " + kNames[truth_.cls[s] - '0'] + " (" + std::to_string(near.level[s]) +
-                    ")");
+    ports.push_back(Pad(s) + " : " + kNames[cls_[s] - '0'] + " (" + std::to_string(near.level[s]) + ")");
   }
   std::vector<std::string> oneWay = ExpectedOneWay();
 

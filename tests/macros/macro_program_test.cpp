@@ -2,48 +2,20 @@
 // macros that fly, dock and trade with haggling; ESC at any wait; the game
 // dropping the line while a macro waits.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
-#include <deque>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "practice/practice_client.h"
+#include "support/practice_truth.h"
 #include "support/whole_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The practice universe as its truth file lists it: warps and port classes.
-struct Universe {
-  std::map<int, std::vector<int>> warps;
-  std::map<int, int> portClass;  // sectors with a trading port
-};
-
-Universe ReadTruth(const fs::path& sct) {
-  Universe u;
-  std::istringstream in(Slurp(sct));
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    int sector = 0;
-    if (!(fields >> sector)) continue;
-    std::string token;
-    while (fields >> token) {
-      if (token[0] == 'P')
-        u.portClass[sector] = std::atoi(token.c_str() + 1);
-      else
-        u.warps[sector].push_back(std::atoi(token.c_str()));
-    }
-  }
-  return u;
-}
 
 // Class letters of the trading ports, Fuel Ore, Organics, Equipment: B buys, S sells.
 const char* ClassLetters(int cls) {
@@ -59,30 +31,26 @@ struct TradeRoute {
   int buyer = 0;
 };
 
-bool FindTradeRoute(const Universe& u, TradeRoute* route) {
+bool FindTradeRoute(const PracticeTruth& truth, TradeRoute* route) {
   auto fed = [](int s) { return s >= 1 && s <= 10; };
+  if (truth.warps.size() <= 10) return false;
+  // The warps between FedSpace sectors alone: the way to the seller keeps to them.
+  std::vector<std::vector<int>> fedWarps(11);
+  for (int s = 1; s <= 10; ++s)
+    for (int w : truth.warps[s])
+      if (fed(w)) fedWarps[s].push_back(w);
   for (int seller = 2; seller <= 10; ++seller) {
-    auto sc = u.portClass.find(seller);
-    if (sc == u.portClass.end()) continue;
+    auto sc = truth.portClass.find(seller);
+    if (sc == truth.portClass.end()) continue;
     const std::string letters = ClassLetters(sc->second);
     size_t product = letters.find('S');
     if (product == std::string::npos) continue;
-    for (int buyer : u.warps.at(seller)) {
-      auto bc = u.portClass.find(buyer);
-      if (!fed(buyer) || bc == u.portClass.end() || ClassLetters(bc->second)[product] != 'B') continue;
-      // The way there, one warp at a time.
-      std::map<int, int> from{{1, 1}};
-      std::deque<int> queue{1};
-      while (!queue.empty() && !from.count(seller)) {
-        int s = queue.front();
-        queue.pop_front();
-        for (int w : u.warps.at(s))
-          if (fed(w) && !from.count(w)) from[w] = s, queue.push_back(w);
-      }
-      if (!from.count(seller)) continue;
-      route->path.clear();
-      for (int s = seller; s != 1; s = from[s]) route->path.insert(route->path.begin(), s);
-      route->path.insert(route->path.begin(), 1);
+    for (int buyer : truth.warps[seller]) {
+      auto bc = truth.portClass.find(buyer);
+      if (!fed(buyer) || bc == truth.portClass.end() || ClassLetters(bc->second)[product] != 'B') continue;
+      std::vector<int> path = ShortestRoute(fedWarps, 1, seller);
+      if (path.empty()) continue;
+      route->path = path;
       route->buyer = buyer;
       return true;
     }
@@ -141,7 +109,8 @@ TEST_F(MacroProgram, AnAltKeyMacroFliesDocksBuysAndSellsWithHaggling) {
     game = std::make_unique<practice_test::PracticeServer>(
         std::vector<std::string>{"--seed", std::to_string(seed), "--truth", (dir_ / "U").string()});
     ASSERT_GT(game->port(), 0) << game->firstLine();
-    if (!FindTradeRoute(ReadTruth(dir_ / "U.SCT"), &route)) route.path.clear();
+    PracticeTruth truth;
+    if (!truth.Load(dir_ / "U") || !FindTradeRoute(truth, &route)) route.path.clear();
   }
   ASSERT_FALSE(route.path.empty()) << "no seed gives a trade inside FedSpace";
   // The macro file: a line per move, one to buy, one to sell.

@@ -4,23 +4,18 @@
 // there first. The capture log (F3) is what the test reads afterwards.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <map>
-#include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "practice/practice_client.h"
+#include "support/practice_truth.h"
 #include "support/whole_run.h"
 
 namespace fs = std::filesystem;
@@ -29,21 +24,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c != '\r') {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 // A number with thousands separators, as the game writes credits.
 long Number(const std::string& text) {
   std::string digits;
@@ -51,68 +31,6 @@ long Number(const std::string& text) {
     if (c >= '0' && c <= '9') digits += c;
   return digits.empty() ? -1 : std::stol(digits);
 }
-
-// The universe as --truth wrote it: the warps of every sector and the class
-// of every trading port ("   7    1    2    6 ...  P5").
-struct Truth {
-  std::map<int, std::vector<int>> warps;
-  std::map<int, int> portClass;
-
-  bool Load(const fs::path& sct) {
-    std::ifstream in(sct, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.size() < 4) continue;
-      int sector = std::atoi(line.substr(0, 4).c_str());
-      std::istringstream fields(line.substr(4, std::min<size_t>(line.size(), 35) - 4));
-      for (int w; fields >> w;) warps[sector].push_back(w);
-      if (line.size() > 36 && line[35] == 'P') portClass[sector] = line[36] - '0';
-    }
-    return !warps.empty();
-  }
-  bool Adjacent(int a, int b) const {
-    auto it = warps.find(a);
-    return it != warps.end() && std::find(it->second.begin(), it->second.end(), b) != it->second.end();
-  }
-  // The shortest way from `from` to `to` along the warps, both ends included.
-  std::vector<int> Route(int from, int to) const {
-    std::map<int, int> previous{{from, 0}};
-    std::deque<int> queue{from};
-    while (!queue.empty() && !previous.count(to)) {
-      int a = queue.front();
-      queue.pop_front();
-      auto it = warps.find(a);
-      if (it == warps.end()) continue;
-      for (int b : it->second)
-        if (previous.emplace(b, a).second) queue.push_back(b);
-    }
-    if (!previous.count(to)) return {};
-    std::vector<int> path{to};
-    while (path.back() != from) path.push_back(previous[path.back()]);
-    return {path.rbegin(), path.rend()};
-  }
-  // The nearest pair of neighbouring ports (warps both ways) whose classes
-  // are in `first` and `second`: {a, b}, a the nearer to sector 1.
-  std::optional<std::pair<int, int>> NearestPair(const std::set<int>& first,
-                                                 const std::set<int>& second) const {
-    std::optional<std::pair<int, int>> best;
-    size_t bestLength = 0;
-    for (const auto& [a, list] : warps) {
-      auto ca = portClass.find(a);
-      if (ca == portClass.end() || !first.count(ca->second)) continue;
-      for (int b : list) {
-        auto cb = portClass.find(b);
-        if (cb == portClass.end() || !second.count(cb->second) || !Adjacent(b, a)) continue;
-        std::vector<int> route = Route(1, a);
-        if (route.empty() || (best && route.size() >= bestLength)) continue;
-        best = {a, b};
-        bestLength = route.size();
-      }
-    }
-    return best;
-  }
-};
 
 class RoutineRun : public ::testing::Test {
  protected:
@@ -136,7 +54,7 @@ class RoutineRun : public ::testing::Test {
     game_ = std::make_unique<practice_test::PracticeServer>(
         std::vector<std::string>{"--seed", std::to_string(seed), "--truth", (dir_ / "TRUTH").string()});
     ASSERT_GT(game_->port(), 0) << game_->firstLine();
-    ASSERT_TRUE(truth_.Load(dir_ / "TRUTH.SCT"));
+    ASSERT_TRUE(truth_.Load(dir_ / "TRUTH"));
   }
   // The StarDock's sector, as the game's welcome names it.
   int StarDock() {
@@ -178,7 +96,7 @@ class RoutineRun : public ::testing::Test {
   // The game stands at a prompt, waiting for the player: the last line is a
   // question or a menu's prompt, which ends the game's text.
   static bool EndsAtPrompt(const std::string& log) {
-    std::vector<std::string> lines = Lines(log);
+    std::vector<std::string> lines = SplitLines(log);
     if (lines.empty()) return false;
     const std::string& last = lines.back();
     for (const char* end : {"? ", ": ", "] ", ") ", "> ", "(?)", "?"})
@@ -188,7 +106,7 @@ class RoutineRun : public ::testing::Test {
 
   fs::path dir_;
   std::unique_ptr<practice_test::PracticeServer> game_;
-  Truth truth_;
+  PracticeTruth truth_;
 };
 
 // Port classes by what they do with a product (Fuel Ore, Organics, Equipment).
@@ -213,7 +131,7 @@ TEST_F(RoutineRun, PairTradingTradesBothWaysUntilEsc) {
   EXPECT_GE(Count(log, "Warping to Sector " + std::to_string(a)), 2);
   // Every first offer is on the player's side of the port's figure: above it
   // when selling, below it when buying.
-  std::vector<std::string> lines = Lines(log);
+  std::vector<std::string> lines = SplitLines(log);
   int offers = 0;
   bool selling = false, first = false;
   for (const std::string& line : lines) {
@@ -242,7 +160,7 @@ TEST_F(RoutineRun, PairTradingTradesBothWaysUntilEsc) {
   ASSERT_GE(loaded.size(), 3u);
   EXPECT_GT(loaded.back(), loaded.front());
   // ESC left the game waiting at its question: nothing was sent after it.
-  EXPECT_TRUE(EndsAtPrompt(log)) << Lines(log).back();
+  EXPECT_TRUE(EndsAtPrompt(log)) << SplitLines(log).back();
 }
 
 TEST_F(RoutineRun, CreditDrainRunsToItsEnd) {
@@ -306,7 +224,8 @@ TEST_F(RoutineRun, ColonizingCarriesColonistsHomeUntilEsc) {
   EXPECT_NE(log.find("Done. The planet now has"), std::string::npos);
   // Home next to sector 1 or not, no question goes unanswered: the last
   // thing the game asked is the question ESC stopped at.
-  EXPECT_TRUE(Lines(log).back().find("which production?") != std::string::npos) << Lines(log).back();
+  EXPECT_TRUE(SplitLines(log).back().find("which production?") != std::string::npos)
+      << SplitLines(log).back();
 }
 
 TEST_F(RoutineRun, PlanetTradeThenUpkeep) {
@@ -326,7 +245,7 @@ TEST_F(RoutineRun, PlanetTradeThenUpkeep) {
   ASSERT_EQ(Run(keys), 0) << Err();
   const std::string log = RoutinePart();
   std::vector<long> stock;
-  for (const std::string& line : Lines(log))
+  for (const std::string& line : SplitLines(log))
     if (line.starts_with("Done. The planet now has ") && line.ends_with(" Fuel Ore."))
       stock.push_back(Number(line));
   ASSERT_EQ(stock.size(), 2u) << log;
@@ -437,7 +356,7 @@ TEST_F(RoutineRun, ARoutineCutOffByADropSendsNothingAfterTheReconnect) {
   ASSERT_NE(redisplay, std::string::npos) << after;
   // Up to the re-display the game only showed its prompt: no key of the
   // routine reached it, and the one command it heard was the player's "D".
-  for (const std::string& line : Lines(after.substr(0, redisplay))) {
+  for (const std::string& line : SplitLines(after.substr(0, redisplay))) {
     if (!line.starts_with("Command [")) continue;
     EXPECT_TRUE(line.ends_with("(?=Help)? : ") || line.ends_with("(?=Help)? : D")) << line;
   }

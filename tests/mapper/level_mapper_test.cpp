@@ -9,6 +9,7 @@
 #include "mapper/level_panel.h"
 #include "mapper/mapper_fixture.h"
 #include "mapper/routes.h"
+#include "support/practice_truth.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ class Mapper : public MapperFixture {
 
 TEST_F(Mapper, ThreeLevelsGiveTrueWarpsThatThePathFinderUses) {
   Connect(1000);
-  auto truth = WarpsOf(Read("TRUTH.SCT"));
+  PracticeTruth truth;
+  ASSERT_TRUE(truth.Load(dir() / "TRUTH"));
 
   Run("1");
   EXPECT_EQ(Status(), "Level 1");
@@ -59,7 +61,7 @@ TEST_F(Mapper, ThreeLevelsGiveTrueWarpsThatThePathFinderUses) {
   EXPECT_FALSE(Exists("GAME.LD"));
   EXPECT_FALSE(Exists("GAME.TST"));
   const std::string wrp = Read("GAME.WRP");
-  auto found = WarpsOf(wrp);
+  auto found = SectorFileWarps(wrp);
   // Every line: the sector, a blank and the 32-character record.
   for (size_t at = 0; at < wrp.size();) {
     size_t end = wrp.find("\r\n", at);
@@ -72,7 +74,7 @@ TEST_F(Mapper, ThreeLevelsGiveTrueWarpsThatThePathFinderUses) {
   for (const auto& [sector, warps] : found) {
     ASSERT_FALSE(warps.empty()) << sector;
     for (int w : warps) {
-      const auto& real = truth[sector];
+      const auto& real = truth.warps.at(sector);
       EXPECT_NE(std::find(real.begin(), real.end(), w), real.end()) << sector << " > " << w;
     }
   }
@@ -83,7 +85,7 @@ TEST_F(Mapper, ThreeLevelsGiveTrueWarpsThatThePathFinderUses) {
   LoadUniverseDatabase(qv(), "GAME", qv().db.KnownPercent);
   ASSERT_EQ(qv().db.DatabaseLoaded, 1);
   EXPECT_EQ(qv().db.KnownPercent, 100);
-  std::vector<int> distance = Distances(truth, 1000, 1);
+  std::vector<int> distance = truth.From(1).level;
   for (int target : {2, 11, 250, 500, 777, 999, 1000}) {
     std::string path = "   1";
     int count = 100;

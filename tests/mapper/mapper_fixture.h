@@ -7,10 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <deque>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,46 +102,6 @@ class MapperFixture : public CoreFixture {
   }
   static bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-  }
-
-  // The warps of every sector as a sector file (or warp file) lists them.
-  static std::map<int, std::vector<int>> WarpsOf(const std::string& text) {
-    std::map<int, std::vector<int>> warps;
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find('\n', at);
-      std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      at = end == std::string::npos ? text.size() : end + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.size() < 4 || line.substr(0, 4).find_first_not_of(' ') == std::string::npos) continue;
-      int sector = std::atoi(line.substr(0, 4).c_str());
-      if (sector <= 0) continue;
-      std::vector<int>& list = warps[sector];
-      for (size_t slot = 5; slot + 4 <= std::min<size_t>(line.size(), 35); slot += 5) {
-        int w = std::atoi(line.substr(slot, 4).c_str());
-        if (w <= 0) break;
-        list.push_back(w);
-      }
-    }
-    return warps;
-  }
-  // Shortest distances from `from` over a warp map, -1 where there is no route.
-  static std::vector<int> Distances(const std::map<int, std::vector<int>>& warps, int size, int from) {
-    std::vector<int> d(static_cast<size_t>(size) + 1, -1);
-    std::deque<int> queue{from};
-    d[static_cast<size_t>(from)] = 0;
-    while (!queue.empty()) {
-      int s = queue.front();
-      queue.pop_front();
-      auto it = warps.find(s);
-      if (it == warps.end()) continue;
-      for (int w : it->second)
-        if (w >= 1 && w <= size && d[static_cast<size_t>(w)] < 0) {
-          d[static_cast<size_t>(w)] = d[static_cast<size_t>(s)] + 1;
-          queue.push_back(w);
-        }
-    }
-    return d;
   }
 
   RecordingSpeaker* speaker = nullptr;

@@ -14,6 +14,8 @@
 #include "database/universe.h"
 #include "platform/platform.h"
 #include "practice_client.h"
+#include "support/practice_truth.h"
+#include "support/whole_run.h"
 
 using practice_test::Client;
 using practice_test::PracticeServer;
@@ -29,25 +31,6 @@ std::string ComputerPrompt(int sector) {
   return "Computer command [TL=00:00:00]:[" + std::to_string(sector) + kComputerTail;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// Lines of a CR LF file; false when a line ends without CR LF.
-bool CrLfLines(const std::string& text, std::vector<std::string>& lines) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t cr = text.find("\r\n", start);
-    if (cr == std::string::npos) return false;
-    lines.push_back(text.substr(start, cr - start));
-    start = cr + 2;
-  }
-  return true;
-}
-
 std::string Col(const std::string& s, size_t first, size_t last) {  // 1-based, inclusive
   if (first > s.size()) return "";
   return s.substr(first - 1, last - first + 1);
@@ -58,42 +41,11 @@ std::string RTrim(std::string s) {
   return s;
 }
 
-// The universe as the truth files tell it.
-struct Truth {
-  std::vector<std::string> sct, prt;
-  std::map<int, std::vector<int>> warps;
-  std::map<int, int> cls;  // from the sector file's class column
-  std::map<int, std::string> portLine;
-};
-
-// Reads PREFIX.SCT and PREFIX.PRT as the practice game wrote them.
-bool LoadTruth(const std::string& prefix, Truth& truth) {
-  if (!CrLfLines(ReadFile(prefix + ".SCT"), truth.sct) || !CrLfLines(ReadFile(prefix + ".PRT"), truth.prt))
-    return false;
-  for (const auto& line : truth.sct) {
-    int sector = std::atoi(Col(line, 1, 4).c_str());
-    for (size_t slot = 0; slot < 6; ++slot) {
-      int w = std::atoi(Col(line, 6 + slot * 5, 9 + slot * 5).c_str());
-      if (w > 0) truth.warps[sector].push_back(w);
-    }
-    if (line.size() >= 37 && line[35] == 'P') truth.cls[sector] = line[36] - '0';
-  }
-  for (const auto& line : truth.prt) truth.portLine[std::atoi(Col(line, 1, 4).c_str())] = line;
-  return !truth.sct.empty();
-}
-
-// Hops from `from` to every sector, by the true warps.
-std::map<int, int> Distances(const Truth& t, int from) {
-  std::map<int, int> dist{{from, 0}};
-  std::deque<int> queue{from};
-  while (!queue.empty()) {
-    int s = queue.front();
-    queue.pop_front();
-    auto it = t.warps.find(s);
-    if (it == t.warps.end()) continue;
-    for (int w : it->second)
-      if (dist.emplace(w, dist[s] + 1).second) queue.push_back(w);
-  }
+// Hops from `from` to every sector it reaches, by the true warps.
+std::map<int, int> Distances(const PracticeTruth& t, int from) {
+  const WarpSearch search = t.From(from);
+  std::map<int, int> dist;
+  for (int s : search.order) dist[s] = search.level[s];
   return dist;
 }
 
@@ -127,8 +79,8 @@ class PracticeGame : public ::testing::Test {
     dir_ = dir;
     server_ = new PracticeServer({"--sectors", "1000", "--seed", "7", "--truth", dir_ + "/GAME"});
     ASSERT_GT(server_->port(), 0) << server_->firstLine();
-    truth_ = new Truth;
-    ASSERT_TRUE(LoadTruth(dir_ + "/GAME", *truth_));
+    truth_ = new PracticeTruth;
+    ASSERT_TRUE(truth_->Load(dir_ + "/GAME"));
   }
   static void TearDownTestSuite() {
     delete server_;
@@ -142,25 +94,7 @@ class PracticeGame : public ::testing::Test {
     c.Send("\r");
     ASSERT_TRUE(c.WaitFor(MainPrompt(1))) << c.text();
   }
-  static std::vector<int> Path(int from, int to) {
-    std::map<int, int> prev{{from, from}};
-    std::deque<int> queue{from};
-    while (!queue.empty()) {
-      int s = queue.front();
-      queue.pop_front();
-      if (s == to) break;
-      for (int w : truth_->warps[s])
-        if (!prev.count(w)) {
-          prev[w] = s;
-          queue.push_back(w);
-        }
-    }
-    std::vector<int> path;
-    if (!prev.count(to)) return path;
-    for (int s = to; s != from; s = prev[s]) path.insert(path.begin(), s);
-    path.insert(path.begin(), from);
-    return path;
-  }
+  static std::vector<int> Path(int from, int to) { return truth_->Route(from, to); }
   // Types a sector number at the main prompt: in a universe of 1000 sectors
   // the game takes four digits without Enter, fewer only with it.
   static std::string SectorKeys(int sector) { return std::to_string(sector) + (sector >= 1000 ? "" : "\r"); }
@@ -202,7 +136,7 @@ class PracticeGame : public ::testing::Test {
 
   static inline std::string dir_;
   static inline PracticeServer* server_ = nullptr;
-  static inline Truth* truth_ = nullptr;
+  static inline PracticeTruth* truth_ = nullptr;
 };
 
 TEST_F(PracticeGame, TruthFilesHaveTheSectorAndPortFileLayouts) {
@@ -243,9 +177,9 @@ TEST_F(PracticeGame, TruthFilesHaveTheSectorAndPortFileLayouts) {
   EXPECT_EQ(truth_->warps[1], (std::vector<int>{2, 3, 4, 5, 6, 7}));
   for (int s = 1; s <= 10; ++s)
     for (int w : truth_->warps[s]) EXPECT_TRUE(s > 2 || w <= 10) << s << " > " << w;
-  EXPECT_EQ(truth_->cls[1], 0) << "sector 1 holds a Class 0 port";
+  EXPECT_EQ(truth_->portClass[1], 0) << "sector 1 holds a Class 0 port";
   int classZero = 0;
-  for (auto [sector, c] : truth_->cls) classZero += c == 0;
+  for (auto [sector, c] : truth_->portClass) classZero += c == 0;
   EXPECT_EQ(classZero, 3);
   // Every sector is reachable from sector 1.
   std::set<int> seen{1};
@@ -282,7 +216,7 @@ TEST_F(PracticeGame, TruthFilesHaveTheSectorAndPortFileLayouts) {
                                                       {"SBS", 5}, {"BSS", 6}, {"SSS", 7}, {"BBB", 8}};
     int c = kClass.at(signs);
     classes.insert(c);
-    EXPECT_EQ(truth_->cls[sector], c) << "the port file and the sector file agree on " << sector;
+    EXPECT_EQ(truth_->portClass[sector], c) << "the port file and the sector file agree on " << sector;
   }
   EXPECT_EQ(classes.size(), 8u);
 }
@@ -309,10 +243,10 @@ TEST_F(PracticeGame, TruthFilesLoadIntoTheUniverseDatabase) {
       if (w > 0) warps.push_back(w);
     }
     EXPECT_EQ(warps, truth_->warps[s]) << "sector " << s;
-    auto cls = truth_->cls.find(s);
-    std::string expected = cls == truth_->cls.end() ? "  " : "P" + std::to_string(cls->second);
+    auto cls = truth_->portClass.find(s);
+    std::string expected = cls == truth_->portClass.end() ? "  " : "P" + std::to_string(cls->second);
     // Only sector 1 of the Class 0 ports is known without the statistics file.
-    if (cls != truth_->cls.end() && cls->second == 0 && s != 1) expected = "  ";
+    if (cls != truth_->portClass.end() && cls->second == 0 && s != 1) expected = "  ";
     EXPECT_EQ(record.substr(30, 2), expected) << "sector " << s;
   }
 }
@@ -320,12 +254,12 @@ TEST_F(PracticeGame, TruthFilesLoadIntoTheUniverseDatabase) {
 TEST_F(PracticeGame, SameSeedBuildsTheSameUniverseAndBadOptionsAreRefused) {
   PracticeServer again({"--sectors", "1000", "--seed", "7", "--truth", dir_ + "/AGAIN"});
   ASSERT_GT(again.port(), 0);
-  EXPECT_EQ(ReadFile(dir_ + "/AGAIN.SCT"), ReadFile(dir_ + "/GAME.SCT"));
-  EXPECT_EQ(ReadFile(dir_ + "/AGAIN.PRT"), ReadFile(dir_ + "/GAME.PRT"));
+  EXPECT_EQ(Slurp(dir_ + "/AGAIN.SCT"), Slurp(dir_ + "/GAME.SCT"));
+  EXPECT_EQ(Slurp(dir_ + "/AGAIN.PRT"), Slurp(dir_ + "/GAME.PRT"));
   PracticeServer other({"--sectors", "5000", "--seed", "8", "--truth", dir_ + "/BIG"});
   ASSERT_GT(other.port(), 0);
   std::vector<std::string> big;
-  ASSERT_TRUE(CrLfLines(ReadFile(dir_ + "/BIG.SCT"), big));
+  ASSERT_TRUE(CrLfLines(Slurp(dir_ + "/BIG.SCT"), big));
   EXPECT_EQ(big.size(), 5000u);
   for (const char* bad : {"999", "5001", "x"}) {
     PracticeServer refused({"--sectors", bad});
@@ -390,8 +324,8 @@ TEST_F(PracticeGame, InterrogationReportsListWhatTheTraderHasExplored) {
     if (!test.known.empty()) args.insert(args.end(), {"--known", test.known});
     PracticeServer game(args);
     ASSERT_GT(game.port(), 0) << game.firstLine();
-    Truth truth;
-    ASSERT_TRUE(LoadTruth(prefix, truth));
+    PracticeTruth truth;
+    ASSERT_TRUE(truth.Load(prefix));
     Client c(game.port());
     Start(c);
     Interrogate(c, 1);
@@ -576,7 +510,7 @@ TEST_F(PracticeGame, MovesShowSectorDisplaysStopInQuestionsAndProbeReports) {
 }
 
 // Finds a trading port near sector 1 that sells a product (class letter S).
-int SellingPortNear(const Truth& t, int& product) {
+int SellingPortNear(const PracticeTruth& t, int& product) {
   for (int s = 2; s <= 1000; ++s) {
     auto it = t.portLine.find(s);
     if (it == t.portLine.end()) continue;

@@ -2,15 +2,12 @@
 // split into reads of random size with small delays or sent all at once,
 // must come out the same through QELVAR.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <deque>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <sstream>
 
 #include "practice_client.h"
+#include "support/practice_truth.h"
 #include "support/whole_run.h"
 
 namespace fs = std::filesystem;
@@ -18,42 +15,6 @@ using practice_test::Client;
 using practice_test::PracticeServer;
 
 namespace {
-
-struct Universe {
-  std::map<int, std::vector<int>> warps;
-  std::map<int, int> cls;
-};
-
-Universe ReadTruth(const fs::path& sct) {
-  Universe u;
-  std::stringstream in(Slurp(sct));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() < 4) continue;
-    int s = std::atoi(line.substr(0, 4).c_str());
-    for (size_t at = 5; at + 4 <= line.size() && at < 35; at += 5) {
-      int w = std::atoi(line.substr(at, 4).c_str());
-      if (w > 0) u.warps[s].push_back(w);
-    }
-    if (line.size() >= 37 && line[35] == 'P') u.cls[s] = line[36] - '0';
-  }
-  return u;
-}
-
-std::vector<int> Path(const Universe& u, int from, int to) {
-  std::map<int, int> prev{{from, from}};
-  std::deque<int> queue{from};
-  while (!queue.empty() && !prev.count(to)) {
-    int s = queue.front();
-    queue.pop_front();
-    for (int w : u.warps.at(s))
-      if (prev.emplace(w, s).second) queue.push_back(w);
-  }
-  std::vector<int> path{to};
-  while (path.front() != from) path.insert(path.begin(), prev[path.front()]);
-  return path;
-}
 
 // What one QELVAR session against the practice game left behind.
 struct Outcome {
@@ -152,24 +113,21 @@ TEST(PracticeStream, ReadsOfAnySizeGiveQelvarTheSameTrailPortClassesAndCapture) 
     PracticeServer truth({"--seed", "7", "--truth", (dir / "TRUTH").string()});
     ASSERT_GT(truth.port(), 0) << truth.firstLine();
   }
-  Universe u = ReadTruth(dir / "TRUTH.SCT");
-  ASSERT_EQ(u.warps.size(), 1000u);
+  PracticeTruth truth;
+  ASSERT_TRUE(truth.Load(dir / "TRUTH"));
+  ASSERT_EQ(truth.sct.size(), 1000u);
   // A trip of single warps out of FedSpace to a sector a dozen hops away,
   // past trading ports; the port alerts watch for the classes of the first two.
-  std::map<int, int> dist{{1, 0}};
-  std::deque<int> queue{1};
+  const WarpSearch fromOne = truth.From(1);
   int far = 1;
-  while (!queue.empty()) {
-    int s = queue.front();
-    queue.pop_front();
-    if (dist[s] == 12) far = s;
-    for (int w : u.warps[s])
-      if (dist.emplace(w, dist[s] + 1).second) queue.push_back(w);
-  }
-  std::vector<int> trip = Path(u, 1, far);
+  for (int s : fromOne.order)
+    if (fromOne.level[s] == 12) far = s;
+  std::vector<int> trip = fromOne.RouteTo(far);
   std::vector<int> classes;
-  for (int s : trip)
-    if (u.cls.count(s) && u.cls[s] >= 1) classes.push_back(u.cls[s]);
+  for (int s : trip) {
+    auto cls = truth.portClass.find(s);
+    if (cls != truth.portClass.end() && cls->second >= 1) classes.push_back(cls->second);
+  }
   ASSERT_GE(classes.size(), 2u) << "a trip past fewer than two trading ports";
   std::string alerts = "Class " + std::to_string(classes[0]) + " Class " + std::to_string(classes[1]);
   std::string cfg = " 1  1 LPT1\r\n 2  0 " + alerts + "\r\n 3  2400  1000 \r\n\r\n";

@@ -8,11 +8,15 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // A file's bytes, "" when it cannot be read.
 std::string Slurp(const std::filesystem::path& path);
 // Writes the bytes as they are (no line ends added or changed).
 void WriteFile(const std::filesystem::path& path, const std::string& text);
+// The lines of a text: split at each LF, every CR left out; a last line
+// without a line end counts when it is not empty.
+std::vector<std::string> SplitLines(const std::string& text);
 // How often `what` stands in `text` (overlapping places count too).
 int Count(const std::string& text, const std::string& what);
 // Runs a shell command line; its exit status, -1 when it did not exit by itself.
