@@ -2,9 +2,7 @@
 // sender streams game-like text (with the odd doubled 0xFF) as fast as the
 // socket takes it, and the program side reads it the way the main loop does,
 // one byte at a time through the serial link, or in blocks from the transport.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,38 +13,28 @@
 
 #include "platform/line.h"
 #include "platform/telnet.h"
+#include "support/loopback_server.h"
 
 namespace {
 
 class Sender {
  public:
   Sender() {
-    listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listen_, 1);
-    socklen_t len = sizeof a;
-    getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
     thread_ = std::thread([this] { Run(); });
   }
   ~Sender() {
     stop_ = true;
     thread_.join();
-    close(listen_);
   }
-  int Port() const { return port_; }
+  int Port() const { return server_.Port(); }
 
  private:
-  int listen_ = -1;
-  int port_ = 0;
+  LoopbackServer server_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 
   void Run() {
-    int fd = accept(listen_, nullptr, nullptr);
+    int fd = server_.Accept(30000);
     if (fd < 0) return;
     std::string chunk;
     while (chunk.size() < 60000) {

@@ -2,10 +2,7 @@
 // sends the next, as a real game does while the player moves: how much of a
 // core QELVAR spends per received megabyte, and how many socket reads it
 // makes for every read that brought bytes.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,6 +15,7 @@
 #include "app/startup.h"
 #include "core/qelvar.h"
 #include "platform/telnet.h"
+#include "support/loopback_server.h"
 
 namespace {
 
@@ -57,36 +55,21 @@ std::string SectorDisplay(int sector) {
 class BurstyGame {
  public:
   explicit BurstyGame(int screens) : screens_(screens) {
-    listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listen_, 1);
-    socklen_t len = sizeof a;
-    getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
     thread_ = std::thread([this] { Run(); });
   }
-  ~BurstyGame() {
-    thread_.join();
-    close(listen_);
-  }
-  int Port() const { return port_; }
+  ~BurstyGame() { thread_.join(); }
+  int Port() const { return server_.Port(); }
   size_t BytesSent() const { return sent_; }
 
  private:
   int screens_;
-  int listen_ = -1;
-  int port_ = 0;
+  LoopbackServer server_;
   std::atomic<size_t> sent_{0};
   std::thread thread_;
 
   void Run() {
-    int fd = accept(listen_, nullptr, nullptr);
+    int fd = server_.Accept(30000);  // Nagle off: a send is a segment
     if (fd < 0) return;
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     for (int i = 0; i < screens_; ++i) {
       std::string screen = SectorDisplay(i % 1000 + 1);
       if (send(fd, screen.data(), screen.size(), MSG_NOSIGNAL) != ssize_t(screen.size())) break;

@@ -1,11 +1,8 @@
 // Whole runs of build/qelvar --headless with a key script, in a directory of
 // their own, against a game peer on the loopback interface.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +19,7 @@
 
 #include "support/flood_peer.h"
 #include "support/image_compare.h"
+#include "support/loopback_server.h"
 #include "support/telnet_peer.h"
 #include "support/whole_run.h"
 
@@ -64,24 +62,13 @@ std::string WithoutTelnet(const std::string &raw) {
 class LoopbackGame {
  public:
   explicit LoopbackGame(std::string greeting) : greeting_(std::move(greeting)) {
-    listen_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    bind(listen_, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    listen(listen_, 1);
-    socklen_t len = sizeof addr;
-    getsockname(listen_, reinterpret_cast<sockaddr *>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
     thread_ = std::thread([this] { Serve(); });
   }
   ~LoopbackGame() {
     stop_ = true;
     thread_.join();
-    close(listen_);
   }
-  int port() const { return port_; }
+  int port() const { return server_.Port(); }
   // Everything received, once the client has hung up (or 5 s have passed).
   std::string Received() {
     for (int i = 0; i < 100 && !done_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -92,11 +79,8 @@ class LoopbackGame {
  private:
   void Serve() {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    pollfd p{listen_, POLLIN, 0};
-    while (!stop_ && std::chrono::steady_clock::now() < until && poll(&p, 1, 50) <= 0) {
-    }
-    if (stop_ || !(p.revents & POLLIN)) return;
-    int fd = accept(listen_, nullptr, nullptr);
+    int fd = -1;
+    while (fd < 0 && !stop_ && std::chrono::steady_clock::now() < until) fd = server_.Accept(50);
     if (fd < 0) return;
     if (write(fd, greeting_.data(), greeting_.size()) < 0) {
       close(fd);
@@ -115,8 +99,7 @@ class LoopbackGame {
     done_ = true;
   }
   std::string greeting_;
-  int listen_ = -1;
-  int port_ = 0;
+  LoopbackServer server_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> done_{false};

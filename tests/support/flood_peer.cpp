@@ -1,7 +1,5 @@
 #include "support/flood_peer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,22 +8,12 @@
 #include <chrono>
 
 FloodPeer::FloodPeer() {
-  listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  listen(listen_, 1);
-  socklen_t len = sizeof addr;
-  getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
   thread_ = std::thread([this] { Serve(); });
 }
 
 FloodPeer::~FloodPeer() {
   stop_ = true;
   thread_.join();
-  close(listen_);
 }
 
 std::string FloodPeer::Received() {
@@ -34,12 +22,9 @@ std::string FloodPeer::Received() {
 }
 
 void FloodPeer::Serve() {
-  pollfd p{listen_, POLLIN, 0};
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!stop_ && std::chrono::steady_clock::now() < until && poll(&p, 1, 50) <= 0) {
-  }
-  if (stop_ || !(p.revents & POLLIN)) return;
-  int fd = accept(listen_, nullptr, nullptr);
+  int fd = -1;
+  while (fd < 0 && !stop_ && std::chrono::steady_clock::now() < until) fd = server_.Accept(50);
   if (fd < 0) return;
   std::string chunk;
   for (int i = 0; chunk.size() < 16384; ++i) {

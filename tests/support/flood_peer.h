@@ -12,20 +12,21 @@
 #include <string>
 #include <thread>
 
+#include "support/loopback_server.h"
+
 class FloodPeer {
  public:
   FloodPeer();
   ~FloodPeer();
   FloodPeer(const FloodPeer&) = delete;
   FloodPeer& operator=(const FloodPeer&) = delete;
-  int port() const { return port_; }
+  int port() const { return server_.Port(); }
   size_t Sent() const { return sent_; }  // bytes the client's socket took so far
   std::string Received();                // everything the client sent, telnet commands included
 
  private:
   void Serve();
-  int listen_ = -1;
-  int port_ = 0;
+  LoopbackServer server_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<size_t> sent_{0};

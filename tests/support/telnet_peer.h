@@ -12,14 +12,16 @@
 // Stop() (also run by the destructor) ends the daemon, waiting at most a
 // couple of seconds. Start() waits at most 5 s for the port to listen.
 //
-// LoopbackServer is a bare TCP listener for scripted peers: Accept() waits
-// (bounded) for the program to connect and returns the connected socket.
+// LoopbackServer (support/loopback_server.h) is a bare TCP listener for
+// scripted peers.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
+
+#include "support/loopback_server.h"
 
 class TelnetPeer {
  public:
@@ -39,20 +41,6 @@ class TelnetPeer {
   pid_t pid_ = -1;
   int port_ = 0;
   std::string error_;
-};
-
-class LoopbackServer {
- public:
-  LoopbackServer();  // listening on 127.0.0.1, a free port
-  ~LoopbackServer();
-  LoopbackServer(const LoopbackServer&) = delete;
-  LoopbackServer& operator=(const LoopbackServer&) = delete;
-  int Port() const { return port_; }
-  int Accept(int timeoutMs = 5000);  // connected socket (blocking), or -1
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
 };
 
 // A port on 127.0.0.1 that nothing listens on at this moment.
