@@ -17,6 +17,7 @@
 
 #include "core/qelvar.h"
 #include "platform/platform.h"
+#include "support/whole_run.h"
 
 struct Drawn {
   int x, y, fg, bg;
@@ -60,10 +61,6 @@ class AnalysisTest : public ::testing::Test {
     if (cls == ' ') return r + "  ";
     return r + "P" + std::string(1, cls);
   }
-  static std::string Pad(int n) {
-    std::string s = std::to_string(n);
-    return std::string(s.size() < 4 ? 4 - s.size() : 0, ' ') + s;
-  }
   // A loaded table of `size` sectors, every sector unexplored but the given ones.
   void Universe(const std::map<int, std::vector<int>>& warps, int size = 1000) {
     qv->cfg.UniverseSize = size;
@@ -89,11 +86,6 @@ class AnalysisTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
-  static std::string Crlf(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-  }
   // A golden report kept beside the tests, with the report's date standing as
   // "mm-dd-yyyy" so that it does not depend on the day the test runs.
   // With QV_UPDATE_GOLDEN=1 the golden file is written from the actual text.

@@ -13,12 +13,10 @@ namespace {
 
 using FileReadersTest = AnalysisTest;
 
-std::string Pad4(int n) { return AnalysisTest::Pad(n); }
-
 TEST_F(FileReadersTest, FightersFromAStatisticsFileTheLogScanWrote) {
   std::string log =
       "Command [TL=00:00:00]:[1] (?=Help)? : G\r\n" + std::string(9, ' ') + "  Fighters  Deployed\r\n";
-  for (int s : {12, 345, 6}) log += "  " + Pad4(s) + "        1500       Personal Defensive\r\n";
+  for (int s : {12, 345, 6}) log += "  " + Pad(s) + "        1500       Personal Defensive\r\n";
   log += std::string(19, ' ') + "Total     4500\r\n";
   Write("G.LOG", log);
   ScanCaptureLog(*qv, "G");

@@ -13,7 +13,7 @@ using PortAnalysisTest = AnalysisTest;
 // A 41-character port-file line: for each product its sign ('-' buys), the
 // amount and the stock percentage.
 std::string PortLine(int sector, const std::string& signs, int ore, int org, int equ) {
-  std::string line = AnalysisTest::Pad(sector) + " ";
+  std::string line = Pad(sector) + " ";
   int pct[3] = {ore, org, equ};
   for (int k = 0; k < 3; ++k) {
     std::string amount = std::to_string(1000 + 10 * k);

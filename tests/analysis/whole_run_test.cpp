@@ -24,10 +24,6 @@ namespace {
 
 constexpr int kSize = 1000;
 
-std::string Pad(int n, size_t width = 4) {
-  std::string s = std::to_string(n);
-  return std::string(s.size() < width ? width - s.size() : 0, ' ') + s;
-}
 std::string Key(int n) { return Pad(n) + " "; }
 std::string Mid(const std::string& s, size_t from, size_t len) {
   return from - 1 >= s.size() ? std::string() : s.substr(from - 1, len);

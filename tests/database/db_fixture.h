@@ -15,6 +15,7 @@
 
 #include "core/qelvar.h"
 #include "platform/platform.h"
+#include "support/whole_run.h"
 
 class DbTest : public ::testing::Test {
  protected:
@@ -39,12 +40,6 @@ class DbTest : public ::testing::Test {
   static void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
-  // Lines joined with CR LF, each one ended by it.
-  static std::string Crlf(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-  }
   static std::string Read(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -55,10 +50,6 @@ class DbTest : public ::testing::Test {
     std::string line = Pad(sector);
     for (int w : warps) line += " " + Pad(w);
     return line;
-  }
-  static std::string Pad(int n) {
-    std::string s = std::to_string(n);
-    return std::string(s.size() < 4 ? 4 - s.size() : 0, ' ') + s;
   }
   // A 41-character port line with the three sign characters given.
   static std::string PortLine(int sector, char ore, char org, char equ) {

@@ -9,19 +9,9 @@
 #include "macros/macro_fixture.h"
 #include "macros/macro_runner.h"
 #include "platform/keyboard.h"
+#include "support/whole_run.h"
 
 namespace {
-
-void WriteFile(const std::string& name, const std::string& text) {
-  std::ofstream(name, std::ios::binary) << text;
-}
-
-std::string Slurp(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class MacroFiles : public MacroFixture {
  protected:

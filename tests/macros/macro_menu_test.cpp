@@ -5,20 +5,10 @@
 #include "macros/macro_fixture.h"
 #include "platform/keyboard.h"
 #include "support/image_compare.h"
+#include "support/whole_run.h"
 #include "ui/line_editor.h"
 
 namespace {
-
-void WriteFile(const std::string& name, const std::string& text) {
-  std::ofstream(name, std::ios::binary) << text;
-}
-
-std::string Slurp(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string Ext(int scan) { return ExtendedKey(scan); }
 

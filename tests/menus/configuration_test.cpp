@@ -5,22 +5,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
 #include "support/core_fixture.h"
 #include "support/ordinary_user.h"
+#include "support/whole_run.h"
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class Configuration : public CoreFixture {};
 

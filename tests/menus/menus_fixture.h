@@ -17,6 +17,7 @@
 #include "app/startup.h"
 #include "support/core_fixture.h"
 #include "support/image_compare.h"
+#include "support/whole_run.h"
 #include "ui/ui_fixture.h"
 
 class MenusTest : public CoreFixture {
@@ -55,11 +56,7 @@ class MenusTest : public CoreFixture {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  static std::string Crlf(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-  }
+
  protected:
   // A text drawn as "x y fg bg text".
   bool Drew(const std::string& entry) const {

@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/memory_line.h"
 #include "platform/options.h"
 #include "support/image_compare.h"
 #include "support/telnet_peer.h"
+#include "support/whole_run.h"
 
 namespace {
 
@@ -27,13 +27,6 @@ bool Parse(std::vector<std::string> args, PlatformOptions* options, std::string*
   args.insert(args.begin(), "qelvar");
   for (std::string& a : args) argv.push_back(a.data());
   return ParseCommandLine(int(argv.size()), argv.data(), options, message);
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // A scratch folder per test, removed afterwards.
@@ -179,9 +172,9 @@ TEST(HeadlessRun, ScriptLogsAndScreenshotAtFinish) {
   platform.exit = [&](int status) { exitStatus = status; };
   platform.Finish();
   EXPECT_EQ(exitStatus, -1);  // a run that did not fail ends as the program says
-  EXPECT_EQ(ReadText(dir / "text.log"), "16 8 14 1 Hi\r\n");
-  EXPECT_NE(ReadText(dir / "sound.log").find("tone 800 4"), std::string::npos);
-  std::string png = ReadText(dir / "shot.png");
+  EXPECT_EQ(Slurp(dir / "text.log"), "16 8 14 1 Hi\r\n");
+  EXPECT_NE(Slurp(dir / "sound.log").find("tone 800 4"), std::string::npos);
+  std::string png = Slurp(dir / "shot.png");
   ASSERT_GE(png.size(), 8u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
 }
@@ -249,7 +242,7 @@ TEST(HeadlessRun, TheProgramEndsWithTheFailureStatus) {
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
-    EXPECT_NE(ReadText(dir / "out.txt").find(c.says), std::string::npos) << ReadText(dir / "out.txt");
+    EXPECT_NE(Slurp(dir / "out.txt").find(c.says), std::string::npos) << Slurp(dir / "out.txt");
   }
 }
 
@@ -267,7 +260,7 @@ TEST(HeadlessRun, TheSeedMakesTheRunsPicture) {
                           "/qelvar' SEED --headless --fast-clock --keys keys.txt --seed " +
                           seed + " --screenshot " + png + " > out.txt 2>&1";
     int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(dir / "out.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(dir / "out.txt");
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
     EXPECT_TRUE(ReadPngRgb((dir / png).string(), pixels, width, height)) << png;
@@ -313,10 +306,10 @@ TEST(HeadlessRun, AScriptUsedUpAnywhereEndsThroughTheShutDown) {
                           "/qelvar' END --headless --fast-clock --seed 1 --keys keys.txt"
                           " --screenshot shot.png > out.txt 2>&1";
     int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.keys << ": " << ReadText(dir / "out.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.keys << ": " << Slurp(dir / "out.txt");
     // Written anew (the ship password line comes back padded to its width),
     // with what the menu chose.
-    std::string cfg = ReadText(dir / "END.cfg");
+    std::string cfg = Slurp(dir / "END.cfg");
     EXPECT_NE(cfg, written) << c.keys;
     EXPECT_NE(cfg.find(std::string("\r\n 3  2400  ") + c.universe + " \r\n"), std::string::npos)
         << c.keys << cfg;
@@ -341,7 +334,7 @@ TEST(HeadlessRun, ATerminationSignalEndsTheProgramThroughTheShutDown) {
     }
     // Start-up is done once the panel names the game.
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ReadText(dir / "text.log").find(" SIG\r\n") == std::string::npos &&
+    while (Slurp(dir / "text.log").find(" SIG\r\n") == std::string::npos &&
            std::chrono::steady_clock::now() < end) {
       usleep(20000);
     }
@@ -358,7 +351,7 @@ TEST(HeadlessRun, ATerminationSignalEndsTheProgramThroughTheShutDown) {
       usleep(20000);
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << sig << " " << status;
-    EXPECT_NE(ReadText(dir / "SIG.cfg"), written) << "the settings were not written at signal " << sig;
+    EXPECT_NE(Slurp(dir / "SIG.cfg"), written) << "the settings were not written at signal " << sig;
   }
 }
 

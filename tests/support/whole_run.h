@@ -1,5 +1,5 @@
 // Whole runs of build/qelvar, headless, in a folder of their own, and the
-// small file helpers such tests read their results with.
+// small file and text helpers that tests read and write their files with.
 //
 //   ScratchFolder dir("qv-run");
 //   int status = RunQelvar(dir.path(), "GAME --connect 127.0.0.1:2002 --text-log text.log", "<Ctrl-X>y");
@@ -14,6 +14,11 @@
 std::string Slurp(const std::filesystem::path& path);
 // Writes the bytes as they are (no line ends added or changed).
 void WriteFile(const std::filesystem::path& path, const std::string& text);
+// A number right-justified in four columns, as the sector and port files
+// write sector numbers.
+std::string Pad(int n);
+// The lines joined, each one ended by CR LF.
+std::string Crlf(const std::vector<std::string>& lines);
 // The lines of a text: split at each LF, every CR left out; a last line
 // without a line end counts when it is not empty.
 std::vector<std::string> SplitLines(const std::string& text);
