@@ -2,12 +2,10 @@
 // installed qelvar run from a folder that holds nothing of the build, so it
 // can only find its icon sheet where the install put it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 

@@ -1,8 +1,6 @@
 // The whole program against the practice game: Ctrl-C fetches the reports
 // into the sector and port files, and F6 runs the mapper from the computer
 // prompt the scan left the game at.
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
