@@ -236,23 +236,7 @@ void BM_DeadEnds(benchmark::State& state) {
   // The walk from each one-warp sector through two-warp sectors that lead
   // back, up to a sector of three or more.
   std::vector<int> expected;
-  for (int r = 1; r <= kSize; ++r) {
-    if (u.warps[r].size() != 1) continue;
-    int from = r, here = u.warps[r][0], length = 1;
-    for (;;) {
-      const auto& w = u.warps[here];
-      if (w.size() >= 3) {
-        expected.push_back(length);
-        break;
-      }
-      if (w.empty() || (w[0] != from && (w.size() < 2 || w[1] != from))) break;
-      int next = w[0] == from ? (w.size() > 1 ? w[1] : 0) : w[0];
-      if (next == 0) break;
-      ++length;
-      from = here;
-      here = next;
-    }
-  }
+  for (const auto& [deadEnd, length] : DeadEndTunnels(u.warps)) expected.push_back(length);
   std::vector<std::string> entries = TunnelEntries(u.qv());
   bool same = entries.size() == expected.size();
   for (size_t i = 0; same && i < entries.size(); ++i) same = std::stoi(entries[i]) == expected[i];

@@ -101,23 +101,8 @@ class WholeRun : public ::testing::Test {
 
   std::vector<std::string> ExpectedTunnels() const {
     std::vector<std::string> entries;
-    for (int r = 1; r <= kSize; ++r) {
-      if (truth_.warps[r].size() != 1) continue;
-      int from = r, here = truth_.warps[r][0], length = 1;
-      for (int steps = 0; steps < kSize; ++steps) {
-        const auto& w = truth_.warps[here];
-        if (w.size() >= 3) {
-          entries.push_back(std::to_string(length) + "-(" + cls_[r] + ") " + Pad(r));
-          break;
-        }
-        if (w.empty() || (w[0] != from && (w.size() < 2 || w[1] != from))) break;
-        int next = w[0] == from ? (w.size() > 1 ? w[1] : 0) : w[0];
-        if (next == 0) break;
-        ++length;
-        from = here;
-        here = next;
-      }
-    }
+    for (const auto& [r, length] : DeadEndTunnels(truth_.warps))
+      entries.push_back(std::to_string(length) + "-(" + cls_[r] + ") " + Pad(r));
     return entries;
   }
   std::vector<std::string> ExpectedOneWay() const {

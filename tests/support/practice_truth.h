@@ -2,8 +2,8 @@
 // PREFIX.SCT in the sector file's layout (the sector in columns 1-4, up to
 // six warps in the slots 6-9, 11-14, ... 31-34, "P" and the port's class in
 // columns 36-37) and PREFIX.PRT in the port file's layout, and the
-// breadth-first searches over its warps that the tests and benchmarks check
-// QELVAR's answers against.
+// breadth-first searches and dead-end walks over its warps that the tests and
+// benchmarks check QELVAR's answers against.
 //
 //   PracticeTruth truth;
 //   ASSERT_TRUE(truth.Load(dir / "TRUTH"));
@@ -116,6 +116,35 @@ inline WarpSearch SearchWarps(const std::vector<std::vector<int>>& warps, int fr
 // empty when there is none.
 inline std::vector<int> ShortestRoute(const std::vector<std::vector<int>>& warps, int from, int to) {
   return SearchWarps(warps, from).RouteTo(to);
+}
+
+// The dead-end tunnels of `warps` (indexed by sector): from each sector
+// with a single warp, the walk through sectors of two warps that each lead
+// back the way it came, up to a sector of three or more. {the dead end, the
+// warps from it to that sector}, by dead end; a walk that ends anywhere else
+// is no tunnel.
+inline std::vector<std::pair<int, int>> DeadEndTunnels(const std::vector<std::vector<int>>& warps) {
+  const int size = static_cast<int>(warps.size());
+  std::vector<std::pair<int, int>> tunnels;
+  for (int r = 1; r < size; ++r) {
+    if (warps[r].size() != 1) continue;
+    int from = r, here = warps[r][0], length = 1;
+    // A walk longer than the universe has come round again.
+    for (int steps = 0; steps < size && here >= 0 && here < size; ++steps) {
+      const std::vector<int>& w = warps[here];
+      if (w.size() >= 3) {
+        tunnels.push_back({r, length});
+        break;
+      }
+      if (w.empty() || (w[0] != from && (w.size() < 2 || w[1] != from))) break;
+      int next = w[0] == from ? (w.size() > 1 ? w[1] : 0) : w[0];
+      if (next == 0) break;
+      ++length;
+      from = here;
+      here = next;
+    }
+  }
+  return tunnels;
 }
 
 struct PracticeTruth {
