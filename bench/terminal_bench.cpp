@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,6 +17,7 @@
 
 #include "core/qelvar.h"
 #include "core/text.h"
+#include "terminal/gametext.h"
 #include "terminal/terminal.h"
 
 #ifdef QV_HAVE_VTERM
@@ -83,28 +83,6 @@ std::vector<std::string> Blocks(const std::string& stream, size_t size) {
   return blocks;
 }
 
-// The captures spell control bytes as \x1b, \r, \n, \xb3 ...
-std::string Unescape(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size()) {
-      const char e = s[i + 1];
-      if (e == 'x' && i + 3 < s.size()) {
-        out += static_cast<char>(std::stoi(std::string(s.substr(i + 2, 2)), nullptr, 16));
-        i += 3;
-        continue;
-      }
-      if (e == 'r' || e == 'n' || e == 't' || e == '\\') {
-        out += e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : '\\';
-        ++i;
-        continue;
-      }
-    }
-    out += s[i];
-  }
-  return out;
-}
-
 // The network reads of every capture that records them ("OnData chunk
 // (N bytes):" and the next line, or a script's "<< " lines), in file-name
 // order, repeated until there are about 10 MB. Empty without the folder.
@@ -117,17 +95,8 @@ const std::vector<std::string>& CapturedReads() {
       files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
-      std::ifstream in(file, std::ios::binary);
-      const bool script = file.extension() == ".script";
-      std::string line;
-      while (std::getline(in, line)) {
-        if (script && line.starts_with("<< ")) {
-          once.push_back(Unescape(line.substr(3)));
-        } else if (!script && line.starts_with("OnData chunk (")) {
-          std::string data;
-          if (std::getline(in, data)) once.push_back(Unescape(data));
-        }
-      }
+      const std::vector<std::string> chunks = gametext::Chunks(file.filename().string());
+      once.insert(once.end(), chunks.begin(), chunks.end());
     }
     std::vector<std::string> all;
     size_t bytes = 0;
