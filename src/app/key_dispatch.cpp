@@ -7,7 +7,7 @@
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
-#include "database/data_menu.h"
+#include "menus/data_menu.h"
 #include "database/library.h"
 #include "database/universe.h"
 #include "macros/macro_files.h"

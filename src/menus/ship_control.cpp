@@ -3,7 +3,7 @@
 
 #include "core/qelvar.h"
 #include "core/text.h"
-#include "database/data_menu.h"
+#include "menus/data_menu.h"
 #include "database/line_reader.h"
 #include "menus/configuration.h"
 #include "ui/keys.h"

@@ -1,6 +1,6 @@
-#include "database/data_menu.h"
+#include "menus/data_menu.h"
 
-#include "db_fixture.h"
+#include "database/db_fixture.h"
 #include "menus/configuration.h"
 #include "support/image_compare.h"
 
@@ -45,7 +45,7 @@ TEST_F(DataMenuTest, TheMenuAndItsKeys) {
   // A blank, a key of no item and a lower-case letter: only the prompt again.
   Keys("<shot menu.png> x<Esc>");
   DataMenu(*qv);
-  EXPECT_TRUE(PngMatchesGolden("menu.png", "database/golden/data-menu.png"));
+  EXPECT_TRUE(PngMatchesGolden("menu.png", "menus/golden/data-menu.png"));
   EXPECT_EQ(Shown("Choose An Option..."), 3);
   EXPECT_EQ(platform_->display.GetImage(0, 128, 639, 329), before);
   EXPECT_EQ(qv->screen.TerminalBottomRow, 40);

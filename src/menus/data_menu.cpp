@@ -1,4 +1,4 @@
-#include "database/data_menu.h"
+#include "menus/data_menu.h"
 
 #include <string_view>
 
