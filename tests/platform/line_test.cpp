@@ -246,29 +246,21 @@ TEST(TelnetDaemon, NegotiatesTerminalTypeWindowSizeAndOptions) {
     std::string expected;  // what the daemon's program prints about our side
   } cases[] = {
       {{"/usr/bin/env"}, "TERM=ansi\r\n"},
-      {{"/bin/stty", "size"}, "24 80\r\n"},
+      {{QV_TEST_DATA_DIR "/support/print_window_size.sh"}, "24 80\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program[0]);
     TelnetPeer peer;
     if (!peer.Start(c.program)) GTEST_SKIP() << peer.Error();
-    // The daemon starts its program once the terminal type is in, without
-    // waiting for the window size that follows it; on a busy machine stty can
-    // run first and print "0 0". That race is the daemon's, so look again: on
-    // a loaded machine it can lose more than half the time, and each try
-    // takes a few milliseconds, so give it many.
-    std::string got;
-    for (int attempt = 0; attempt < 30 && got.find(c.expected) == std::string::npos; ++attempt) {
-      TelnetRun run;
-      ASSERT_TRUE(run.Connect(peer.Port())) << run.error;
-      EXPECT_EQ(run.link.CarrierLost(), 0);
-      got = ReadUntilCarrierLost(run.link, 5000);
-      // The program printed and exited: the carrier goes only after its last words.
-      EXPECT_EQ(run.link.CarrierLost(), 1);
-      EXPECT_EQ(run.link.BytesWaiting(), 0);
-      EXPECT_GE(run.telnet->State().terminalTypeSent, 1);
-      EXPECT_GE(run.telnet->State().windowSizeSent, 1);
-    }
+    TelnetRun run;
+    ASSERT_TRUE(run.Connect(peer.Port())) << run.error;
+    EXPECT_EQ(run.link.CarrierLost(), 0);
+    std::string got = ReadUntilCarrierLost(run.link, 15000);
+    // The program printed and exited: the carrier goes only after its last words.
+    EXPECT_EQ(run.link.CarrierLost(), 1);
+    EXPECT_EQ(run.link.BytesWaiting(), 0);
+    EXPECT_GE(run.telnet->State().terminalTypeSent, 1);
+    EXPECT_GE(run.telnet->State().windowSizeSent, 1);
     EXPECT_NE(got.find(c.expected), std::string::npos) << got;
   }
 }
