@@ -170,8 +170,12 @@ bool MarkBestPairs(Qelvar& qv, std::string_view gameName, int type, std::vector<
     return sector != 0 && Stocked(portLines[sector], type);
   };
   for (std::string& pair : pairs) {
+    // The second port is the key after "<> ": the pair ends in that key's
+    // blank, so its last characters hold the end of the number, not all of it.
+    const int second = InStr(pair, "<> ");
+    const bool secondStocked = second > 0 && stocked(Mid(pair, second + 3));
     if (stocked(Left(pair, kSectorWidth))) pair = "* " + pair;
-    if (stocked(Right(pair, kSectorWidth))) pair += "*";
+    if (secondStocked) pair += "*";
   }
   return true;
 }
@@ -204,12 +208,25 @@ bool SavePairedPorts(Qelvar& qv, std::string_view gameName, int type) {
   ClearMessageBar(qv);
   BarText(qv, 192, "You have reached 50% completion.", 15, 9);
   std::string game(gameName);
-  if (pairs.empty() || !qv.platform.host.FileExists(game + ".PRT")) return false;
+  const std::string count = pairs.size() == 1 ? "1 pair" : std::to_string(pairs.size()) + " pairs";
+  // Nothing is written without pairs, or without the port file that marks
+  // them; either way the player hears why, instead of the last progress text.
+  if (pairs.empty()) {
+    ClearMessageBar(qv);
+    ShowMessage(qv, "No pairs found");
+    return false;
+  }
+  if (!qv.platform.host.FileExists(game + ".PRT")) {
+    ClearMessageBar(qv);
+    ShowMessage(qv, count + " found, but no " + game + ".PRT to mark them: nothing written", 1);
+    return false;
+  }
   ClearMessageBar(qv);
   BarText(qv, 152, "Now marking best pairs and saving to disk.", 15, 9);
   if (!MarkBestPairs(qv, gameName, type, pairs)) return false;
   bool written = ReplaceWholeFile(qv, game + ".BST", PairedPortsReport(qv, type, pairs));
   ClearMessageBar(qv);
+  if (written) ShowMessage(qv, count + " written to " + game + ".BST");
   return written;
 }
 

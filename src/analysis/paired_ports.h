@@ -23,8 +23,9 @@ bool MarkBestPairs(Qelvar& qv, std::string_view gameName, int type, std::vector<
 std::string PairedPortsReport(Qelvar& qv, int type, const std::vector<std::string>& pairs);
 
 // Finds, marks and writes the pairs of one type with the progress texts on
-// the message bar. Nothing is written when no pair was found or there is no
-// port file. True when the report was written.
+// the message bar, and ends by saying what was written ("17 pairs written to
+// G.BST"). Nothing is written when no pair was found ("No pairs found") or
+// there is no port file. True when the report was written.
 bool SavePairedPorts(Qelvar& qv, std::string_view gameName, int type);
 
 // The data-menu entry "Find/Save Paired Ports": asks for the pair type.

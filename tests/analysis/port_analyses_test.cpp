@@ -5,6 +5,7 @@
 #include "analysis/path_finder.h"
 #include "analysis/ports_to_rob.h"
 #include "analysis_fixture.h"
+#include "core/text.h"
 
 namespace {
 
@@ -148,6 +149,7 @@ TEST_F(PortAnalysisTest, PairedPortsMarksAndReport) {
   std::string table0 = qv->db.SectorTable[100];
   ASSERT_TRUE(SavePairedPorts(*qv, "G", 1));
   EXPECT_EQ(Undated(Read("G.BST")), Golden("paired-type1.BST", Undated(Read("G.BST"))));
+  EXPECT_TRUE(Shown("5 pairs written to G.BST"));
   // The table keeps its warps and classes.
   EXPECT_EQ(qv->db.SectorTable[100], table0);
   EXPECT_EQ(StandardRoute(*qv, 100, 200).count, 1);
@@ -180,6 +182,30 @@ TEST_F(PortAnalysisTest, StockThresholdsOfEachPairType) {
   }
 }
 
+TEST_F(PortAnalysisTest, TheSecondPortIsTheOneAfterTheArrows) {
+  // A pair ends in its second key's blank: for a four-digit second port its
+  // last four characters name another sector (" 300" for 4300), which must
+  // not decide the mark.
+  qv->cfg.UniverseSize = 5000;
+  struct Case {
+    int second, secondStock, decoyStock;
+    std::string marked;
+  } cases[] = {
+      {4300, 100, 50, "   7 <> 4300 *"},
+      {4300, 50, 100, "   7 <> 4300 "},
+      {43, 100, 50, "   7 <>   43 *"},
+      {5, 50, 100, "   7 <>    5 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marked);
+    Write("G.PRT", Crlf({PortLine(7, "   ", 0, 50, 50), PortLine(300, "   ", 0, c.decoyStock, c.decoyStock),
+                         PortLine(c.second, "   ", 0, c.secondStock, c.secondStock)}));
+    std::vector<std::string> pairs = {"   7 <> " + PadLeft(std::to_string(c.second) + " ", 5)};
+    ASSERT_TRUE(MarkBestPairs(*qv, "G", 1, pairs));
+    EXPECT_EQ(pairs[0], c.marked);
+  }
+}
+
 TEST_F(PortAnalysisTest, PairedPortsWritesNothingWithoutPairsOrPortFile) {
   Universe({{10, {20}}, {20, {}}});
   SetClass(10, '1');
@@ -187,9 +213,13 @@ TEST_F(PortAnalysisTest, PairedPortsWritesNothingWithoutPairsOrPortFile) {
   EXPECT_FALSE(SavePairedPorts(*qv, "G", 1));  // no port file
   EXPECT_FALSE(Exists("G.BST"));
   EXPECT_TRUE(Shown("You have reached 50% completion."));
+  EXPECT_TRUE(Shown("1 pair found, but no G.PRT to mark them: nothing written"));
   Write("G.PRT", Crlf({PortLine(10, SignsOf(1), 1, 1, 1)}));
+  drawn.clear();
   EXPECT_FALSE(SavePairedPorts(*qv, "G", 3));  // no pair of that type
   EXPECT_FALSE(Exists("G.BST"));
+  // The progress text does not stay as if the search were still going on.
+  EXPECT_EQ(drawn.back().text, "No pairs found");
 }
 
 TEST_F(PortAnalysisTest, PairedPortsDialogueAndTheNoticeForBigUniverses) {
