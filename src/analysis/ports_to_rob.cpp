@@ -16,7 +16,7 @@ constexpr int kEntryWidth = 9;
 
 }  // namespace
 
-bool PortsToRobReport(Qelvar& qv, std::string_view gameName, std::string& text) {
+bool PortsToRobReport(Qelvar& qv, std::string_view gameName, std::string& text, size_t* listed) {
   std::string portFile = std::string(gameName) + ".PRT";
   std::vector<std::string> ports;
   if (qv.platform.host.FileExists(portFile)) {
@@ -46,10 +46,22 @@ bool PortsToRobReport(Qelvar& qv, std::string_view gameName, std::string& text) 
     for (size_t k = i; k < i + 3 && k < ports.size(); ++k) line += PadRight(ports[k], kEntryWidth);
     text += line + "\r\n";
   }
+  if (listed) *listed = ports.size();
   return true;
 }
 
 void PortsToRob(Qelvar& qv, std::string_view gameName) {
   std::string report;
-  if (PortsToRobReport(qv, gameName, report)) ReplaceWholeFile(qv, std::string(gameName) + ".BST", report);
+  size_t listed = 0;
+  if (!PortsToRobReport(qv, gameName, report, &listed)) return;
+  const std::string game(gameName);
+  if (!ReplaceWholeFile(qv, game + ".BST", report)) return;
+  ClearMessageBar(qv);
+  if (listed > 0)
+    ShowMessage(qv, std::to_string(listed) + (listed == 1 ? " port" : " ports") + " to rob written to " +
+                        game + ".BST");
+  else if (!qv.platform.host.FileExists(game + ".PRT"))
+    ShowMessage(qv, "No " + game + ".PRT to read: no ports qualified (written to " + game + ".BST)");
+  else
+    ShowMessage(qv, "No ports qualified (written to " + game + ".BST)");
 }

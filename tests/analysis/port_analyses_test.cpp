@@ -248,6 +248,7 @@ TEST_F(PortAnalysisTest, PortsToRobThresholdsAndReport) {
                        PortLine(1000, "   ", 1, 1, 0)}));
   PortsToRob(*qv, "G");
   EXPECT_EQ(Undated(Read("G.BST")), Golden("rob.BST", Undated(Read("G.BST"))));
+  EXPECT_TRUE(Shown("4 ports to rob written to G.BST"));
 }
 
 TEST_F(PortAnalysisTest, PortsToRobWithoutPortsAndAtCapacity) {
@@ -255,6 +256,10 @@ TEST_F(PortAnalysisTest, PortsToRobWithoutPortsAndAtCapacity) {
   EXPECT_EQ(Undated(Read("G.BST")),
             Crlf({"mm-dd-yyyy", "Best Ports For Robbing Credits    (* denotes a first choice)", " ",
                   "   No ports qualified."}));
+  EXPECT_TRUE(Shown("No G.PRT to read: no ports qualified (written to G.BST)"));
+  Write("G.PRT", Crlf({PortLine(5, "  -", 1, 1, 10)}));
+  PortsToRob(*qv, "G");
+  EXPECT_TRUE(Shown("No ports qualified (written to G.BST)"));
   std::vector<std::string> lines;
   for (int s = 1; s <= 600; ++s) lines.push_back(PortLine(s, "   ", 1, 1, 60));
   Write("G.PRT", Crlf(lines));
@@ -262,6 +267,7 @@ TEST_F(PortAnalysisTest, PortsToRobWithoutPortsAndAtCapacity) {
   std::string report = Read("G.BST");
   EXPECT_NE(report.find(" 500     \r\n"), std::string::npos);
   EXPECT_EQ(report.find(" 501"), std::string::npos);
+  EXPECT_TRUE(Shown("500 ports to rob written to G.BST"));
 }
 
 }  // namespace
