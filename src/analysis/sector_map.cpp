@@ -1,6 +1,7 @@
 #include "analysis/sector_map.h"
 
 #include <array>
+#include <optional>
 
 #include "analysis/analysis_common.h"
 #include "core/qelvar.h"
@@ -178,6 +179,20 @@ void ToMapLabel(Qelvar& qv) {
   DrawWideText(qv, 292, 111, "TO MAP", 4);
 }
 
+// A product's amount as the legend box shows it, in at most four
+// characters: below 10,000 as it is, above in thousands rounded to the
+// nearest ("16K" for 15,558); "" for a field that holds no amount.
+std::string StockAmount(std::string_view field) {
+  std::optional<int64_t> amount = ReadWholeNumber(field);
+  if (!amount || *amount < 0) return "";
+  if (*amount < 10000) return std::to_string(*amount);
+  return std::to_string((*amount + 500) / 1000) + "K";
+}
+
+// The product lines start four pixels left of the box's labels, so that an
+// amount of four characters, a blank and "100%" fit inside the box.
+constexpr int kProductX = 286;
+
 // The port's stock from the port file in the legend box.
 void ShowPortInfo(Qelvar& qv, const std::string& typed) {
   RestoreLegend(qv);
@@ -209,9 +224,9 @@ void ShowPortInfo(Qelvar& qv, const std::string& typed) {
   const char* letters = cls[0] >= '1' && cls[0] <= '8' ? kBuys[cls[0] - '0'] : "SSS";
   for (int k = 0; k < 3; ++k) {
     std::string field = Mid(fields, 1 + 12 * k, 12);
-    std::string amount = Mid(field, 3, 2);
-    std::string text = (amount.empty() ? std::string() : amount + "K") + " " + Mid(field, 8, 4);
-    DrawText(qv, text, 290, 237 + 14 * k, letters[k] == 'B' ? 11 : 15, 7);
+    std::string amount = StockAmount(Mid(field, 2, 5));
+    std::string text = amount.empty() ? " " + Mid(field, 8, 4) : PadLeft(amount, 4) + " " + Mid(field, 8, 4);
+    DrawText(qv, text, kProductX, 237 + 14 * k, letters[k] == 'B' ? 11 : 15, 7);
   }
 }
 

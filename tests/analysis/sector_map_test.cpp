@@ -95,25 +95,40 @@ TEST_F(SectorMapTest, MapsAlternateAndTheEntryIsKeptInRange) {
 
 TEST_F(SectorMapTest, PortInfoFromThePortFile) {
   Neighbourhood();
-  Write("G.PRT", Crlf({"  10 - 1520  50%  12345 100% -  980   7% "}));
+  // Each product: its sign ('-' buys), the amount in 5 columns, the percentage.
+  Write("G.PRT", Crlf({"  10   1520  50% -12345 100% -  980   7% ",
+                       "  21   1900  90%   1558  10%  15558  20% ",  // once "19K" and "15K"
+                       "  33  10499  50%  99999 100%  99500   1% "}));
   Keys("P10<Enter>P14<Enter>L");
   SectorMapScreen(*qv);
   EXPECT_TRUE(Shown("Class  3"));
-  // Class 3 sells fuel ore and buys organics and equipment.
   auto at = [&](int y) {
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
-      if (it->x == 290 && it->y == y) return std::to_string(it->fg) + " " + it->text;
+      if (it->x == 286 && it->y == y) return std::to_string(it->fg) + " " + it->text;
     return std::string("(nothing)");
   };
   // Sector 14 has a class but no line in the port file: its lines are empty.
   EXPECT_EQ(at(237), "11  ");
   EXPECT_TRUE(Shown("Class  1"));
-  drawn.clear();
-  Keys("P10<Enter>L");
-  SectorMapScreen(*qv);
-  EXPECT_EQ(at(237), "15 15K  50%");
-  EXPECT_EQ(at(251), "11 23K 100%");
-  EXPECT_EQ(at(265), "11  9K   7%");
+  // Amounts below 10,000 as they are, above in rounded thousands. Class 3
+  // sells fuel ore and buys organics and equipment; 7 and 0 buy nothing.
+  struct Case {
+    std::string sector;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"10", {"15 1520  50%", "11  12K 100%", "11  980   7%"}},
+      {"21", {"15 1900  90%", "15 1558  10%", "15  16K  20%"}},
+      {"33", {"15  10K  50%", "15 100K 100%", "15 100K   1%"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sector);
+    drawn.clear();
+    Keys("P" + c.sector + "<Enter>L");
+    SectorMapScreen(*qv);
+    EXPECT_EQ((std::vector<std::string>{at(237), at(251), at(265)}), c.lines);
+  }
+  // The widest lines ("100K 100%") stay inside the box.
+  EXPECT_TRUE(MatchesGolden(platform_->display, 0, "analysis/golden/sector-map-port-info.png"));
   EXPECT_EQ(MiddleLabel(false), "(nothing)");  // port info draws no map
 }
 
