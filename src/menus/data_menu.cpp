@@ -155,7 +155,10 @@ void ShipDistances(Qelvar& qv, const std::vector<std::string>& fleetLines) {
     BarText(qv, 172, "Please enter a sector number:", 14, 9);
   }
   BarText(qv, 116, "Please wait while tracking device locks on ships...", 14, 9);
-  // Ships in the same sector share one search.
+  // Ships in the same sector share one search. A ship no known route
+  // reaches (or none within the search's 99 warps) shows "-": 0 is for a
+  // ship in the sector itself.
+  constexpr int kLimit = 100;
   std::string lastTarget;
   int lastDistance = 0;
   for (size_t i = 0; i < fleetLines.size(); ++i) {
@@ -167,12 +170,14 @@ void ShipDistances(Qelvar& qv, const std::vector<std::string>& fleetLines) {
       distance = lastDistance;
     } else {
       std::string path = PadLeft(std::to_string(sector), 4);
-      int count = 100;
+      int count = kLimit;
       FindPath(qv, path, shipSector, count);
+      if (count == 0 || count >= kLimit) count = -1;
       lastTarget = shipSector;
       lastDistance = distance = count;
     }
-    DrawText(qv, " " + std::to_string(distance), 518, 46 + 8 * static_cast<int>(i), 1, 7);
+    DrawText(qv, distance < 0 ? " -" : " " + std::to_string(distance), 518, 46 + 8 * static_cast<int>(i), 1,
+             7);
   }
   NearbyShipsButton(qv, false);
 }

@@ -139,11 +139,12 @@ TEST_F(DataMenuTest, ChangingToAKnownGameLoadsItsSettingsAndDatabase) {
 
 TEST_F(DataMenuTest, NearbyShipsShareOneSearchPerSector) {
   KnownGame("G");
-  Write("G.SCT",
-        Crlf({SectorLine(1, {2}), SectorLine(2, {1, 3}), SectorLine(3, {2, 4}), SectorLine(4, {3})}));
+  Write("G.SCT", Crlf({SectorLine(1, {2}), SectorLine(2, {1, 3}), SectorLine(3, {2, 4}), SectorLine(4, {3}),
+                       SectorLine(9, {1})}));
   // Fleet lines: the ship's sector in characters 6-9.
-  std::vector<std::string> fleet = {"  1     4  Merchant", "  2     1  Scout", "  3     4  Cruiser",
-                                    "  4     4  Frigate", "  5 9999  Lost"};
+  std::vector<std::string> fleet = {"  1     4  Merchant", "  2     1  Scout",   "  3     4  Cruiser",
+                                    "  4     4  Frigate",  "  5 9999  Lost",     "  6     9  Stranded",
+                                    "  7     9  Stranded", "  8     1  Flagship"};
   Keys("0<Enter>1<Enter>");
   NearbyShips(*qv, fleet);
   EXPECT_EQ(qv->db.DatabaseLoaded, 1);
@@ -151,8 +152,10 @@ TEST_F(DataMenuTest, NearbyShipsShareOneSearchPerSector) {
   for (const auto& d : drawn)
     if (d.x == 518) distances.push_back(d.text);
   // The third ship is in the sector searched for the first: no new search,
-  // and its distance is that sector's, not the line's before.
-  EXPECT_EQ(distances, (std::vector<std::string>{" 3", " 0", " 3", " 3", " 0"}));
+  // and its distance is that sector's, not the line's before. A ship no
+  // route reaches (no sector at all, or no warp into 9) shows "-", never the
+  // 0 of a ship in the sector itself.
+  EXPECT_EQ(distances, (std::vector<std::string>{" 3", " 0", " 3", " 3", " -", " -", " -", " 0"}));
   EXPECT_EQ(Shown("Please enter a sector number:"), 2);
 }
 
