@@ -24,6 +24,10 @@ class Keyboard {
   virtual bool Exhausted() const { return false; }
   // True when Read would answer a key now: an idle wait would only delay it.
   virtual bool KeyWaiting() const { return false; }
+  // Received text the terminal has taken (drawn it and read its prompts), for
+  // a key script's <until>: a key typed after the text meets what it brought.
+  // Telnet commands are gone already.
+  virtual void Received(const uint8_t* /*bytes*/, size_t /*count*/) {}
 };
 
 // "\0" + scan code: what the BIOS answers for a key without an ASCII code.
@@ -54,7 +58,7 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyStep>* steps, std::s
 
 // A keyboard fed by its owner: the key script of --keys, and the test keyboard.
 // Keys come out one per Read; a <wait> holds the next key back for that many
-// milliseconds of real time, an <until> until its text has arrived on the line
+// milliseconds of real time, an <until> until the terminal has taken its text
 // (fed through Received), a <shot> asks for a screenshot.
 class QueueKeyboard : public Keyboard {
  public:
@@ -71,9 +75,8 @@ class QueueKeyboard : public Keyboard {
   bool Empty() const { return steps_.empty(); }
   bool KeyWaiting() const override;
 
-  // The bytes received on the line, for <until>. Telnet commands are gone
-  // already; ANSI escape sequences are taken out here.
-  void Received(const uint8_t* bytes, size_t count);
+  // ANSI escape sequences are taken out here.
+  void Received(const uint8_t* bytes, size_t count) override;
 
   bool endWhenEmpty = false;
   int untilLimitMs = kUntilLimitMs;

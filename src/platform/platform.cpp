@@ -77,8 +77,8 @@ Platform::Platform() : window_(std::make_unique<Window>()) {
 }
 
 Platform::~Platform() {
-  // The display's log and the speaker write into files the window part owns,
-  // and the key script hears the line: all go before those files close.
+  // The display's log and the speaker write into files the window part owns:
+  // both go before those files close.
   display.textLog = nullptr;
   line.SetReceiveTap(nullptr);
   speaker.reset();
@@ -261,7 +261,6 @@ bool OpenPlatform(Platform& platform, const PlatformOptions& options, std::strin
       platform.failureStatus = 3;
       platform.RequestShutdown();
     };
-    platform.line.SetReceiveTap([keys](const uint8_t* bytes, size_t count) { keys->Received(bytes, count); });
     platform.keyboard = std::move(script);
   } else if (w.sdl) {
     auto keys = std::make_unique<SdlKeyboard>();

@@ -206,6 +206,9 @@ void PlaybackStep(Qelvar& qv) {
     std::ungetc(c, f);
   }
   TerminalFeed(qv, line);
+  // A played-back line meets a key script's <until> as the received one did.
+  if (qv.platform.keyboard)
+    qv.platform.keyboard->Received(reinterpret_cast<const uint8_t*>(line.data()), line.size());
 }
 
 void KeepPartialLine(Qelvar& qv) {

@@ -15,6 +15,7 @@ template <typename AfterByte>
 int Pump(Qelvar& qv, const AfterByte& afterByte) {
   Platform& p = qv.platform;
   int fed = 0;
+  uint8_t taken[kPumpBytes];
   auto start = std::chrono::steady_clock::now();
   // The transport is asked for more only when the ring is empty: one pump
   // takes in a whole block, and the bytes are then taken from the ring alone.
@@ -27,10 +28,15 @@ int Pump(Qelvar& qv, const AfterByte& afterByte) {
     char byte = static_cast<char>(static_cast<uint8_t>(p.line.ReadByte()));
     if (qv.term.RecordState == 2) RecordByte(qv, static_cast<uint8_t>(byte));
     TerminalFeed(qv, std::string_view(&byte, 1));
-    ++fed;
+    taken[fed++] = static_cast<uint8_t>(byte);
     if (afterByte(byte)) break;
   }
-  if (fed > 0) qv.term.lineUp = true;
+  if (fed > 0) {
+    qv.term.lineUp = true;
+    // A key script's <until> is met only by text the terminal has taken, so
+    // the key typed after it meets the prompt that text brought.
+    if (p.keyboard) p.keyboard->Received(taken, static_cast<size_t>(fed));
+  }
   return fed;
 }
 

@@ -369,24 +369,6 @@ TEST(HeadlessRun, TerminationSignalsAskForTheShutDown) {
   }
 }
 
-TEST(HeadlessRun, UntilWatchesTheLine) {
-  TempDir dir;
-  std::ofstream(dir / "keys.txt", std::ios::binary) << "<until Command>M";
-  PlatformOptions o;
-  o.headless = true;
-  o.keysFile = (dir / "keys.txt").string();
-  Platform platform;
-  std::string error;
-  ASSERT_TRUE(OpenPlatform(platform, o, &error)) << error;
-  MemoryLine memory = MakeMemoryLine();
-  platform.line.SetTransport(std::move(memory.transport));
-  platform.line.Open(1, 0, 0, 0, 9600, 0, false);
-  EXPECT_EQ(platform.keyboard->Read(), "");
-  memory.peer->Push("\x1b[35mCommand [TL=00:00:00]");
-  while (platform.line.BytesWaiting()) platform.line.ReadByte();
-  EXPECT_EQ(platform.keyboard->Read(), "M");
-}
-
 // Over telnet the game's text reaches <until> with the telnet commands taken
 // out: an IAC NOP and an option offer inside the prompt do not hide it.
 TEST(HeadlessRun, UntilSeesTheGameTextThroughTelnet) {
@@ -412,7 +394,11 @@ TEST(HeadlessRun, UntilSeesTheGameTextThroughTelnet) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (key.empty() && std::chrono::steady_clock::now() < end) {
     platform.Idle(5);
-    while (platform.line.BytesWaiting()) platform.line.ReadByte();
+    // Each byte read is handed over as the terminal hands over what it took.
+    while (platform.line.BytesWaiting()) {
+      const uint8_t byte = static_cast<uint8_t>(platform.line.ReadByte());
+      platform.keyboard->Received(&byte, 1);
+    }
     key = platform.keyboard->Read();
   }
   EXPECT_EQ(key, "M");
