@@ -6,10 +6,11 @@
 #include <string>
 
 #include "core/qelvar.h"
+#include "fuzz_platform.h"
 #include "menus/configuration.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::unique_ptr<Platform> platform = MakeTestPlatform();
+  Platform* platform = &fuzz::FuzzPlatform();
   auto qv = std::make_unique<Qelvar>(*platform);
   std::string_view text(reinterpret_cast<const char*>(data), size);
   ReadConfigurationText(*qv, text);

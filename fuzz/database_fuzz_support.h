@@ -1,6 +1,6 @@
 // What the database fuzz targets share: a scratch directory on a memory file
-// system where one can be had, a test platform whose exit does not end the
-// fuzzer, and a fresh program state per input.
+// system where one can be had, the fuzz platform (its exit does not end the
+// fuzzer, no key wait lasts), and a fresh program state per input.
 #pragma once
 
 #include <stdlib.h>
@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "core/qelvar.h"
-#include "platform/platform.h"
+#include "fuzz_platform.h"
 
 namespace fuzzdb {
 
@@ -46,14 +46,7 @@ class InScratch {
   std::filesystem::path old_;
 };
 
-inline Platform& TestPlatform() {
-  static std::unique_ptr<Platform> platform = [] {
-    auto p = MakeTestPlatform();
-    p->exit = [](int) {};
-    return p;
-  }();
-  return *platform;
-}
+inline Platform& TestPlatform() { return fuzz::FuzzPlatform(); }
 
 inline std::unique_ptr<Qelvar> FreshState(int universeSize = 1000) {
   auto qv = std::make_unique<Qelvar>(TestPlatform());

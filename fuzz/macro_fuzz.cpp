@@ -1,18 +1,21 @@
 // Any text as a macro, a slot file and an offer line. The step parser runs
 // the macro element by element (GOTO loops cut off after a few thousand
-// steps) and must end with a message or the text used up, never a crash; every variable is set, so nothing
-// waits for the player. A slot file we wrote from what was read reads back the same.
+// steps) and must end with a message or the text used up, never a crash. An
+// emptied variable is asked of the player; the fuzz keyboard is used up, so
+// the question ends at once. A slot file we wrote from what was read reads
+// back the same.
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "core/qelvar.h"
+#include "fuzz_platform.h"
 #include "macros/haggling.h"
 #include "macros/macro_files.h"
 #include "macros/macro_runner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::unique_ptr<Platform> platform = MakeTestPlatform();
+  Platform* platform = &fuzz::FuzzPlatform();
   auto qv = std::make_unique<Qelvar>(*platform);
   qv->db.BustedFlags.assign(qv->cfg.UniverseSize + 1, 1);
   for (int i = 0; i < 24; ++i) qv->term.PromptTable[i] = std::to_string(i * 37);

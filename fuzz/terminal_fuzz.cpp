@@ -7,11 +7,12 @@
 #include <string_view>
 
 #include "core/qelvar.h"
+#include "fuzz_platform.h"
 #include "terminal/terminal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static auto platform = MakeTestPlatform();
+  Platform* platform = &fuzz::FuzzPlatform();
   Qelvar qv(*platform);
   qv.screen.TerminalBottomRow = (data[0] & 1) ? 40 : 24;
   qv.term.PromptContext = (data[0] >> 1) % 9;
