@@ -3,7 +3,7 @@
 #include "ui/keys.h"
 
 #include "core/qelvar.h"
-#include "ui/screen.h"
+#include "ui/panel_box.h"
 
 void CheckShutdown(Qelvar& qv) {
   Platform& p = qv.platform;

@@ -37,16 +37,6 @@ int DrawText(Qelvar& qv, std::string_view text, int x, int y, int fg, int bg, in
   return Screen(qv).DrawText(text, x, y, fg, bg, advance);
 }
 
-void DrawPanelBox(Qelvar& qv, int x, int y, int width, int height, int border, int shadow, int fill,
-                  int outer) {
-  Display& d = Screen(qv);
-  d.FillBox(x, y, x + width, y + height, fill);
-  d.Box(x, y, x + width, y + height, border);
-  d.Line(x, y + height, x + width, y + height, shadow);
-  d.Line(x + width, y, x + width, y + height, shadow);
-  if (outer == 1) d.Box(x - 1, y - 1, x + width + 1, y + height + 1, 8);
-}
-
 void DrawFrame(Qelvar& qv, int x, int y, int width, int height, int outer, int shadow, int inner) {
   Display& d = Screen(qv);
   d.FillBox(x, y, x + width, y + height, outer);

@@ -6,16 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "ui/panel_box.h"
+
 struct Qelvar;
 
 // Text at a pixel position in the current grid's font, both colours painted;
 // `advance` pixels from one character to the next. Returns the x after the text.
 int DrawText(Qelvar& qv, std::string_view text, int x, int y, int fg, int bg, int advance = 8);
 
-// A raised or sunken box: filled, outlined in `border`, bottom and right edges
-// again in `shadow`; outer 1 adds a colour-8 outline one pixel outside.
-void DrawPanelBox(Qelvar& qv, int x, int y, int width, int height, int border, int shadow, int fill,
-                  int outer = 0);
 // A thick frame: outer colour, inner face from (x+3, y+3), 3 shadow lines bottom and right.
 void DrawFrame(Qelvar& qv, int x, int y, int width, int height, int outer, int shadow, int inner);
 // Shows panel button 1..14 pressed (border 8, shadow 15) or released (15, 8).
