@@ -7,7 +7,6 @@
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
-#include "menus/data_menu.h"
 #include "database/library.h"
 #include "database/universe.h"
 #include "macros/macro_files.h"
@@ -16,11 +15,13 @@
 #include "mapper/level_mapper.h"
 #include "mapper/universe_scan.h"
 #include "menus/configuration.h"
+#include "menus/data_menu.h"
 #include "menus/shell.h"
 #include "menus/ship_control.h"
 #include "menus/utility.h"
 #include "platform/keyboard.h"
 #include "terminal/capture.h"
+#include "terminal/prompts.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
@@ -65,6 +66,7 @@ void OrdinaryKeyDispatch(Qelvar& qv, const std::string& key) {
       break;
     case 26:
       ToggleLayout(qv);
+      if (qv.screen.SplitLayout()) RedrawCommandHelp(qv);
       break;
     case 18:
       // Ctrl-R goes to the game while it is there; with the line dropped it

@@ -186,6 +186,15 @@ void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
   ClearMessageBar(qv);
 }
 
+void ReloadUniverseDatabase(Qelvar& qv) {
+  SaveBustedPorts(qv, qv.core.GameName);
+  LoadUniverseDatabase(qv, qv.core.GameName, qv.db.KnownPercent);
+  if (qv.screen.SplitLayout()) {
+    RedrawPercentField(qv, true);
+    RedrawStarDockField(qv);
+  }
+}
+
 void ReadStartupStatistics(Qelvar& qv, std::string_view gameName) {
   qv.term.PromptTable[16].clear();
   RecreateBustedFlags(qv);

@@ -16,6 +16,11 @@ struct Qelvar;
 // (tests), the load returns with DatabaseLoaded 0.
 void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent);
 
+// The reload of Ctrl-Y D, for a feature that has just written the game's
+// files: the busted ports saved, the database loaded again, and the KNOWN and
+// SD fields redrawn in the split layout.
+void ReloadUniverseDatabase(Qelvar& qv);
+
 // The start-up read of GAME.DAT: the StarDock sector and the busted flags
 // (re-created at UniverseSize first); SectorTable is not touched. A file that
 // cannot be read is reported on the message bar.

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "core/qelvar.h"
-#include "database/db_files.h"
+#include "core/text.h"
+#include "database/universe.h"
 #include "mapper/mapper_command.h"
+#include "platform/host.h"
+#include "terminal/prompts.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
 
@@ -14,44 +17,73 @@ namespace {
 
 bool Stopping(Qelvar& qv) { return qv.core.shuttingDown || qv.platform.ShutdownRequested(); }
 
-// Everything a scratch file holds, from its start.
-bool ReadBack(std::FILE* f, std::string* contents) {
-  if (std::fflush(f) != 0 || std::ferror(f)) return false;
-  std::rewind(f);
-  contents->clear();
-  char buf[8192];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) contents->append(buf, n);
-  return !std::ferror(f);
-}
+// The most a report may hold. A real game's sector report of 20,000 sectors
+// is about 1 MB; a report that runs far past that is not the game's record of
+// a universe, and it is neither kept on disk nor stored.
+constexpr size_t kReportLimit = size_t{16} << 20;
 
 enum class Report { Stored, Aborted, NotStored };
 
+// What a report brought: the lines go to a scratch file as they come, and
+// the lines that begin with a sector of the universe are counted.
+struct ReportFile {
+  std::FILE* scratch = nullptr;
+  size_t bytes = 0;
+  bool tooLarge = false;
+  bool writeFailed = false;
+  long records = 0;
+};
+
 // One report: the lines the terminal completes while it comes go to a
 // scratch file, which replaces `fileName` once the report has ended at the
-// interrogation prompt.
-Report RunReport(Qelvar& qv, const char* command, const std::string& fileName) {
-  std::FILE* scratch = std::tmpfile();
-  if (!scratch) {
+// interrogation prompt. `records` receives the count of its sector lines.
+Report RunReport(Qelvar& qv, const char* command, const std::string& fileName, long* records) {
+  ReportFile report;
+  report.scratch = std::tmpfile();
+  if (!report.scratch) {
     ShowMessage(qv, "Unable to make a scratch file for " + fileName + " - old file kept", 1);
     return Report::NotStored;
   }
-  qv.term.scanFile = scratch;
+  const int size = qv.cfg.UniverseSize;
+  qv.term.scanLine = [&report, size](std::string_view line) {
+    if (report.tooLarge || report.writeFailed) return;
+    if (report.bytes + line.size() + 2 > kReportLimit) {
+      report.tooLarge = true;
+      return;
+    }
+    report.bytes += line.size() + 2;
+    if (std::fwrite(line.data(), 1, line.size(), report.scratch) != line.size() ||
+        std::fwrite("\r\n", 1, 2, report.scratch) != 2)
+      report.writeFailed = true;
+    if (ReadSector(line, size) != 0) ++report.records;
+  };
   // The prompt the last command left on the line is no line of the report.
   qv.term.LineBuffer.clear();
   std::string text = command;
   const bool ended = MapperCommand(qv, text);
-  qv.term.scanFile = nullptr;
+  qv.term.scanLine = nullptr;
   Report result = Report::Aborted;
   if (ended) {
-    std::string contents;
-    if (!ReadBack(scratch, &contents))
+    result = Report::NotStored;
+    std::string error;
+    if (report.tooLarge) {
+      ShowMessage(qv,
+                  fileName + " not stored: the game's report ran past " + std::to_string(kReportLimit >> 20) +
+                      " MB - old file kept",
+                  1);
+    } else if (report.writeFailed || std::fflush(report.scratch) != 0) {
       ShowMessage(qv, "Unable to write " + fileName + " - old file kept", 1);
-    else if (ReplaceWholeFile(qv, fileName, contents))
-      result = Report::Stored;
-    if (result != Report::Stored) result = Report::NotStored;
+    } else {
+      std::rewind(report.scratch);
+      if (qv.platform.host.WriteFileAtomicFrom(fileName, report.scratch, Host::kSharedFile, &error)) {
+        result = Report::Stored;
+        *records = report.records;
+      } else {
+        ShowMessage(qv, "Unable to write " + fileName + " - old file kept", 1);
+      }
+    }
   }
-  std::fclose(scratch);
+  std::fclose(report.scratch);
   return result;
 }
 
@@ -94,7 +126,12 @@ void UniverseScan(Qelvar& qv) {
 
   qv.term.WatchMode = 12;
   m.barStep = ScanBarStep(qv.cfg.UniverseSize);
-  if (!qv.screen.SplitLayout()) ToggleLayout(qv);
+  if (!qv.screen.SplitLayout()) {
+    ToggleLayout(qv);
+    // The panel came back from its copy: the help area shows what it showed
+    // for the game's menu before.
+    RedrawCommandHelp(qv);
+  }
   PressButton(qv, 12, 8, 15);
   const Image saved = d.GetImage(0, 0, 639, 200);
   d.FillBox(0, 0, 639, 200, 0);
@@ -103,10 +140,11 @@ void UniverseScan(Qelvar& qv) {
 
   m.lineCounter = 0;
   m.barColumn = 184;
-  const Report sectors = RunReport(qv, "{send I}{:}", sectorFile);
+  long sectorCount = 0, portCount = 0;
+  const Report sectors = RunReport(qv, "{send I}{:}", sectorFile, &sectorCount);
   Report ports = Report::Aborted;
   if (sectors != Report::Aborted && !Stopping(qv)) {
-    ports = RunReport(qv, "{send R}{:}", portFile);
+    ports = RunReport(qv, "{send R}{:}", portFile, &portCount);
     for (int hz = 500; hz <= 2000; hz += 250) PlayTone(qv, hz, 1);
     d.FillBox(185, 213, 267, 220, 3);
   }
@@ -121,8 +159,14 @@ void UniverseScan(Qelvar& qv) {
   qv.term.fg = 7;
   qv.term.bg = 0;
   if (Stopping(qv)) return;
+  // New files are loaded at once, so that KNOWN and every feature that reads
+  // the database see what the scan brought.
+  if (sectors == Report::Stored || ports == Report::Stored) ReloadUniverseDatabase(qv);
   if (sectors == Report::Aborted)
     ShowMessage(qv, "Scan aborted! " + sectorFile + " and " + portFile + " left as they were.");
   else if (ports == Report::Aborted)
     ShowMessage(qv, "Scan aborted! " + portFile + " left as it was.");
+  else if (sectors == Report::Stored && ports == Report::Stored)
+    ShowMessage(qv, "Scan done: " + std::to_string(sectorCount) + " sectors, " + std::to_string(portCount) +
+                        " ports");
 }

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 extern char** environ;
 
@@ -386,9 +387,13 @@ bool Host::ReadFile(std::string_view name, std::string* contents, std::string* e
   return true;
 }
 
-bool Host::WriteFileAtomic(std::string_view name, std::string_view contents, int mode, std::string* error,
-                           bool keepMode) {
-  std::string path = FollowLinks(Resolve(name));
+namespace {
+
+// The atomic replacement both writers share: `fill` writes the new contents
+// into the scratch file's descriptor.
+bool ReplaceAtomically(std::string_view resolved, int mode, std::string* error, bool keepMode,
+                       const std::function<bool(int fd)>& fill) {
+  std::string path = FollowLinks(std::string(resolved));
   std::string dir, base;
   SplitPath(path, &dir, &base);
   struct stat st {};
@@ -412,10 +417,35 @@ bool Host::WriteFileAtomic(std::string_view name, std::string_view contents, int
     errno = saved;
     return fail(what);
   };
-  if (!WriteAll(fd, contents) || fsync(fd) != 0 || fchmod(fd, keep) != 0) return discard("cannot write");
+  if (!fill(fd) || fsync(fd) != 0 || fchmod(fd, keep) != 0) return discard("cannot write");
   if (rename(scratch.c_str(), path.c_str()) != 0) return discard("cannot replace");
   if (close(fd) != 0) return fail("cannot write");
   return true;
+}
+
+}  // namespace
+
+bool Host::WriteFileAtomic(std::string_view name, std::string_view contents, int mode, std::string* error,
+                           bool keepMode) {
+  return ReplaceAtomically(Resolve(name), mode, error, keepMode,
+                           [&](int fd) { return WriteAll(fd, contents); });
+}
+
+bool Host::WriteFileAtomicFrom(std::string_view name, std::FILE* source, int mode, std::string* error) {
+  bool readFailed = false;
+  bool ok = ReplaceAtomically(Resolve(name), mode, error, true, [&](int fd) {
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, source)) > 0)
+      if (!WriteAll(fd, std::string_view(buf, n))) return false;
+    if (std::ferror(source)) {
+      readFailed = true;
+      return false;
+    }
+    return true;
+  });
+  if (readFailed && error) *error = "cannot read its scratch file";
+  return ok;
 }
 
 bool Host::AppendFile(std::string_view name, std::string_view contents) {

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,11 @@ class Host {
   // keepMode false the new file takes `mode` whatever the old one had.
   bool WriteFileAtomic(std::string_view name, std::string_view contents, int mode = kSharedFile,
                        std::string* error = nullptr, bool keepMode = true);
+  // The same replacement with the contents read from `source`, from where it
+  // stands to its end, a piece at a time: a large file is never held whole
+  // in memory.
+  bool WriteFileAtomicFrom(std::string_view name, std::FILE* source, int mode = kSharedFile,
+                           std::string* error = nullptr);
   bool AppendFile(std::string_view name, std::string_view contents);
   // True when the file exists and its owner may read it but not write it (the
   // player made it read-only), whoever runs the program.

@@ -246,6 +246,7 @@ void RecognisePrompt(Qelvar& qv) {
     if (!FromMatches(row.from, t.PromptContext) || line != row.line) continue;
     t.PromptContext = row.to;
     if (row.help) {
+      t.helpTiled = false;
       ShowCommandHelp(qv);
     } else {
       CurrentSectorUpdate(qv);
@@ -256,6 +257,7 @@ void RecognisePrompt(Qelvar& qv) {
   // own: the help area shows the panel's fill pattern instead.
   if (t.PromptContext == 4 && line[0] == '<' && line != "<StarDoc") {
     t.PromptContext = 7;
+    t.helpTiled = true;
     if (qv.screen.SplitLayout()) {
       Display& d = qv.platform.display;
       d.Box(285, 205, 636, 293, 8);
@@ -281,4 +283,8 @@ void ShowCommandHelp(Qelvar& qv) {
   const int middleX = context == 1 ? 432 : 412;
   for (int i = 0; i < middleCount; ++i) DrawHelpItem(qv, items[22 + i], middleX, 214 + 8 * i);
   d.Locate(row, col);
+}
+
+void RedrawCommandHelp(Qelvar& qv) {
+  if (qv.term.PromptContext != 0 && !qv.term.helpTiled) ShowCommandHelp(qv);
 }

@@ -9,3 +9,7 @@ struct Qelvar;
 void RecognisePrompt(Qelvar& qv);
 // Draws the command help of the current PromptContext (split layout only).
 void ShowCommandHelp(Qelvar& qv);
+// After the panel came back from its copy (the layout turned split), puts the
+// current menu's command help back; a menu without help keeps the panel's
+// fill pattern the copy holds.
+void RedrawCommandHelp(Qelvar& qv);

@@ -34,11 +34,6 @@ void DrawCell(Qelvar& qv, int row, int col, char c) {
   qv.platform.display.DrawText(std::string_view(&c, 1), 8 * (col - 1), 8 * (row - 1), t.fg & 15, t.bg);
 }
 
-void WriteLine(std::FILE* f, std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), f);
-  std::fwrite("\r\n", 1, 2, f);
-}
-
 // One frame of the universe scan's decoration: a bouncing triangle with a
 // fading trail of 20, inside the terminal's upper 640 x 200.
 void AnimationFrame(Qelvar& qv) {
@@ -206,7 +201,7 @@ void LineFeed(Qelvar& qv) {
     HistoryAdd(qv, t.LineBuffer);
   } else {
     if (t.WatchMode == 12) {
-      if (t.scanFile) WriteLine(t.scanFile, t.LineBuffer);
+      if (t.scanLine) t.scanLine(t.LineBuffer);
       AnimationFrame(qv);
     }
     d.Locate(std::min(t.lastRow, bottom), t.lastCol);

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // An open file that closes itself, so a Qelvar that goes away (a test, a
 // shut-down from anywhere) never leaves a log half-written in a buffer.
@@ -32,6 +34,9 @@ struct TerminalState {
   int PromptContext = 0;  // 0 none, 1 command, 2 computer, 3 planet, 4 StarDock, 5 corporate, 6 citadel, 7
                           // hardware/StarDock area, 8 tavern
   std::array<std::string, 24> PromptTable;  // also the macro variables %0..%23
+  // The help area shows the panel's fill pattern for this menu (a StarDock
+  // area without help of its own) rather than its command help.
+  bool helpTiled = false;
   int fg = 7;  // current colours: foreground 0..31 (bit 4 blink), background 0..7
   int bg = 0;
 
@@ -46,9 +51,10 @@ struct TerminalState {
   int lastRow = 1;
   int lastCol = 1;
 
-  // The universe scan's open file: while WatchMode is 12 every completed line
-  // goes there. Owned by the mapper, which opens and closes it.
-  std::FILE* scanFile = nullptr;
+  // The universe scan's receiver: while WatchMode is 12 every completed line
+  // is handed to it (without its line end). Set by the mapper for the time of
+  // a report; the mapper decides what is kept.
+  std::function<void(std::string_view line)> scanLine;
   // Line animation of the universe scan: three bouncing vertices, the last 20 triangles.
   struct Animation {
     int frame = 0;

@@ -11,6 +11,7 @@
 #include "menus/configuration.h"
 #include "platform/memory_line.h"
 #include "support/core_fixture.h"
+#include "terminal/terminal.h"
 
 namespace {
 
@@ -114,6 +115,28 @@ TEST_F(Dispatch, CtrlZTogglesTheLayoutBothWays) {
   OrdinaryKeyDispatch(qv(), "\x1a");
   EXPECT_EQ(qv().screen.TerminalBottomRow, 24);
   EXPECT_EQ(peer->TakeSent(), "");
+}
+
+// The full layout has no panel, so a menu reached there draws no help; back
+// in the split layout the help of that menu is shown at once, not at the next
+// prompt change. A StarDock area without help keeps the fill pattern.
+TEST_F(Dispatch, BackInTheSplitLayoutTheHelpOfTheMenuShows) {
+  OrdinaryKeyDispatch(qv(), "\x1a");
+  TerminalFeed(qv(), "\r\nCommand [TL=00:00:00]:[1] (?=Help)? : ");
+  EXPECT_EQ(qv().term.PromptContext, 1);
+  EXPECT_FALSE(Drew("290 206 0 7 ( ) Main Menu Help"));
+  OrdinaryKeyDispatch(qv(), "\x1a");
+  EXPECT_TRUE(Drew("290 206 0 7 ( ) Main Menu Help"));
+
+  TerminalFeed(qv(), "\r\n<StarDock> Where to? ");
+  TerminalFeed(qv(), "\r\n<Shipyards> Your option? ");
+  EXPECT_EQ(qv().term.PromptContext, 7);
+  const std::vector<uint8_t> tiled = Rect(285, 205, 636, 293);
+  OrdinaryKeyDispatch(qv(), "\x1a");
+  drawn.clear();
+  OrdinaryKeyDispatch(qv(), "\x1a");
+  EXPECT_TRUE(Rect(285, 205, 636, 293) == tiled);
+  EXPECT_FALSE(Drew("290 222 0 7 ( ) Atomic Detonaters"));
 }
 
 TEST_F(Dispatch, ExitQuestionPassesEveryOtherKeyOn) {

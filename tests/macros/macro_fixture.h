@@ -84,14 +84,15 @@ class MacroFixture : public CoreFixture {
   }
   // A game that answers what it is sent: for each (sent, answer) in order,
   // once the program has sent `sent` (anything, when empty) the answer is
-  // pushed. Runs in a thread of its own until its script is done.
+  // pushed. Runs in a thread of its own until its script is done, or for
+  // `seconds` at most.
   using Script = std::vector<std::pair<std::string, std::string>>;
-  void Game(Script script) {
+  void Game(Script script, int seconds = 10) {
     StopFeeding();
     feeding = true;
     size_t from = peer->Sent().size();
-    feeder = std::thread([this, script, from] {
-      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    feeder = std::thread([this, script, from, seconds] {
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
       size_t seen = from;
       for (const auto& [after, text] : script) {
         for (;;) {

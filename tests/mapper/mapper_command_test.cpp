@@ -39,21 +39,16 @@ class Command : public MacroFixture {
 TEST_F(Command, TheInterrogationPromptIsALineOfItsOwn) {
   // The computer prompt's "[TL=00:" and a line ending in ":" do not end the
   // wait; the lone ": " does, and every line before it reaches the scan file.
-  std::FILE* scan = std::tmpfile();
-  qv().term.scanFile = scan;
+  std::string scanned;
+  qv().term.scanLine = [&](std::string_view line) { scanned.append(line).append("|"); };
   qv().term.WatchMode = 12;
   EXPECT_TRUE(
       Run("{send I}{:}", {{"I",
                            "\r\nComputer command [TL=00:00:00]:[1] (?=Help)? :\r\n   1    2    3\r\nNote:\r\n"
                            "   2    1\r\n: "}}));
-  qv().term.scanFile = nullptr;
+  qv().term.scanLine = nullptr;
   EXPECT_EQ(qv().term.LineBuffer, ": ");
-  std::rewind(scan);
-  char buf[256] = {};
-  EXPECT_GT(std::fread(buf, 1, sizeof buf - 1, scan), 0u);
-  std::fclose(scan);
-  EXPECT_EQ(std::string(buf),
-            "\r\nComputer command [TL=00:00:00]:[1] (?=Help)? :\r\n   1    2    3\r\nNote:\r\n   2    1\r\n");
+  EXPECT_EQ(scanned, "|Computer command [TL=00:00:00]:[1] (?=Help)? :|   1    2    3|Note:|   2    1|");
   // Every line counts towards the progress bar.
   EXPECT_EQ(qv().mapper.lineCounter, 5);
 }

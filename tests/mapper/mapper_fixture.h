@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -99,6 +100,10 @@ class MapperFixture : public CoreFixture {
     for (const auto& d : drawn)
       if (EndsWith(d, tail)) return true;
     return false;
+  }
+  // A text drawn anywhere, as the text log has it: "x y fg bg text".
+  bool Drew(const std::string& line) const {
+    return std::find(drawn.begin(), drawn.end(), line) != drawn.end();
   }
   static bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;

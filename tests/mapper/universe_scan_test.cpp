@@ -45,11 +45,19 @@ TEST_F(Scan, EverythingKnownLoadsIntoTheTrueWarpsAndClasses) {
   ASSERT_TRUE(PumpUntil([&] { return EndsWith(qv().term.LineBuffer, "(?=Help)? "); }));
   EXPECT_EQ(qv().term.PromptContext, 2);
   EXPECT_EQ(SectorLines("GAME.SCT").size(), 1000u);
+  // The scan ends by saying what it stored, and the new files are loaded at
+  // once: KNOWN shows the whole universe without a reload.
+  const size_t truthPorts = SectorLines("TRUTH.PRT").size();
+  EXPECT_TRUE(Showed("Scan done: 1000 sectors, " + std::to_string(truthPorts) + " ports")) << truthPorts;
+  EXPECT_EQ(qv().db.DatabaseLoaded, 1);
+  EXPECT_EQ(qv().db.KnownPercent, 100);
+  EXPECT_TRUE(Drew("120 272 141 -1  100%"));
+  const std::vector<std::string> inMemory = qv().db.SectorTable;
   std::vector<std::string> truth = Loaded("TRUTH");
   std::vector<std::string> scanned = Loaded("GAME");
   ASSERT_EQ(truth.size(), scanned.size());
+  EXPECT_EQ(inMemory, scanned);
   for (size_t s = 1; s < truth.size(); ++s) ASSERT_EQ(scanned[s], truth[s]) << "sector " << s;
-  // The database in memory was not touched by the scan itself.
   EXPECT_FALSE(Showed("Scan aborted! GAME.SCT and GAME.PRT left as they were."));
   // Sound on: the seven rising tones.
   std::vector<std::string> tones;
@@ -88,6 +96,8 @@ TEST_F(Scan, APartlyKnownUniverseGivesExactlyTheKnownPart) {
   }
   EXPECT_EQ(portSectors, expected);
   EXPECT_FALSE(ports.empty());
+  EXPECT_TRUE(Showed("Scan done: 300 sectors, " + std::to_string(ports.size()) + " ports"));
+  EXPECT_EQ(qv().db.KnownPercent, 30);
 }
 
 TEST_F(Scan, EscDuringEitherReportLeavesNoPartialFile) {
@@ -128,6 +138,10 @@ TEST_F(Scan, AStaleEscDoesNotEndTheScanAndTheFullLayoutTurnsSplit) {
   speaker->heard.clear();
   UniverseScan(qv());
   EXPECT_TRUE(qv().screen.SplitLayout());
+  // The panel came back with the layout: the help of the computer prompt
+  // the scan went through is on it, not left blank until the next prompt.
+  EXPECT_EQ(qv().term.PromptContext, 2);
+  EXPECT_TRUE(Drew("496 206 0 7 ( ) Plot Course"));
   EXPECT_EQ(SectorLines("GAME.SCT").size(), 500u);
   // Sound off: no tones, but the bar box is filled with colour 3.
   for (const auto& h : speaker->heard) EXPECT_FALSE(h.starts_with("tone")) << h;
@@ -187,6 +201,30 @@ TEST_F(RealScan, TheSectorReportOfARealGameIsStoredLineForLine) {
   EXPECT_EQ(Read("GAME.SCT"), expected);
   EXPECT_EQ(Read("GAME.PRT"), "\r\n");
   EXPECT_FALSE(Showed("Scan aborted! GAME.SCT and GAME.PRT left as they were."));
+}
+
+TEST_F(RealScan, AReportFarLargerThanAnyUniverseIsRefusedAndTheOldFilesStay) {
+  qv().core.GameName = "GAME";
+  qv().term.PromptContext = 2;
+  const std::string oldSectors = "   1    2\r\n   2    1\r\n", oldPorts = "   2 -  100  10%\r\n";
+  std::ofstream(dir() / "GAME.SCT", std::ios::binary) << oldSectors;
+  std::ofstream(dir() / "GAME.PRT", std::ios::binary) << oldPorts;
+  // 17 MB of sector lines, where a 20,000-sector report is about 1 MB.
+  const std::string line = "   1" + std::string(70, ' ') + "2\r\n";
+  std::string flood;
+  while (flood.size() < (size_t{17} << 20)) flood += line;
+  Game({{"\xeb", "\r\n: "},
+        {"I", flood + ": "},
+        {"R", "   2 -  300  30%\r\n: "},
+        {"Q", "\r\nComputer command (?=Help)? "}},
+       120);
+  UniverseScan(qv());
+  StopFeeding();
+  EXPECT_TRUE(Showed("GAME.SCT not stored: the game's report ran past 16 MB - old file kept"));
+  EXPECT_TRUE(Read("GAME.SCT") == oldSectors);
+  // The port report was whole and takes its place.
+  EXPECT_EQ(Read("GAME.PRT"), "   2 -  300  30%\r\n");
+  EXPECT_FALSE(Showed("Scan done: 0 sectors, 1 ports"));
 }
 
 TEST(ScanBar, StepsAreSizedForBothReports) {

@@ -243,18 +243,13 @@ TEST_F(TerminalTest, WatchedTextIsCollectedButNotDrawn) {
   EXPECT_EQ(qv.term.savedRow, 0);
 }
 
-TEST_F(TerminalTest, UniverseScanWritesEachLineToItsFile) {
-  std::FILE* f = std::tmpfile();
-  ASSERT_NE(f, nullptr);
-  qv.term.scanFile = f;
+TEST_F(TerminalTest, UniverseScanHandsOnEachLine) {
+  std::vector<std::string> lines;
+  qv.term.scanLine = [&](std::string_view line) { lines.emplace_back(line); };
   qv.term.WatchMode = 12;
   Feed("   1    2    3\r\n   2    1\r\n");
-  std::rewind(f);
-  char buf[64] = {};
-  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-  std::fclose(f);
-  qv.term.scanFile = nullptr;
-  EXPECT_EQ(std::string(buf, n), "   1    2    3\r\n   2    1\r\n");
+  qv.term.scanLine = nullptr;
+  EXPECT_EQ(lines, (std::vector<std::string>{"   1    2    3", "   2    1"}));
   EXPECT_EQ(qv.term.historyCount, 0);
   EXPECT_EQ(qv.term.animation.frame, 2);
   // The first frame outlines the area the triangles bounce in.
