@@ -95,7 +95,7 @@ void BM_PairTradingAgainstThePracticeGame(benchmark::State& state) {
     const std::vector<int> route = truth.Route(1, a);
     for (size_t i = 1; i < route.size(); ++i) {
       qv.macro.ResponderMode = 24;
-      MacroRunner(qv, "{send m}{sector?}{send " + SectorEntryText(qv, std::to_string(route[i])) + "}{%0}");
+      MacroRunner(qv, "{send m}{sector?}{sector " + std::to_string(route[i]) + "}{%0}");
     }
     MacroRunner(qv, "{send d}{%0}");
     const size_t from = seen.text().size();

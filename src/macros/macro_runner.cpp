@@ -9,6 +9,7 @@
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "macros/haggling.h"
+#include "macros/sector_entry.h"
 #include "menus/configuration.h"
 #include "terminal/line_pump.h"
 #include "ui/keys.h"
@@ -194,19 +195,47 @@ void ResetVariables(Qelvar& qv) {
   vars[9] = ConfigSetting(qv, "tail9");
 }
 
-MacroStep Send(Qelvar& qv, std::string& macroText, bool wordEndedElement) {
+// A SEND's text and its wait element into *step. False when the macro
+// cannot go on (the reason is shown, or the player aborted).
+bool SendElement(Qelvar& qv, std::string& macroText, bool wordEndedElement, MacroStep* step) {
   std::string text;
-  if (!wordEndedElement && !TakeUntilBrace(macroText, &text))
-    return Fail(qv, macroText, "Macro Coded Incorrectly");
+  if (!wordEndedElement && !TakeUntilBrace(macroText, &text)) {
+    Fail(qv, macroText, "Macro Coded Incorrectly");
+    return false;
+  }
   if (!text.empty() && text[0] == '%') {
     std::string value;
-    if (!ResolveVariable(qv, macroText, text, Use::Send, &value)) return {};
+    if (!ResolveVariable(qv, macroText, text, Use::Send, &value)) return false;
     text = value;
   }
   if (!text.empty() && text.back() == ';') text.back() = '\r';
+  if (!TakeWaitElement(qv, macroText, &step->WaitText)) return false;
+  step->SendText = text;
+  return true;
+}
+
+MacroStep Send(Qelvar& qv, std::string& macroText, bool wordEndedElement) {
   MacroStep step;
-  if (!TakeWaitElement(qv, macroText, &step.WaitText)) return {};
-  step.SendText = text;
+  if (!SendElement(qv, macroText, wordEndedElement, &step)) return {};
+  return step;
+}
+
+// A sector number: its digits, without blanks or the Enter a typed answer
+// carries, are typed as the game ends them. Anything else (the player's
+// answer was no number) goes as typed, with its Enter.
+MacroStep SectorNumber(Qelvar& qv, std::string& macroText, bool wordEndedElement) {
+  MacroStep step;
+  if (!SendElement(qv, macroText, wordEndedElement, &step)) return {};
+  std::string number = step.SendText;
+  if (!number.empty() && number.back() == '\r') number.pop_back();
+  number = Trim(number);
+  if (!number.empty() &&
+      std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    step.SendText = number;
+    step.sectorNumber = true;
+  } else if (step.SendText.empty() || step.SendText.back() != '\r') {
+    step.SendText += '\r';
+  }
   return step;
 }
 
@@ -396,11 +425,15 @@ bool AfterByte(Qelvar& qv) {
   MacroState& m = qv.macro;
   const std::string& line = qv.term.LineBuffer;
   bool stop = false;
+  WatchSectorNumber(qv);
   // The last character is compared first: it rules out almost every byte.
   const std::string& wait = m.WaitText;
   if (m.waiting && !wait.empty() && !line.empty() && line.back() == wait.back() && EndsWith(line, wait)) {
     m.waiting = m.ResponderMode == 1 && line.size() > 2;
     stop = !m.waiting;
+    // The game went on to what the step waited for: a number typed for it
+    // was taken.
+    if (stop) SettleSectorNumber(qv);
   }
   return stop || (m.ResponderMode != 0 && ResponderDue(qv));
 }
@@ -422,6 +455,7 @@ MacroStep NextMacroStep(Qelvar& qv, std::string& macroText, std::string_view who
   macroText.erase(0, end + 1);
 
   if (word == "{SEND") return Send(qv, macroText, wordEndedElement);
+  if (word == "{SECTOR") return SectorNumber(qv, macroText, wordEndedElement);
   if (word == "{HAGGLE") return Haggle(qv, macroText, wordEndedElement);
   if (word == "{SET") return Set(qv, macroText, wordEndedElement);
   if (word == "{GOTO") return Goto(qv, macroText, wholeText, wordEndedElement);
@@ -483,10 +517,15 @@ void MacroRunner(Qelvar& qv, const std::string& macroText) {
         m.SendText = std::move(step.SendText);
         m.WaitText = std::move(step.WaitText);
         if (!m.SendText.empty()) {
-          line.SendText(m.SendText);
+          if (step.sectorNumber)
+            TypeSectorNumber(qv, m.SendText);
+          else
+            line.SendText(m.SendText);
           m.waiting = true;
         }
-        if (m.WaitText.empty()) m.waiting = false;
+        // A step without a wait is over once its text went (and the game
+        // answered a sector number).
+        if (m.WaitText.empty()) m.waiting = SectorNumberPending(qv);
       }
       if (line.CarrierLost() == 1) NoCarrierNotice(qv);
       if (IsEscape(m.AbortKey)) {
@@ -502,12 +541,16 @@ void MacroRunner(Qelvar& qv, const std::string& macroText) {
         leave = true;
         break;
       }
+      EndSectorNumberWhenDue(qv);
       Respond(qv);
       if (PumpLine(qv, afterByte) > 0) qv.platform.Idle(0);  // the window keeps showing the game
+      if (m.WaitText.empty()) m.waiting = m.waiting && SectorNumberPending(qv);
       if (!m.waiting) break;
     }
     if (leave || m.macroText.empty()) break;
   }
+  // A run that ends (ESC, shut-down) sends nothing more for a number.
+  SettleSectorNumber(qv);
 }
 
 bool MacroWaitFor(Qelvar& qv, const std::string& waitText, double seconds) {

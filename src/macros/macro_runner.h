@@ -10,6 +10,9 @@
 //   {SEND text}{wait}  sends text; the element after it is always its wait
 //                      text. A final ";" of the text is Enter. "%n" in place
 //                      of the text or the wait stands for variable n.
+//   {SECTOR n}{wait}   types sector number n (or "%n") at a question of the
+//                      game and ends it as the game does: Enter only when
+//                      the game does not end the number by itself.
 //   {HAGGLE s}{wait}   s "+" sells, "-" buys: sends the first offer for the
 //                      price on the current line, then answers the port's
 //                      further questions until the wait text comes.
@@ -37,6 +40,9 @@ struct Qelvar;
 struct MacroStep {
   std::string SendText;
   std::string WaitText;
+  // SendText is a sector number (digits alone), typed as TypeSectorNumber
+  // types it.
+  bool sectorNumber = false;
 };
 
 // The step parser: performs the first element of macroText and removes the

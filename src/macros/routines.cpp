@@ -12,6 +12,7 @@
 #include "macros/haggling.h"
 #include "macros/macro_runner.h"
 #include "macros/routine_steps.h"
+#include "macros/sector_entry.h"
 #include "terminal/terminal.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -113,6 +114,7 @@ void RunAutomationRoutine(Qelvar& qv, const std::string& key) {
   MacroState& m = qv.macro;
   // An ESC left from an earlier screen must not end the new routine.
   m.AbortKey.clear();
+  ForgetNumberEndings(qv);
   m.TradeEnded.clear();
   const int watchMode = qv.term.WatchMode;
   try {
@@ -166,13 +168,6 @@ char AskYesNo(Qelvar& qv, std::string_view question, int x) {
   }
   ClearMessageBar(qv);
   return answer;
-}
-
-std::string SectorEntryText(const Qelvar& qv, std::string_view sector) {
-  std::string number = Trim(sector);
-  const size_t widest = std::to_string(std::max(qv.cfg.UniverseSize, 1)).size();
-  if (number.size() >= widest) return number;
-  return number + ";";
 }
 
 void BustCheck(Qelvar& qv) {

@@ -51,11 +51,6 @@ std::string AskSector(Qelvar& qv, std::string_view question, int x);
 // Asks a Y/N question on the message bar: 'Y' or 'N', or 0 when the player
 // pressed ESC (the routine is cancelled) or the program is shutting down.
 char AskYesNo(Qelvar& qv, std::string_view question, int x);
-// A sector number as a routine sends it: with ";" (Enter) after it, unless
-// it has as many digits as the universe's largest sector number, for then
-// the game takes it as soon as the last digit comes and an Enter would
-// answer the game's next question.
-std::string SectorEntryText(const Qelvar& qv, std::string_view sector);
 // ESC into AbortKey when the port of the current sector (%18) busted the player.
 void BustCheck(Qelvar& qv);
 

@@ -189,20 +189,20 @@ void ColonizePlanet(Qelvar& qv) {
     ShowMessage(qv, "Start from the sector of the planet to colonize.", 1);
     return;
   }
-  const std::string home = SectorEntryText(qv, LTrim(vars[18]));
+  const std::string home = Trim(vars[18]);
   if (!ChooseLandMacro(qv)) return;
 
   // A sector next to sector 1 is reached in one warp: the game asks nothing
   // on the way, neither about the Trans-Warp drive nor about the autopilot.
-  const std::string toTerra = "{send 1;}{%0}";
+  const std::string toTerra = "{sector 1}{%0}";
   std::string firstLeg, wayBack, tail;
   if (answer == 'Z') {
-    firstLeg = "{send 1;}{[Y]}{send e}{%0}";
-    wayBack = "{send " + home + "}{[Y]}{send e}{%0}";
+    firstLeg = "{sector 1}{[Y]}{send e}{%0}";
+    wayBack = "{sector " + home + "}{[Y]}{send e}{%0}";
   } else {
-    firstLeg = "{send 1;}{ve?}{send n}{[Y]}{send e}{%0}";
-    wayBack = answer == 'Y' ? "{send " + home + "}{ve?}{send y}{age?}{send y}{%0}"
-                            : "{send " + home + "}{ve?}{send n}{[Y]}{send e}{%0}";
+    firstLeg = "{sector 1}{ve?}{send n}{[Y]}{send e}{%0}";
+    wayBack = answer == 'Y' ? "{sector " + home + "}{ve?}{send y}{age?}{send y}{%0}"
+                            : "{sector " + home + "}{ve?}{send n}{[Y]}{send e}{%0}";
   }
   // With the Trans-Warp drive the planet's fuel ore fills the tank for the
   // next jump home.
@@ -217,7 +217,7 @@ void ColonizePlanet(Qelvar& qv) {
     if (Run(qv, firstLeg + "{send l}{rt> ?}{send 1;}{ave)}{send t}{ds) ?}{send ;}{%0}", 24)) return;
     if (!backKnown) {
       backKnown = true;
-      if (Holds(WarpsInHistory(qv, 1), homeSector)) wayBack = "{send " + home + "}{%0}";
+      if (Holds(WarpsInHistory(qv, 1), homeSector)) wayBack = "{sector " + home + "}{%0}";
     }
     if (Run(qv, wayBack, 24)) return;
     if (Run(qv, qv.macro.routine.LandMacro + "{send s}{net?}{send n}{[L]}" +

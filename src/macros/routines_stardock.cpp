@@ -61,7 +61,7 @@ void LaunchDisruptors(Qelvar& qv) {
     // Into the computer once; %10 is emptied so that the target sector is
     // asked on the first launch only.
     if (launch == 1 && Run(qv, "{send c}{%9}{set %10}")) break;
-    if (Run(qv, "{send w}{one ?}{send Y}{uit)}{send %10;}{%9}")) break;
+    if (Run(qv, "{send w}{one ?}{send Y}{uit)}{sector %10}{%9}")) break;
   }
   // Out of the computer; after ESC only the "q" goes.
   Run(qv, "{send q}{%0}");
@@ -70,7 +70,7 @@ void LaunchDisruptors(Qelvar& qv) {
 void FirePhoton(Qelvar& qv) {
   // %15 is emptied first: the runner asks for the target sector, and the
   // same sector is then entered to move there.
-  Run(qv, "{set %15}{send c}{%9}{send p}{one ?}{send y}{t)}{send %15}{%9}{send q}{%0}{send %15}{%0}");
+  Run(qv, "{set %15}{send c}{%9}{send p}{one ?}{send y}{t)}{sector %15}{%9}{send q}{%0}{sector %15}{%0}");
 }
 
 void UnlockUnderground(Qelvar& qv) {

@@ -18,7 +18,7 @@ namespace {
 // asks for an offer.
 const char* const kDockAndTrade = "{send p}{T] ?}{send t}{]?}{send ;}{] ?}";
 // Moves to the sector in %13.
-const char* const kMove = "{send %13}{%0}";
+const char* const kMove = "{sector %13}{%0}";
 
 // Asks for the sector to work with until the answer is a sector of the
 // universe; an empty answer (or one that reads 0 when zeroEnds) cancels.
@@ -35,11 +35,11 @@ bool AskAdjacentSector(Qelvar& qv, std::string_view question, int x, bool zeroEn
   }
 }
 
-// %12 the other sector, %13 this one, each as it is sent.
+// %12 the other sector, %13 this one.
 void SetSectors(Qelvar& qv) {
   auto& vars = qv.term.PromptTable;
-  vars[12] = SectorEntryText(qv, vars[12]);
-  vars[13] = SectorEntryText(qv, LTrim(vars[18]));
+  vars[12] = Trim(vars[12]);
+  vars[13] = Trim(vars[18]);
 }
 
 // The purchase macros of the two ports: built on passes 1 and 2 (at each

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/qelvar.h"
+#include "platform/keyboard.h"
 #include "platform/memory_line.h"
 #include "support/core_fixture.h"
 
@@ -35,6 +36,9 @@ class MacroFixture : public CoreFixture {
     peer = line.peer;
     platform().line.SetTransport(std::move(line.transport));
     platform().line.Open(1, 0, 0, 0, 9600, 0, false);
+    // A key script's <until> waits for the game's text.
+    platform().line.SetReceiveTap(
+        [this](const uint8_t* bytes, size_t count) { TestKeys(platform()).Received(bytes, count); });
     auto s = std::make_unique<RecordingSpeaker>();
     speaker = s.get();
     platform().speaker = std::move(s);

@@ -50,9 +50,11 @@ class RoutineRun : public ::testing::Test {
     if (!std::getenv("QV_KEEP")) fs::remove_all(dir_, ignored);
   }
   // Starts the practice game and reads the universe it wrote.
-  void StartGame(int seed) {
-    game_ = std::make_unique<practice_test::PracticeServer>(
-        std::vector<std::string>{"--seed", std::to_string(seed), "--truth", (dir_ / "TRUTH").string()});
+  void StartGame(int seed, std::vector<std::string> more = {}) {
+    std::vector<std::string> args{"--seed", std::to_string(seed), "--truth", (dir_ / "TRUTH").string()};
+    args.insert(args.end(), more.begin(), more.end());
+    game_.reset();
+    game_ = std::make_unique<practice_test::PracticeServer>(args);
     ASSERT_GT(game_->port(), 0) << game_->firstLine();
     ASSERT_TRUE(truth_.Load(dir_ / "TRUTH"));
   }
@@ -85,6 +87,7 @@ class RoutineRun : public ::testing::Test {
                      keys, seconds);
   }
   std::string Log() { return Slurp(dir_ / "run.LOG"); }
+  void PairTradingUntilEsc(const std::string& numbers);
   std::string Err() { return Slurp(dir_ / "err.txt"); }
   // The log from the re-display that ends the start of the run, so that the
   // trip there does not count.
@@ -114,8 +117,18 @@ const std::set<int> kSellsOrganicsBuysEquipment = {2, 4};
 const std::set<int> kBuysOrganicsSellsEquipment = {1, 5};
 const std::set<int> kBuysEquipment = {2, 3, 4, 8};
 
+// On a game of each of the three kinds of number entry: Enter always, by
+// itself once another digit would pass the universe size, or at four digits.
 TEST_F(RoutineRun, PairTradingTradesBothWaysUntilEsc) {
-  StartGame(1);
+  for (const char* numbers : {"enter", "auto", "digits"}) {
+    SCOPED_TRACE(numbers);
+    PairTradingUntilEsc(numbers);
+  }
+}
+
+void RoutineRun::PairTradingUntilEsc(const std::string& numbers) {
+  StartGame(1, {"--numbers", numbers});
+  fs::remove(dir_ / "run.LOG");
   auto pair = truth_.NearestPair(kSellsOrganicsBuysEquipment, kBuysOrganicsSellsEquipment);
   ASSERT_TRUE(pair) << "no matched pair in this universe";
   const auto [a, b] = *pair;

@@ -10,6 +10,7 @@
 #include "macros/macro_fixture.h"
 #include "macros/macro_runner.h"
 #include "macros/routine_steps.h"
+#include "macros/sector_entry.h"
 #include "platform/keyboard.h"
 #include "terminal/line_pump.h"
 #include "terminal/terminal.h"
@@ -60,20 +61,82 @@ class Routines : public MacroFixture {
 
 // --- Shared readings ---------------------------------------------------------
 
-TEST_F(Routines, SectorNumbersEndWithEnterUnlessTheyFillTheField) {
+TEST_F(Routines, ASectorNumberEndsAsTheGameEndsIt) {
+  const std::string move = "\r\n<Move>\r\nWarping to Sector";
   struct Case {
     int universe;
-    const char* sector;
-    const char* sent;
+    const char* number;
+    Script game;
+    std::string sent;
   } cases[] = {
-      {1000, "45", "45;"},    {1000, "812", "812;"}, {1000, " 999", "999;"}, {1000, "1000", "1000"},
-      {5000, "45", "45;"},    {5000, "600", "600;"}, {5000, "812 ", "812;"}, {5000, "4999", "4999"},
-      {5000, "1000", "1000"}, {1000, "", ";"},
+      // The game waits for Enter: it comes once the game has said nothing
+      // after the echo for a while.
+      {1000, "812", {{"812", "812"}, {"\r", move + kPrompt}}, "812\r"},
+      {1000, "45", {{"45", "45"}, {"\r", move + kPrompt}}, "45\r"},
+      // The game ends the number itself: no Enter, which would answer the
+      // game's next question.
+      {1000, "812", {{"812", "812" + move + kPrompt}}, "812"},
+      {20000, "12345", {{"12345", "12345" + move + kPrompt}}, "12345"},
+      // A typed answer's Enter and blanks go with the number's own ending.
+      {1000, " 246;", {{"246", "246" + move + kPrompt}}, "246"},
   };
   for (const auto& c : cases) {
     qv().cfg.UniverseSize = c.universe;
-    EXPECT_EQ(SectorEntryText(qv(), c.sector), c.sent) << c.universe << " " << c.sector;
+    ForgetNumberEndings(qv());
+    Var(5) = c.number;
+    peer->TakeSent();
+    Game(c.game);
+    MacroRunner(qv(), "{sector %5}{? :}");
+    StopFeeding();
+    EXPECT_EQ(peer->TakeSent(), c.sent) << c.number;
+    EXPECT_FALSE(SectorNumberPending(qv()));
   }
+}
+
+TEST_F(Routines, WhatTheGameDidWithANumberIsRememberedForItsKind) {
+  // A game that ends a number as soon as another digit would pass its
+  // thousand sectors: two-digit numbers wait for Enter, three-digit ones
+  // above 100 do not. Only the first of each kind waits for the game.
+  ForgetNumberEndings(qv());
+  Script game;
+  std::string macro, sent;
+  for (const char* n : {"45", "46", "47", "48"}) {
+    game.push_back({n, n});
+    game.push_back({"\r", kPrompt});
+    macro += std::string("{sector ") + n + "}{? :}";
+    sent += std::string(n) + "\r";
+  }
+  for (const char* n : {"812", "813"}) {
+    game.push_back({n, std::string(n) + "\r\n<Move>" + kPrompt});
+    macro += std::string("{sector ") + n + "}{? :}";
+    sent += n;
+  }
+  peer->TakeSent();
+  Game(game);
+  const auto start = Clock::now();
+  MacroRunner(qv(), macro);
+  const auto took = Clock::now() - start;
+  StopFeeding();
+  EXPECT_EQ(peer->TakeSent(), sent);
+  // Each of the four would wait 1.5 s if nothing were remembered.
+  EXPECT_LT(took, std::chrono::seconds(4));
+}
+
+TEST_F(Routines, EscWhileTheGameMayEndANumberSendsNothingMore) {
+  ForgetNumberEndings(qv());
+  peer->TakeSent();
+  Game({{"812", "812"}});
+  Keys("<wait 300><Esc>");
+  MacroRunner(qv(), "{sector 812}{? :}");
+  StopFeeding();
+  EXPECT_TRUE(IsEscape(qv().macro.AbortKey));
+  // The next run, past the time the game was given, sends only its own text.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+  qv().macro.AbortKey.clear();
+  Game({{"x", "y"}});
+  MacroRunner(qv(), "{send x}{y}");
+  StopFeeding();
+  EXPECT_EQ(peer->TakeSent(), "812x");
 }
 
 TEST_F(Routines, JournalCreditsAndTheEstimate) {
@@ -242,11 +305,12 @@ TEST_F(Routines, PairedTradingOffersBelowThePriceWhenThePortSellsFirst) {
                    "\r\nAgreed, 20 units.\r\n\r\nWe'll sell them for 1,000 credits.\r\n"
                    "Your offer [1,000] ? "},
                   {" 955\r", "\r\nSOLD!  Come back anytime!\r\nYou have 99,045 credits." + kPrompt},
-                  {"246\r", "\r\nSector  : 246 in space.\r\nWarps to Sector(s) :  245" + kPrompt}},
-                 1500);
+                  {"246", "246"},
+                  {"\r", "\r\nSector  : 246 in space.\r\nWarps to Sector(s) :  245" + kPrompt}},
+                 3000);
   EXPECT_TRUE(sent.starts_with("pt\r 955\r246\rp")) << sent;
   EXPECT_EQ(sent.find("1055"), std::string::npos);
-  EXPECT_EQ(Var(13), "246;");
+  EXPECT_EQ(Var(13), "246");
 }
 
 TEST_F(Routines, PairedTradingCanBeCancelled) {
@@ -371,18 +435,20 @@ TEST_F(Routines, ColonizingFromANeighbourOfSectorOneGoesStraight) {
       "\r\nSector  : 2 in The Federation.\r\nPlanets : (M) Homestead\r\n"
       "Warps to Sector(s) :  1 - 3\r\n" +
       std::string("\r\nCommand [TL=00:00:00]:[2] (?=Help)? : ");
-  Keys("<wait 400>1<Enter><wait 400><Esc>");
+  Keys("<until production? ><wait 300>1<Enter><until Blasting off><wait 300><Esc>");
   peer->TakeSent();
   Game({{"d", home},
         {"d", home},
-        {"1\r",
+        {"1", "1"},
+        {"\r",
          "\r\nSector  : 1 in The Federation.\r\nPlanets : (M) Terra\r\nWarps to Sector(s) :  2 - 3\r\n"
          "\r\nCommand [TL=00:00:00]:[1] (?=Help)? : "},
         {"l", "L\r\nLand on which planet <Q to abort> ? "},
         {"1\r", "\r\nDo you wish to (T)ake colonists or (Q) to leave) "},
         {"t", "T\r\nHow many groups of Colonists do you want to take ([75] empty holds) ? "},
         {"\r", "\r\nThe colonists file aboard." + std::string("\r\nCommand [TL=00:00:00]:[1] (?=Help)? : ")},
-        {"2\r", home},
+        {"2", "2"},
+        {"\r", home},
         {"l", "L\r\nLanding sequence engaged...\r\nPlanet command (?=help) [D] "},
         {"s", "S\r\nDo you wish to display the planet? "},
         {"n", "No\r\n(L)eave or (T)ake Colonists? [L] "},
@@ -448,7 +514,8 @@ TEST_F(Routines, DisruptorCountsAreChecked) {
 TEST_F(Routines, DisruptorsLaunchAsOftenAsAskedWithOneTarget) {
   const Script launch = {{"w", "W\r\nYou have 3 Mine Disruptors. Do you want to launch one ? "},
                          {"Y", "Yes\r\nInto which adjacent sector (Q=Quit) "},
-                         {"246\r", "\r\nDisruptor launched into sector 246." + kComputer}};
+                         {"246", "246"},
+                         {"\r", "\r\nDisruptor launched into sector 246." + kComputer}};
   Script game = {{"c", "C\r\n<Computer activated>" + kComputer}};
   for (int i = 0; i < 3; ++i) game.insert(game.end(), launch.begin(), launch.end());
   game.push_back({"q", "Q\r\n<Computer deactivated>" + kPrompt});
@@ -466,9 +533,11 @@ TEST_F(Routines, PhotonTargetIsAskedAndThenEntered) {
   Game({{"c", "C" + kComputer},
         {"p", "P\r\nYou have 2 Photon Missiles. Do you want to launch one ? "},
         {"y", "Yes\r\nEnter an adjacent sector to fire into (Enter=Abort)"},
-        {"246\r", "\r\nPhoton Missile launched into sector 246!" + kComputer},
+        {"246", "246"},
+        {"\r", "\r\nPhoton Missile launched into sector 246!" + kComputer},
         {"q", "Q" + kPrompt},
-        {"246\r", "\r\nSector  : 246 in space.\r\nWarps to Sector(s) :  245" + kPrompt}});
+        {"246", "246"},
+        {"\r", "\r\nSector  : 246 in space.\r\nWarps to Sector(s) :  245" + kPrompt}});
   Keys("<wait 400>246<Enter>");
   FirePhoton(qv());
   StopFeeding();

@@ -1128,3 +1128,53 @@ TEST_F(PracticeGame, AStormOfConnectionsIsTurnedAwayWithoutHarm) {
 }
 
 }  // namespace
+
+// How a typed sector number ends, in each of the three ways game servers
+// have: "?" typed after the digits is help at the main prompt when the game
+// ended the number by itself, and is passed over while the game still waits
+// for Enter. A re-display after them shows where the game stands.
+TEST_F(PracticeGame, SectorNumbersEndAsTheNumbersOptionSays) {
+  // A sector next to sector 1's neighbourhood with a three-digit neighbour
+  // above 100, so that one warp takes the ship there.
+  int from = 0, to = 0;
+  for (int s = 2; s < 1000 && to == 0; ++s)
+    for (int w : truth_->warps[s])
+      if (w > 100 && w < 1000 && !Path(1, s).empty()) {
+        from = s, to = w;
+        break;
+      }
+  ASSERT_GT(to, 0);
+  struct Case {
+    const char* numbers;
+    std::string digits;
+    bool endedByItself;
+  } cases[] = {
+      {"enter", std::to_string(to), false},  {"enter", "9999", false}, {"auto", std::to_string(to), true},
+      {"digits", std::to_string(to), false}, {"digits", "9999", true},
+  };
+  for (const auto& c : cases) {
+    PracticeServer game({"--sectors", "1000", "--seed", "7", "--numbers", c.numbers});
+    ASSERT_GT(game.port(), 0) << game.firstLine();
+    Client client(game.port());
+    Start(client);
+    if (from != 1) {
+      client.Send("M");
+      ASSERT_TRUE(client.WaitFor("To which sector? "));
+      FlyTo(client, 1, from);
+    }
+    client.Take();
+    client.Send("M");
+    ASSERT_TRUE(client.WaitFor("To which sector? "));
+    client.Send(c.digits + "?\r");
+    Arrive(client, kMainTail);
+    client.Send("D");
+    ASSERT_TRUE(client.WaitForAnywhere("<Re-Display>"));
+    Arrive(client, kMainTail);
+    const std::string text = client.Take();
+    EXPECT_EQ(text.find("<D> Re-Display Sector") != std::string::npos, c.endedByItself)
+        << c.numbers << " " << c.digits << ":\n"
+        << text;
+  }
+  PracticeServer refused({"--numbers", "sometimes"});
+  EXPECT_EQ(refused.port(), 0);
+}

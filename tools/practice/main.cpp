@@ -13,6 +13,7 @@ namespace {
 const char kUsage[] =
     "usage: qelvar-practice [--port 2002] [--sectors 1000] [--seed 1] [--truth PREFIX]\n"
     "                       [--known PERCENT] [--latency 3] [--idle-timeout 600]\n"
+    "                       [--numbers enter|auto|digits]\n"
     "\n"
     "A small TradeWars-like game on 127.0.0.1 for trying QELVAR. A new connection\n"
     "gets the main command prompt after its first Enter. Like a real game server\n"
@@ -36,10 +37,14 @@ const char kUsage[] =
     "                    (0: everything at once, as fast as the line takes it)\n"
     "  --idle-timeout S  end a session that sent nothing for S seconds, after the\n"
     "                    game's inactivity warnings (0: never; default 600)\n"
+    "  --numbers HOW     how a sector number typed at a question ends, as game\n"
+    "                    servers differ: enter (always at Enter), auto (also by\n"
+    "                    itself once another digit would pass the universe size:\n"
+    "                    in 1000 sectors \"45\" waits for Enter, \"812\" does not),\n"
+    "                    digits (also by itself once it has as many digits as the\n"
+    "                    largest sector: \"812\" waits, \"1000\" does not; default)\n"
     "\n"
-    "Sector numbers end at Enter, or by themselves once they have as many digits\n"
-    "as the largest sector (4 in a universe of 1000 to 5000): \"812\" waits for\n"
-    "Enter, \"1000\" does not. Enter with nothing typed shows the prompt again.\n"
+    "Enter with nothing typed for a sector shows the prompt again.\n"
     "\n"
     "Dropping the line on purpose (for reconnect tests): Ctrl-D from a player\n"
     "closes that player's connection at once, without a farewell; SIGUSR1 to the\n"
@@ -60,6 +65,7 @@ bool ParseNumber(const char* text, long lo, long hi, long& out) {
 int main(int argc, char** argv) {
   long port = 2002, sectors = 1000, seed = 1, idleTimeout = 600, known = -1, latency = 3;
   std::string truth;
+  practice::NumberEnding numbers = practice::NumberEnding::Digits;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -97,6 +103,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qelvar-practice: --idle-timeout wants seconds from 0 to 86400\n");
         return 2;
       }
+    } else if (arg == "--numbers") {
+      v = value();
+      const std::string how = v ? v : "";
+      if (how == "enter")
+        numbers = practice::NumberEnding::Enter;
+      else if (how == "auto")
+        numbers = practice::NumberEnding::Auto;
+      else if (how == "digits")
+        numbers = practice::NumberEnding::Digits;
+      else {
+        std::fprintf(stderr, "qelvar-practice: --numbers wants enter, auto or digits\n");
+        return 2;
+      }
     } else if (arg == "--truth") {
       if (!(v = value())) {
         std::fprintf(stderr, "qelvar-practice: --truth wants a file name prefix\n");
@@ -112,6 +131,7 @@ int main(int argc, char** argv) {
 
   practice::World world;
   world.seed = static_cast<uint64_t>(seed);
+  world.numbers = numbers;
   world.universe = practice::BuildUniverse(static_cast<int>(sectors), world.seed);
   world.knownAtStart = practice::KnownAtStart(world.universe, static_cast<int>(known), world.seed);
   if (!truth.empty() && !practice::WriteTruth(world.universe, truth)) {

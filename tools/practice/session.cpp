@@ -149,9 +149,19 @@ void Session::Input(uint8_t byte) {
   if (sectorEntry_ && (byte < '0' || byte > '9')) return;
   line_ += static_cast<char>(byte);
   out_ += static_cast<char>(byte);
-  // A sector number ends by itself once it has as many digits as the
-  // universe's largest sector; a shorter one waits for Enter.
-  if (sectorEntry_ && line_.size() >= lineMax_) finish();
+  if (sectorEntry_ && SectorNumberComplete()) finish();
+}
+
+bool Session::SectorNumberComplete() const {
+  switch (world_.numbers) {
+    case NumberEnding::Enter:
+      return false;
+    case NumberEnding::Auto:
+      return std::stol(line_) * 10 > u_.size;
+    case NumberEnding::Digits:
+      break;
+  }
+  return line_.size() >= lineMax_;
 }
 
 bool Session::CanInterrupt() const {

@@ -53,12 +53,18 @@ struct Deployment {
   long tolls = 0;          // collected from passers-by
 };
 
+// How the game ends a sector number typed at its questions: always at Enter;
+// by itself as soon as another digit would pass the universe size; or by
+// itself once it has as many digits as the largest sector.
+enum class NumberEnding { Enter, Auto, Digits };
+
 // What every connection shares: the universe and the players in it.
 struct World {
   static constexpr size_t kMaxPlayers = 1000;
   Universe universe;
   uint64_t seed = 1;
   std::vector<bool> knownAtStart;  // the sectors a new trader has explored
+  NumberEnding numbers = NumberEnding::Digits;
   std::vector<std::unique_ptr<Player>> players;
   std::map<int, std::vector<Deployment>> deployments;  // by sector
   std::vector<std::string> pendingMessages;            // unused slot kept for symmetry
@@ -101,9 +107,11 @@ class Session {
   // Input modes: one key at a time, or a line ended by Enter.
   void AskKey(const std::string& prompt, KeyHandler handler);
   void AskLine(const std::string& prompt, LineHandler handler, size_t maxLen = 40);
-  // A sector number: digits only, ended by Enter or by itself once it has as
-  // many digits as the universe's largest sector number.
+  // A sector number: digits only, ended by Enter or, as World::numbers
+  // says, by itself.
   void AskSector(const std::string& prompt, LineHandler handler);
+  // The sector number typed so far is one the game ends by itself.
+  bool SectorNumberComplete() const;
   // The course plotter's destination; asked again after an empty answer.
   void AskDestination(int origin);
   // Writes `body` (whole lines) over the prompt line and shows the prompt
