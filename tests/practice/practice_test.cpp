@@ -1178,3 +1178,41 @@ TEST_F(PracticeGame, SectorNumbersEndAsTheNumbersOptionSays) {
   PracticeServer refused({"--numbers", "sometimes"});
   EXPECT_EQ(refused.port(), 0);
 }
+
+// The day's turns pay for warps (3 each, as the ship screen says) and port
+// trades (1 each); without enough left the game refuses in its own words.
+TEST_F(PracticeGame, TurnsPayForWarpsAndTradesAndRunOut) {
+  int port = 0;
+  for (int w : truth_->warps[1])
+    if (truth_->portClass.count(w) && truth_->portClass[w] >= 1 && truth_->portClass[w] <= 8) port = w;
+  ASSERT_GT(port, 0) << "no trading port next to sector 1";
+  const int other = truth_->warps[port].front();
+  struct Case {
+    const char* turns;
+    bool docks;
+  } cases[] = {{"4", true}, {"3", false}};
+  for (const auto& c : cases) {
+    PracticeServer game({"--sectors", "1000", "--seed", "7", "--turns", c.turns});
+    ASSERT_GT(game.port(), 0);
+    Client client(game.port());
+    Start(client);
+    Walk(client, {{"m", "To which sector? "}, {std::to_string(port) + "\r", kMainTail}, {"p", "[T] ? "}});
+    client.Take();
+    client.Send("t");
+    // Nothing bought or sold: every question is declined.
+    std::string trade;
+    for (int asked = 0; asked < 5; ++asked) {
+      const int got = client.WaitForOneOf({kMainTail, "]? "});
+      ASSERT_GE(got, 0) << client.text();
+      trade += client.Take();
+      if (got == 0) break;
+      client.Send("0\r");
+    }
+    EXPECT_EQ(trade.find("One turn deducted, 0 turns left.") != std::string::npos, c.docks) << trade;
+    EXPECT_EQ(trade.find("You don't have enough turns left.") != std::string::npos, !c.docks) << trade;
+    // No turns left for a warp either way.
+    Walk(client, {{"m", "To which sector? "}, {std::to_string(other) + "\r", kMainTail}});
+    EXPECT_NE(client.text().find("You don't have enough turns left."), std::string::npos) << client.text();
+    EXPECT_EQ(client.text().find("Warping"), std::string::npos);
+  }
+}

@@ -13,7 +13,7 @@ namespace {
 const char kUsage[] =
     "usage: qelvar-practice [--port 2002] [--sectors 1000] [--seed 1] [--truth PREFIX]\n"
     "                       [--known PERCENT] [--latency 3] [--idle-timeout 600]\n"
-    "                       [--numbers enter|auto|digits]\n"
+    "                       [--numbers enter|auto|digits] [--turns 20000]\n"
     "\n"
     "A small TradeWars-like game on 127.0.0.1 for trying QELVAR. A new connection\n"
     "gets the main command prompt after its first Enter. Like a real game server\n"
@@ -37,6 +37,8 @@ const char kUsage[] =
     "                    (0: everything at once, as fast as the line takes it)\n"
     "  --idle-timeout S  end a session that sent nothing for S seconds, after the\n"
     "                    game's inactivity warnings (0: never; default 600)\n"
+    "  --turns N         each trader's turns for the day (default 20000): a warp\n"
+    "                    costs 3, a port trade 1; without them the game refuses\n"
     "  --numbers HOW     how a sector number typed at a question ends, as game\n"
     "                    servers differ: enter (always at Enter), auto (also by\n"
     "                    itself once another digit would pass the universe size:\n"
@@ -63,7 +65,7 @@ bool ParseNumber(const char* text, long lo, long hi, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long port = 2002, sectors = 1000, seed = 1, idleTimeout = 600, known = -1, latency = 3;
+  long port = 2002, sectors = 1000, seed = 1, idleTimeout = 600, known = -1, latency = 3, turns = 20000;
   std::string truth;
   practice::NumberEnding numbers = practice::NumberEnding::Digits;
   for (int i = 1; i < argc; ++i) {
@@ -103,6 +105,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qelvar-practice: --idle-timeout wants seconds from 0 to 86400\n");
         return 2;
       }
+    } else if (arg == "--turns") {
+      if (!(v = value()) || !ParseNumber(v, 0, 1000000, turns)) {
+        std::fprintf(stderr, "qelvar-practice: --turns wants a number from 0 to 1000000\n");
+        return 2;
+      }
     } else if (arg == "--numbers") {
       v = value();
       const std::string how = v ? v : "";
@@ -132,6 +139,7 @@ int main(int argc, char** argv) {
   practice::World world;
   world.seed = static_cast<uint64_t>(seed);
   world.numbers = numbers;
+  world.turnsPerDay = static_cast<int>(turns);
   world.universe = practice::BuildUniverse(static_cast<int>(sectors), world.seed);
   world.knownAtStart = practice::KnownAtStart(world.universe, static_cast<int>(known), world.seed);
   if (!truth.empty() && !practice::WriteTruth(world.universe, truth)) {

@@ -11,9 +11,9 @@ namespace practice {
 void Session::GameStats() {
   Line("\x1b[2J\x1b[H         \x1b[1;31mTrade Wars 2002 Game Configuration and Status");
   Line();
-  Line(
-      "\x1b[32m Initial Turns per day \x1b[1;36m20000\x1b[0;32m, fighters \x1b[1;36m2500\x1b[0;32m, credits "
-      "\x1b[1;36m100,000\x1b[0;32m, holds \x1b[1;36m75\x1b[0;32m.");
+  Line("\x1b[32m Initial Turns per day \x1b[1;36m" + std::to_string(world_.turnsPerDay) +
+       "\x1b[0;32m, fighters \x1b[1;36m2500\x1b[0;32m, credits \x1b[1;36m100,000\x1b[0;32m, holds "
+       "\x1b[1;36m75\x1b[0;32m.");
   Line("\x1b[32m Maximum players \x1b[1;36m200\x1b[0;32m, sectors \x1b[1;36m" + std::to_string(u_.size) +
        "\x1b[0;32m, ports \x1b[1;36m" + std::to_string(u_.ports.size()) + "\x1b[0;32m, planets \x1b[1;36m" +
        std::to_string(u_.planets.size()) + "\x1b[0;32m.");
@@ -70,7 +70,7 @@ void Session::ShipInfo() {
         std::to_string(me_.experience) + " points, Alignment=" + std::to_string(me_.alignment));
   field("Ship Name", me_.shipName);
   field("Ship Info", "Merchant Cruiser Ported=0 Kills=0");
-  field("Turns to Warp", "3");
+  field("Turns to Warp", std::to_string(kTurnsPerWarp));
   field("Current Sector", std::to_string(me_.sector));
   field("Turns left", std::to_string(me_.turns));
   std::string holds = std::to_string(me_.holds) + " -";

@@ -15,6 +15,7 @@ Player& World::NewPlayer() {
     p->explored = knownAtStart;
     p->explored.resize(universe.size + 1, false);
     p->busted.assign(universe.size + 1, false);
+    p->turns = turnsPerDay;
     p->explored[1] = true;
     return p;
   };
@@ -402,7 +403,7 @@ void Session::MainKey(char key) {
 
 void Session::ShowCourse(const std::vector<int>& path) {
   Line("\x1b[1;32mThe shortest path (\x1b[1;33m" + std::to_string(path.size() - 1) +
-       "\x1b[32m hops, \x1b[1;33m" + std::to_string((path.size() - 1) * 3) +
+       "\x1b[32m hops, \x1b[1;33m" + std::to_string((path.size() - 1) * kTurnsPerWarp) +
        "\x1b[32m turns) from sector \x1b[1;33m" + std::to_string(path.front()) +
        "\x1b[32m to sector \x1b[1;33m" + std::to_string(path.back()) + "\x1b[32m is:");
   for (const auto& row : RouteLines(path, me_.explored, true)) Line(row);
@@ -411,6 +412,10 @@ void Session::ShowCourse(const std::vector<int>& path) {
 void Session::StartMove(int target) {
   if (target == me_.sector) {
     Line("\x1b[1;31mYou are already in that sector!");
+    MainPrompt();
+    return;
+  }
+  if (!CanWarp()) {
     MainPrompt();
     return;
   }
@@ -478,6 +483,11 @@ void Session::MoveAlong(std::vector<int> path, size_t at, bool express) {
     MainPrompt();
     return;
   }
+  // The autopilot stops where the turns run out.
+  if (!CanWarp()) {
+    MainPrompt();
+    return;
+  }
   Line("\x1b[35mAuto Warping to Sector \x1b[1;33m" + std::to_string(path[at]) + " ");
   WarpAnimation();
   EnterSector(path[at], [this, path, at, express] {
@@ -528,6 +538,12 @@ void Session::StopInPrompt(std::vector<int> path, size_t at, bool express) {
          });
 }
 
+bool Session::CanWarp() {
+  if (me_.turns >= kTurnsPerWarp) return true;
+  Line(std::string("\x1b[1;31m") + kNoTurnsLeft);
+  return false;
+}
+
 void Session::WarpAnimation() {
   // A bar of CP437 blocks filled in three steps over the same line, wiped
   // with backspaces and blanks; the cursor then goes back up, so that the
@@ -544,7 +560,7 @@ void Session::EnterSector(int sector, std::function<void()> then) {
   me_.sector = sector;
   bool firstVisit = !me_.explored[sector];
   me_.explored[sector] = true;
-  if (me_.turns > 0) --me_.turns;
+  me_.turns = std::max(0, me_.turns - kTurnsPerWarp);
   SectorDisplay(sector, false, firstVisit);
   // Traders waiting here see the ship arrive.
   for (const auto& other : world_.players)

@@ -53,6 +53,11 @@ struct Deployment {
   long tolls = 0;          // collected from passers-by
 };
 
+// What a warp costs the practice game's ship (its ship screen says so), and
+// what the game says when the turns left do not pay for a warp or a trade.
+constexpr int kTurnsPerWarp = 3;
+inline const char* const kNoTurnsLeft = "You don't have enough turns left.";
+
 // How the game ends a sector number typed at its questions: always at Enter;
 // by itself as soon as another digit would pass the universe size; or by
 // itself once it has as many digits as the largest sector.
@@ -65,6 +70,7 @@ struct World {
   uint64_t seed = 1;
   std::vector<bool> knownAtStart;  // the sectors a new trader has explored
   NumberEnding numbers = NumberEnding::Digits;
+  int turnsPerDay = 20000;  // each trader's turns for the day
   std::vector<std::unique_ptr<Player>> players;
   std::map<int, std::vector<Deployment>> deployments;  // by sector
   std::vector<std::string> pendingMessages;            // unused slot kept for symmetry
@@ -135,6 +141,8 @@ class Session {
 
   // Movement and displays.
   void StartMove(int target);
+  // The turns left pay for one more warp; otherwise says so.
+  bool CanWarp();
   void MoveAlong(std::vector<int> path, size_t at, bool express);
   // Moves the ship in and shows the sector; `then` runs once any question
   // the sector asks has been answered.

@@ -43,8 +43,13 @@ void Session::Trade(std::function<void()> done) {
   for (int k = 0; k < 3; ++k) port->amount[k] += (port->maxAmount[k] - port->amount[k]) / 10;
   Line("\x1b[1;44m<Port>");
   Line();
+  if (me_.turns < 1) {
+    Line(std::string("\x1b[1;31m") + kNoTurnsLeft);
+    done();
+    return;
+  }
   Line("\x1b[1;5;31mDocking...");
-  if (me_.turns > 0) --me_.turns;
+  --me_.turns;
   Line("\x1b[1;33mOne turn deducted, \x1b[36m" + std::to_string(me_.turns) + "\x1b[33m turns left.");
   Line();
   Line("\x1b[1;33mCommerce report for \x1b[36m" + port->name + "\x1b[33m: " + ClockTime() + " " + GameDate());
