@@ -117,7 +117,7 @@ void ExtendedKeyDispatch(Qelvar& qv, std::string& key) {
       ConfigurationFramed(qv);
       break;
     case Scan::F1 + 8:
-      ShellFramed(qv, [](Qelvar& q) { Shell(q); });
+      ShellFramed(qv, Shell);
       break;
     case Scan::F10:
       UtilityFramed(qv, UtilityMenu);
@@ -183,9 +183,12 @@ void ConfigurationFramed(Qelvar& qv) {
   d.Locate(row, col);
 }
 
-void ShellFramed(Qelvar& qv, const std::function<void(Qelvar&)>& shell) {
-  RunFeature(qv, [&] { shell(qv); });
-  if (CarrierPresent(qv)) qv.platform.line.SendText("\r");
+void ShellFramed(Qelvar& qv, const std::function<bool(Qelvar&)>& shell) {
+  // A shell that ended in an error may have left the screen: the game is
+  // asked for its prompt then too.
+  bool ran = true;
+  RunFeature(qv, [&] { ran = shell(qv); });
+  if (ran && CarrierPresent(qv)) qv.platform.line.SendText("\r");
 }
 
 void UtilityFramed(Qelvar& qv, const std::function<bool(Qelvar&)>& utilityMenu) {

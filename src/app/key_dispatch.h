@@ -25,8 +25,10 @@ void ReloadMenu(Qelvar& qv);
 void SectorMapFramed(Qelvar& qv, const std::function<void(Qelvar&)>& sectorMap);
 // F8: the configuration menu with panel button 8 shown pressed; the text cursor is put back.
 void ConfigurationFramed(Qelvar& qv);
-// F9: the shell; one carriage return afterwards while the carrier is present.
-void ShellFramed(Qelvar& qv, const std::function<void(Qelvar&)>& shell);
+// F9: the shell (true when it ran); one carriage return afterwards while the
+// carrier is present, so the game redraws its prompt in the emptied window. A
+// shell that was refused took nothing away, and nothing is sent.
+void ShellFramed(Qelvar& qv, const std::function<bool(Qelvar&)>& shell);
 // F10: the utility menu; one carriage return when it says the game screen needs a refresh.
 void UtilityFramed(Qelvar& qv, const std::function<bool(Qelvar&)>& utilityMenu);
 // Other extended keys: the macro engine with panel button 7 shown pressed.

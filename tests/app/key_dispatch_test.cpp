@@ -81,8 +81,8 @@ TEST_F(Dispatch, OnlyOrdinaryKeysThatAreNotCommandsReachTheGame) {
     std::string key = Ext(scan);
     ExtendedKeyDispatch(qv(), key);
     EXPECT_TRUE(key.empty());
-    // After the shell (F9) the game is asked to show its prompt again.
-    EXPECT_EQ(peer->TakeSent(), scan == 67 ? "\r" : "") << scan;
+    // The shell (F9) has no terminal here and is refused: nothing goes to the game.
+    EXPECT_EQ(peer->TakeSent(), "") << scan;
   }
 }
 
@@ -105,7 +105,16 @@ TEST_F(Dispatch, F3AndCtrlBReachCaptureAndRecording) {
 TEST_F(Dispatch, NoCarriageReturnAfterTheShellWhileOffline) {
   peer->HangUp();
   while (platform().line.BytesWaiting()) platform().line.ReadByte();
-  ShellFramed(qv(), [](Qelvar&) {});
+  ShellFramed(qv(), [](Qelvar&) { return true; });
+  EXPECT_EQ(peer->TakeSent(), "");
+}
+
+// With no terminal to run a shell in, F9 is refused: the screen was not
+// taken, so the game is not asked to redraw its prompt either.
+TEST_F(Dispatch, ARefusedShellSendsNothingToTheGame) {
+  std::string f9 = Ext(67);
+  ExtendedKeyDispatch(qv(), f9);
+  EXPECT_TRUE(Drew("144 337 14 9 There is no terminal here to run a shell in."));
   EXPECT_EQ(peer->TakeSent(), "");
 }
 

@@ -193,14 +193,14 @@ TEST_F(StartUpTest, ShellAndUtilityCarriageReturns) {
   auto peer = Online();
   ASSERT_TRUE(StartUp(qv()));
   peer->TakeSent();
-  ShellFramed(qv(), [](Qelvar&) {});
+  ShellFramed(qv(), [](Qelvar&) { return true; });
   EXPECT_EQ(peer->TakeSent(), "\r");
   UtilityFramed(qv(), [](Qelvar&) { return false; });
   EXPECT_EQ(peer->TakeSent(), "");
   UtilityFramed(qv(), [](Qelvar&) { return true; });
   EXPECT_EQ(peer->TakeSent(), "\r");
   // A feature that throws says so and the program goes on.
-  ShellFramed(qv(), [](Qelvar&) { throw std::runtime_error("no shell"); });
+  ShellFramed(qv(), [](Qelvar&) -> bool { throw std::runtime_error("no shell"); });
   EXPECT_EQ(peer->TakeSent(), "\r");
 }
 
