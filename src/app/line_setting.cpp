@@ -49,11 +49,7 @@ void OpenConfiguredLine(Qelvar& qv) {
   ShowMessage(qv, Left(error, 79), 1);
 }
 
-std::string CurrentLineSetting(const Qelvar& qv) {
-  if (!qv.core.commandLineLine.empty()) return qv.core.commandLineLine;
-  if (!qv.core.lineAsked.empty()) return qv.core.lineAsked;
-  return ConfigSetting(qv, "line");
-}
+std::string CurrentLineSetting(const Qelvar& qv) { return LineSetting(qv); }
 
 void LineDroppedNotice(Qelvar& qv) {
   if (!qv.core.lineWasUp || qv.core.dropNoticeShown) return;

@@ -1,14 +1,17 @@
 #include "menus/configuration.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <unordered_map>
+#include <vector>
 
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
 #include "database/line_reader.h"
 #include "database/universe.h"
+#include "platform/host.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 #include "ui/vector_font.h"
@@ -116,6 +119,14 @@ void ApplySetting(Qelvar& qv, const std::string& key, const std::string& value) 
 // --- The menu ------------------------------------------------------------
 
 constexpr int kRowY[5] = {43, 58, 73, 88, 103};
+// Below the ten items: the printer destination (P), the note on the serial
+// settings, and the closing line.
+constexpr int kDestinationY = 118;
+constexpr int kLineNoteY = 133;
+constexpr int kChooseY = 149;
+constexpr int kMenuHeight = 167;
+// The widest destination the value place holds (x 258 to the panel's edge).
+constexpr int kDestinationWidth = 36;
 
 std::string HandshakingName(int handshaking) {
   switch (handshaking) {
@@ -134,23 +145,44 @@ std::string HandshakingName(int handshaking) {
 
 std::string OnOff(int value) { return value ? "  ON " : "  OFF"; }
 
+const char* PrinterKey(int which) { return which == 1 ? "printer2" : "printer1"; }
+
+// Over telnet the comm port, handshaking, IRQ and baud rate have nothing to
+// set: they are kept for a serial line and shown greyed.
+bool TelnetLine(const Qelvar& qv) { return LineSetting(qv).rfind("telnet:", 0) == 0; }
+
+// A destination as its place shows it: a long one keeps its end, where a
+// file's name or a queue's distinguishing part stands.
+std::string ShownDestination(const std::string& destination) {
+  if (destination.empty()) return "none";
+  if (static_cast<int>(destination.size()) <= kDestinationWidth) return destination;
+  return "..." + Right(destination, kDestinationWidth - 3);
+}
+
+void DrawDestination(Qelvar& qv) {
+  qv.platform.display.FillBox(256, kDestinationY - 1, 552, kDestinationY + 8, 7);
+  DrawText(qv, ShownDestination(ConfigSetting(qv, PrinterKey(PrinterIndex(qv)))), 258, kDestinationY, 4, 7);
+}
+
 void DrawValues(Qelvar& qv) {
   const ConfigurationRecord& c = qv.cfg;
+  const int serial = TelnetLine(qv) ? 8 : 4;
   DrawText(qv, c.printerPort, 258, kRowY[0], 4, 7);
-  DrawText(qv, SignedText(c.commPort), 258, kRowY[1], 4, 7);
-  DrawText(qv, HandshakingName(c.handshaking), 258, kRowY[2], 4, 7);
-  DrawText(qv, SignedText(c.irq), 258, kRowY[3], 4, 7);
-  DrawText(qv, std::to_string(c.baudRate), 258, kRowY[4], 4, 7);
+  DrawText(qv, SignedText(c.commPort), 258, kRowY[1], serial, 7);
+  DrawText(qv, HandshakingName(c.handshaking), 258, kRowY[2], serial, 7);
+  DrawText(qv, SignedText(c.irq), 258, kRowY[3], serial, 7);
+  DrawText(qv, std::to_string(c.baudRate), 258, kRowY[4], serial, 7);
   DrawText(qv, SignedText(c.UniverseSize), 488, kRowY[0], 4, 7);
   DrawText(qv, c.portAlert1, 488, kRowY[1], 4, 7);
   DrawText(qv, c.portAlert2, 488, kRowY[2], 4, 7);
   DrawText(qv, OnOff(c.sound), 488, kRowY[3], 4, 7);
   DrawText(qv, OnOff(qv.screen.spaceGraphics ? 1 : 0), 488, kRowY[4], 4, 7);
+  DrawDestination(qv);
 }
 
 void DrawMenu(Qelvar& qv) {
-  DrawFrame(qv, 77, 0, 486, 139, 15, 8, 7);
-  DrawPanelBox(qv, 84, 6, 473, 127, 8, 15, 7, 0);
+  DrawFrame(qv, 77, 0, 486, kMenuHeight, 15, 8, 7);
+  DrawPanelBox(qv, 84, 6, 473, kMenuHeight - 12, 8, 15, 7, 0);
   DrawPanelBox(qv, 104, 10, 193, 18, 8, 15, 7, 0);
   DrawPanelBox(qv, 344, 10, 193, 18, 8, 15, 7, 0);
   DrawText(qv, "Game Name :", 364, 16, 6, 7);
@@ -167,10 +199,103 @@ void DrawMenu(Qelvar& qv) {
     DrawText(qv, kLabels[i], x, y, 8, 7);
     DrawText(qv, std::string(" ") + kDigits[i], x - 20, y, 0, 7);
   }
-  DrawText(qv, "Choose a number or <ENTER> to Exit", 150, 121, 9, 7, 10);
+  DrawText(qv, ") ....Destination:", 110, kDestinationY, 8, 7);
+  DrawText(qv, " P", 90, kDestinationY, 0, 7);
+  if (TelnetLine(qv))
+    DrawText(qv, "Telnet line: 2-5 are serial line settings, not used", 116, kLineNoteY, 1, 7);
+  DrawText(qv, "Choose a number or <ENTER> to Exit", 150, kChooseY, 9, 7, 10);
   DrawWideText(qv, 123, 22, "CONFIGURATION MENU", 9);
   DrawWideText(qv, 124, 22, "CONFIGURATION MENU", 9);
   DrawValues(qv);
+}
+
+// --- The printer destination ------------------------------------------------
+
+constexpr int kListedQueues = 9;
+
+// A typed answer on the message bar after its question; "" when the program
+// shuts down while it waits.
+std::string AskOnBar(Qelvar& qv, const std::string& question, int maxLength) {
+  ClearMessageBar(qv);
+  BarText(qv, 8, question, 14, 9);
+  const int column = static_cast<int>(question.size()) + 3;
+  std::string answer = EditField(qv, maxLength, 43, column, 137, 8 * (column - 1));
+  ClearMessageBar(qv);
+  return qv.core.shuttingDown ? std::string() : Trim(answer);
+}
+
+// P: where the printer the menu shows prints. The print system's queues are
+// offered by number; a file, a queue by name or no destination by letter;
+// Enter or ESC keeps what there was. True when the destination changed.
+bool ChoosePrinterDestination(Qelvar& qv) {
+  Display& d = qv.platform.display;
+  const int which = PrinterIndex(qv);
+  const std::string key = PrinterKey(which);
+  const std::string before = ConfigSetting(qv, key);
+  std::vector<std::string> queues;
+  std::string why;
+  const bool answered = qv.platform.host.PrintQueues(&queues, &why);
+
+  d.FillBox(86, 34, 554, kMenuHeight - 8, 7);
+  DrawText(qv, "Where " + qv.cfg.printerPort + " prints:", 110, 40, 6, 7);
+  DrawText(qv, ShownDestination(before), 110 + 8 * static_cast<int>(qv.cfg.printerPort.size() + 15), 40, 4,
+           7);
+  const int listed = std::min(static_cast<int>(queues.size()), kListedQueues);
+  for (int i = 0; i < listed; ++i) {
+    const int x = i < 5 ? 110 : 340;
+    const int y = 58 + 12 * (i % 5);
+    DrawText(qv, " " + std::to_string(i + 1), x - 20, y, 0, 7);
+    DrawText(qv, ") " + Left(queues[static_cast<size_t>(i)], 24), x, y, 8, 7);
+  }
+  if (!answered)
+    DrawText(qv, Left("No print queues: " + why, 55), 110, 58, 8, 7);
+  else if (queues.empty())
+    DrawText(qv, "The print system has no queues.", 110, 58, 8, 7);
+  else if (static_cast<int>(queues.size()) > listed)
+    DrawText(qv, Left("and " + std::to_string(queues.size() - listed) + " more: Q names one", 55), 110, 118,
+             8, 7);
+  static const char* const kOptions[3][2] = {{"F", ") a file"}, {"Q", ") a queue by name"}, {"N", ") none"}};
+  int x = 90;
+  for (const auto& option : kOptions) {
+    DrawText(qv, std::string(" ") + option[0], x, kLineNoteY, 0, 7);
+    x = DrawText(qv, option[1], x + 20, kLineNoteY, 8, 7) + 24;
+  }
+  DrawText(qv, "Choose one or <ENTER> to keep it", 150, kChooseY, 9, 7, 10);
+
+  std::string chosen = before;
+  for (;;) {
+    const std::string typed = WaitKey(qv);
+    if (qv.platform.ShutdownRequested() || qv.core.shuttingDown) return false;
+    if (typed == "\r" || typed == "\x1b") break;
+    if (typed.size() != 1) continue;
+    const char k = static_cast<char>(std::toupper(static_cast<unsigned char>(typed[0])));
+    if (k >= '1' && k < '1' + listed) {
+      chosen = queues[static_cast<size_t>(k - '1')];
+      break;
+    }
+    if (k == 'N') {
+      chosen.clear();
+      break;
+    }
+    if (k == 'F') {
+      const std::string path = AskOnBar(qv, "Print to the file:", 56);
+      if (!path.empty()) chosen = "file:" + path;
+      break;
+    }
+    if (k == 'Q') {
+      const std::string name = AskOnBar(qv, "Print queue name:", 56);
+      if (name.empty()) break;
+      if (!Host::IsQueueName(name)) {
+        ShowMessage(qv, Left("Not a print queue name: " + name, 79), 1);
+        break;
+      }
+      chosen = name;
+      break;
+    }
+  }
+  if (chosen == before) return false;
+  SetConfigSetting(qv, key, chosen);
+  return true;
 }
 
 }  // namespace
@@ -362,6 +487,14 @@ std::string ConfigSetting(const Qelvar& qv, std::string_view key) {
   return {};
 }
 
+int PrinterIndex(const Qelvar& qv) { return qv.cfg.printerPort == "LPT2" ? 1 : 0; }
+
+std::string LineSetting(const Qelvar& qv) {
+  if (!qv.core.commandLineLine.empty()) return qv.core.commandLineLine;
+  if (!qv.core.lineAsked.empty()) return qv.core.lineAsked;
+  return ConfigSetting(qv, "line");
+}
+
 void SetConfigSetting(Qelvar& qv, std::string_view key, std::string_view value) {
   std::string k(key), v(value);
   auto it =
@@ -374,6 +507,7 @@ void SetConfigSetting(Qelvar& qv, std::string_view key, std::string_view value) 
 }
 
 int ConfigurationMenuChoice(std::string_view key) {
+  if (key == "P" || key == "p") return kPrinterDestinationChoice;
   int n = ParseInt(key);
   if (n >= 0 && n <= 9) return n;
   return n == 13 ? 13 : -1;
@@ -437,7 +571,7 @@ void ApplyConfigurationItem(Qelvar& qv, int item, bool& bustedSaved) {
 
 void ConfigurationMenu(Qelvar& qv) {
   Display& d = qv.platform.display;
-  Image saved = d.GetImage(77, 0, 563, 140);
+  Image saved = d.GetImage(77, 0, 563, kMenuHeight + 1);
   DrawMenu(qv);
   bool bustedSaved = false;
   bool changed = false;
@@ -447,6 +581,12 @@ void ConfigurationMenu(Qelvar& qv) {
     if (qv.platform.ShutdownRequested()) break;
     int choice = ConfigurationMenuChoice(key);
     if (choice == 13) break;
+    if (choice == kPrinterDestinationChoice) {
+      if (ChoosePrinterDestination(qv)) changed = true;
+      if (qv.platform.ShutdownRequested() || qv.core.shuttingDown) break;
+      DrawMenu(qv);
+      continue;
+    }
     if (choice < 0) continue;
     ApplyConfigurationItem(qv, choice, bustedSaved);
     changed = true;

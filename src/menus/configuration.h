@@ -36,13 +36,21 @@ bool WriteConfigurationFile(Qelvar& qv);
 // tail9= ("p)?"), printer1=, printer2= (none). Unknown keys are kept as read.
 std::string ConfigSetting(const Qelvar& qv, std::string_view key);
 void SetConfigSetting(Qelvar& qv, std::string_view key, std::string_view value);
+// The printer the settings choose: 0 for LPT1, 1 for LPT2 (any other port
+// text prints on LPT1).
+int PrinterIndex(const Qelvar& qv);
+// The line this run uses: the one reached from the command line, else the one
+// asked for there, else line= of the settings ("" offline).
+std::string LineSetting(const Qelvar& qv);
 
 // The menu (F8, and start-up for a game without a .cfg): edits the record on
 // screen, then on Enter puts the screen back and writes GAME.cfg.
 void ConfigurationMenu(Qelvar& qv);
-// One menu key as the loop reads it: 0..9 an item, 13 leave, anything else
-// ignored (letters and most extended keys read as 0, Backspace/Tab as 8/9).
+// One menu key as the loop reads it: 0..9 an item, 13 leave, P the printer
+// destination, anything else ignored (other letters and most extended keys
+// read as 0, Backspace/Tab as 8/9).
 int ConfigurationMenuChoice(std::string_view key);
+inline constexpr int kPrinterDestinationChoice = 80;
 // Applies item 0..9 to the record. `bustedSaved` tracks the one busted-port
 // save before the first universe-size change of a menu visit.
 void ApplyConfigurationItem(Qelvar& qv, int item, bool& bustedSaved);

@@ -7,6 +7,7 @@
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/line_reader.h"
+#include "menus/configuration.h"
 #include "platform/host.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -229,7 +230,23 @@ bool RunPlayerCommand(Qelvar& qv, std::string_view commandLine, int otherButton)
 
 // --- Printing ----------------------------------------------------------------
 
-bool PrinterReady(Qelvar& qv) { return qv.platform.host.PrinterReady(qv.cfg.printerPort == "LPT2" ? 1 : 0); }
+bool PrinterReady(Qelvar& qv) { return qv.platform.host.PrinterReady(PrinterIndex(qv)); }
+
+std::string PrinterNotReadyText(Qelvar& qv) {
+  const int which = PrinterIndex(qv);
+  const std::string port = which == 1 ? "LPT2" : "LPT1";
+  const std::string& destination = qv.platform.host.printer[which];
+  std::string why;
+  qv.platform.host.PrinterReady(which, &why);
+  if (destination.empty()) return "Printer Not Ready - " + port + " has no destination (F8, then P)";
+  // The reason stays whole; a long destination gives way, keeping its end.
+  std::string text = "Printer Not Ready - " + port + " " + destination + ": " + why;
+  const size_t fixed = text.size() - destination.size();
+  if (text.size() > 78 && fixed + 3 < 78)
+    text = "Printer Not Ready - " + port + " ..." +
+           destination.substr(destination.size() - (78 - fixed - 3)) + ": " + why;
+  return Left(text, 78);
+}
 
 bool PrintText(Qelvar& qv, std::string_view fileName, std::string* text) {
   text->clear();
@@ -270,7 +287,7 @@ void PrintFiles(Qelvar& qv) {
       continue;
     }
     if (!PrinterReady(qv)) {
-      ShowMessage(qv, "Printer Not Ready", 1);
+      ShowMessage(qv, PrinterNotReadyText(qv), 1);
       continue;
     }
     std::string text;
@@ -278,7 +295,7 @@ void PrintFiles(Qelvar& qv) {
       ShowMessage(qv, Left("Unable to read " + name, 79), 1);
       continue;
     }
-    if (!qv.platform.host.Print(qv.cfg.printerPort == "LPT2" ? 1 : 0, text))
+    if (!qv.platform.host.Print(PrinterIndex(qv), text))
       ShowMessage(qv, Left("The printer did not take " + name, 79), 1);
   }
   d.FillBox(0, 0, 639, 201, 0);

@@ -44,6 +44,9 @@ void ComeBackToScreen(Qelvar& qv, const AwayState& away);
 void PrintFiles(Qelvar& qv);
 // Whether the configured printer can take a job now.
 bool PrinterReady(Qelvar& qv);
+// "Printer Not Ready" with the port, the destination it tried and why, for
+// the message bar (at most 78 characters).
+std::string PrinterNotReadyText(Qelvar& qv);
 // What a file sends to the printer: each of its lines followed by CR LF, then
 // one empty line. False when the file cannot be read.
 bool PrintText(Qelvar& qv, std::string_view fileName, std::string* text);

@@ -502,23 +502,66 @@ bool Host::RunShell() {
   return RunOnTerminal(path.c_str(), argv) >= 0;
 }
 
-bool Host::PrinterReady(int which) const {
-  if (which < 0 || which > 1 || printer[which].empty()) return false;
+bool Host::PrinterReady(int which, std::string* why) const {
+  auto notReady = [&](const char* reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (which < 0 || which > 1 || printer[which].empty()) return notReady("no destination set");
   const std::string& setting = printer[which];
   if (setting.rfind("file:", 0) == 0) {
     std::string path = setting.substr(5);
-    if (path.empty()) return false;
-    if (access(path.c_str(), F_OK) == 0) return access(path.c_str(), W_OK) == 0;
+    if (path.empty()) return notReady("no file named");
+    if (access(path.c_str(), F_OK) == 0)
+      return access(path.c_str(), W_OK) == 0 || notReady("cannot be written");
     std::string dir, base;
     SplitPath(path, &dir, &base);
-    return access(dir.c_str(), W_OK) == 0;
+    return access(dir.c_str(), W_OK) == 0 || notReady("its folder cannot be written");
   }
   // A spooler destination is ready when the print system says it is
   // accepting jobs. A name that looks like an option is no destination.
-  if (setting[0] == '-') return false;
+  if (!IsQueueName(setting)) return notReady("not a print queue name");
   std::string answer;
-  if (SpawnWithInput({"lpstat", "-a", setting}, "", &answer) != 0) return false;
-  return answer.find(" accepting") != std::string::npos && answer.find("not accepting") == std::string::npos;
+  const int rc = SpawnWithInput({"lpstat", "-a", setting}, "", &answer);
+  if (rc < 0) return notReady("no print system (lpstat did not run)");
+  if (rc != 0) return notReady("no such print queue");
+  if (answer.find(" accepting") == std::string::npos || answer.find("not accepting") != std::string::npos)
+    return notReady("not accepting jobs");
+  return true;
+}
+
+bool Host::IsQueueName(std::string_view name) {
+  if (name.empty() || name.size() > 127 || name[0] == '-') return false;
+  return std::all_of(name.begin(), name.end(), [](char c) { return c > 32 && c < 127; });
+}
+
+bool Host::PrintQueues(std::vector<std::string>* queues, std::string* error) const {
+  queues->clear();
+  // lpstat -e names one destination a line; a print system too old for it
+  // is asked with -a, whose lines begin with the name.
+  std::string answer;
+  int rc = SpawnWithInput({"lpstat", "-e"}, "", &answer);
+  if (rc != 0) {
+    answer.clear();
+    rc = SpawnWithInput({"lpstat", "-a"}, "", &answer);
+  }
+  if (rc != 0) {
+    if (error) *error = rc < 0 ? "lpstat did not run" : "lpstat found no print system";
+    return false;
+  }
+  size_t at = 0;
+  while (at < answer.size()) {
+    size_t end = answer.find('\n', at);
+    if (end == std::string::npos) end = answer.size();
+    std::string_view line(answer.data() + at, end - at);
+    at = end + 1;
+    // Continuation lines (a tab or blank first) describe the queue above.
+    if (line.empty() || line[0] == ' ' || line[0] == '\t') continue;
+    std::string_view name = line.substr(0, line.find_first_of(" \t\r"));
+    if (!IsQueueName(name)) continue;
+    if (std::find(queues->begin(), queues->end(), name) == queues->end()) queues->emplace_back(name);
+  }
+  return true;
 }
 
 bool Host::Print(int which, std::string_view text) {

@@ -129,7 +129,17 @@ class Host {
   // Printers LPT1 / LPT2 from the settings printer1= / printer2=:
   // "file:PATH" (appended) or a spooler destination (lp -d DEST).
   std::string printer[2];
-  bool PrinterReady(int which) const;  // which 0 = LPT1, 1 = LPT2
+  // which 0 = LPT1, 1 = LPT2. When it is not ready, `why` says so in a few
+  // words ("not accepting jobs", "no destination set", ...).
+  bool PrinterReady(int which, std::string* why = nullptr) const;
+  // The print queues the print system offers (lpstat -e, or lpstat -a where
+  // -e is not known), in its order. A queue name is data: it is only ever
+  // handed to lp and lpstat as an argument of its own, never to a shell, and
+  // a name that could be read as an option is left out. False with the
+  // reason when no print system answered.
+  bool PrintQueues(std::vector<std::string>* queues, std::string* error = nullptr) const;
+  // A name a print queue may have: printable, no blanks, not beginning with "-".
+  static bool IsQueueName(std::string_view name);
   bool Print(int which, std::string_view text);
 
   // The controlling terminal, where programs run when there is no window.

@@ -2,9 +2,12 @@
 // is seeded, so the stars and the panel lamps come out the same every run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/key_dispatch.h"
 #include "app/startup.h"
@@ -58,6 +61,34 @@ TEST_F(Screens, ConfigurationMenuOfANewGame) {
   ASSERT_TRUE(StartUp(qv()));
   EXPECT_TRUE(PngMatchesGolden("menu.png", "app/golden/configuration-menu.png"));
   EXPECT_TRUE(fs::exists("ALPHA.cfg"));
+}
+
+// A new game to be played over telnet: the menu of its first start marks the
+// comm port, handshaking, IRQ and baud rate as serial settings (greyed, with
+// a note), and keeps them in the file as they are.
+TEST_F(Screens, ConfigurationMenuOfANewTelnetGame) {
+  std::vector<std::string> drawn;
+  platform().display.textLog = [&](int x, int y, int fg, int bg, std::string_view text) {
+    drawn.push_back(std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(fg) + " " +
+                    std::to_string(bg) + " " + std::string(text));
+  };
+  auto drew = [&](const std::string& line) {
+    return std::find(drawn.begin(), drawn.end(), line) != drawn.end();
+  };
+  qv().core.lineAsked = "telnet:127.0.0.1:1";
+  QueueKeyboard& keys = TestKeys(platform());
+  keys.shot = [this](const std::string& path) { WritePng(platform().display, 0, path); };
+  ASSERT_TRUE(keys.PushScript("<shot menu.png><Enter>"));
+  StartUp(qv());
+  EXPECT_TRUE(PngMatchesGolden("menu.png", "app/golden/configuration-menu-telnet.png"));
+  EXPECT_TRUE(drew("116 133 1 7 Telnet line: 2-5 are serial line settings, not used"));
+  for (const char* value : {"258 58 8 7  2", "258 73 8 7 NONE", "258 88 8 7  3", "258 103 8 7 2400"})
+    EXPECT_TRUE(drew(value)) << value;
+  EXPECT_TRUE(drew("258 43 4 7 LPT1"));
+  std::ifstream in("ALPHA.cfg", std::ios::binary);
+  const std::string file(std::istreambuf_iterator<char>(in), {});
+  const std::string fixed = " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n";
+  EXPECT_EQ(file.substr(0, fixed.size()), fixed);
 }
 
 }  // namespace

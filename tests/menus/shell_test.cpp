@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/text.h"
 #include "menus/configuration.h"
 #include "menus/menus_fixture.h"
 #include "ui/screen.h"
@@ -48,7 +49,24 @@ class ShellTest : public MenusTest {
     terminal_ = std::make_unique<ScopedEnv>("TERMINAL", (dir() / "term.sh").string());
     platform().options.headless = false;  // a window on a desktop
   }
-  std::unique_ptr<ScopedEnv> terminal_;
+  // A stand-in print system on PATH: lpstat -e names `queues` (one a line),
+  // every queue accepts jobs, and lp writes its arguments and the text down.
+  void StandInPrintSystem(const std::string& queues) {
+    fs::create_directory("bin");
+    auto script = [](const std::string& name, const std::string& body) {
+      Write("bin/" + name, "#!/bin/sh\n" + body + "\n");
+      fs::permissions("bin/" + name, fs::perms::owner_all);
+    };
+    Write("queues.txt", queues);
+    script("lpstat", "if [ \"$1\" = -e ]; then cat \"" + (dir() / "queues.txt").string() +
+                         "\"; else echo \"$2 accepting requests since Mon 01 Jan 2024\"; fi");
+    script("lp", "printf '%s\\n' \"$@\" > \"" + (dir() / "lp-args.txt").string() + "\"; cat > \"" +
+                     (dir() / "lp-text.txt").string() + "\"");
+    const char* path = std::getenv("PATH");
+    path_ =
+        std::make_unique<ScopedEnv>("PATH", (dir() / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"));
+  }
+  std::unique_ptr<ScopedEnv> terminal_, path_;
 };
 
 TEST_F(ShellTest, PrintedTextIsEveryLineWithCrLfThenOneEmptyLine) {
@@ -99,7 +117,7 @@ TEST_F(ShellTest, APrinterThatIsNotReadyIsSaidSoWithItsTone) {
   qv().cfg.sound = 0;
   Keys("notes.txt<Enter><Enter>");
   PrintFiles(qv());
-  EXPECT_TRUE(DrewPart("Printer Not Ready"));
+  EXPECT_TRUE(DrewPart("Printer Not Ready - LPT2 has no destination"));
   EXPECT_FALSE(fs::exists("lpt1.txt"));
   EXPECT_EQ(std::count(sound->events.begin(), sound->events.end(), "play l16 b g"), 1)
       << "the tone is forced";
@@ -107,6 +125,89 @@ TEST_F(ShellTest, APrinterThatIsNotReadyIsSaidSoWithItsTone) {
   Keys("notes.txt<Enter><Enter>");
   PrintFiles(qv());
   EXPECT_EQ(Read("lpt2.txt"), "x\r\n\r\n");
+}
+
+// The configuration menu's P sets where the printer it shows prints: a queue
+// of the print system by its number, a file, a queue by name, or none; Enter
+// keeps it. The choice is written with the settings.
+TEST_F(ShellTest, TheConfigurationMenuSetsThePrinterDestination) {
+  StandInPrintSystem("office\nhome_inkjet\n");
+  struct Case {
+    const char* what;
+    std::string keys, printer1, printer2;
+  } cases[] = {
+      {"a queue by its number", "p2<Enter>", "home_inkjet", ""},
+      {"LPT2, then a file", "1pFprint out.txt<Enter><Enter>", "home_inkjet", "file:print out.txt"},
+      {"none", "pN<Enter>", "home_inkjet", ""},
+      {"a queue by name", "pQremote@host<Enter><Enter>", "home_inkjet", "remote@host"},
+      {"a name read as an option is refused", "pQ-rf<Enter><Enter>", "home_inkjet", "remote@host"},
+      {"Enter keeps it", "p<Enter><Enter>", "home_inkjet", "remote@host"},
+      {"back on LPT1, ESC keeps it", "1p<Esc><Enter>", "home_inkjet", "remote@host"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Keys(c.keys);
+    ConfigurationMenu(qv());
+    EXPECT_EQ(ConfigSetting(qv(), "printer1"), c.printer1);
+    EXPECT_EQ(ConfigSetting(qv(), "printer2"), c.printer2);
+    // Written with the settings (a printer never set has no line at all).
+    const std::string file = Read("ALPHA.cfg");
+    EXPECT_NE(file.find("printer1=" + c.printer1 + "\r\n"), std::string::npos);
+    if (file.find("printer2=") != std::string::npos) {
+      EXPECT_NE(file.find("printer2=" + c.printer2 + "\r\n"), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(DrewPart(") home_inkjet"));
+  EXPECT_TRUE(DrewPart("Not a print queue name: -rf"));
+  EXPECT_TRUE(Drew("258 118 4 7 home_inkjet"));
+  // The setting reads back as the printer's destination.
+  ASSERT_TRUE(ReadConfigurationFile(qv()));
+  EXPECT_EQ(platform().host.printer[0], "home_inkjet");
+}
+
+// A queue name is data from start to end: chosen from what lpstat names and
+// printed with, whatever characters it holds, no shell ever reads it.
+TEST_F(ShellTest, AQueueNameFromTheSpoolerIsNeverRunAsACommand) {
+  const std::string evil = "a;touch${IFS}pwned`touch${IFS}pwned2`";
+  StandInPrintSystem(evil + "\n");
+  Keys("p1<Enter>");
+  ConfigurationMenu(qv());
+  ASSERT_EQ(ConfigSetting(qv(), "printer1"), evil);
+  Write("NOTES.TXT", "x\r\n");
+  Keys("notes.txt<Enter><Enter>");
+  PrintFiles(qv());
+  EXPECT_EQ(Read("lp-args.txt"), "-d\n" + evil + "\n");
+  EXPECT_EQ(Read("lp-text.txt"), "x\r\n\r\n");
+  EXPECT_FALSE(fs::exists("pwned"));
+  EXPECT_FALSE(fs::exists("pwned2"));
+}
+
+// "Printer Not Ready" names the printer, the destination it tried and why.
+TEST_F(ShellTest, NotReadyNamesTheDestinationItTried) {
+  Write("NOTES.TXT", "x\r\n");
+  StandInPrintSystem("");
+  Write("bin/lpstat", "#!/bin/sh\necho \"$2 not accepting requests since Mon\"\n");
+  const std::string longFolder = "/nonexistent/" + std::string(60, 'd');
+  struct Case {
+    const char* what;
+    std::string setting, message;
+  } cases[] = {
+      {"no destination", "", "Printer Not Ready - LPT1 has no destination (F8, then P)"},
+      {"a file in a missing folder", "file:/nonexistent/x.txt",
+       "Printer Not Ready - LPT1 file:/nonexistent/x.txt: its folder cannot be written"},
+      {"a queue that holds jobs back", "office", "Printer Not Ready - LPT1 office: not accepting jobs"},
+      {"a long destination keeps its end and the reason", "file:" + longFolder + "/x.txt",
+       "Printer Not Ready - LPT1 ..." + Right(longFolder + "/x.txt", 20) + ": its folder cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetConfigSetting(qv(), "printer1", c.setting);
+    texts.clear();
+    Keys("notes.txt<Enter><Enter>");
+    PrintFiles(qv());
+    EXPECT_TRUE(DrewPart(" 337 14 9 " + c.message)) << c.message.size();
+    EXPECT_LE(c.message.size(), 78u);
+  }
 }
 
 TEST_F(ShellTest, WithoutAnyTerminalTheShellSaysItCannot) {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -215,8 +217,16 @@ TEST_F(HostTest, FilePrinterAppendsAndUnsetPrinterIsNotReady) {
   std::string text;
   ASSERT_TRUE(host.ReadFile("lpt2.txt", &text));
   EXPECT_EQ(text, "page one\r\npage two\r\n");
+  // Each printer that is not ready says why.
+  std::string why;
+  EXPECT_FALSE(host.PrinterReady(0, &why));
+  EXPECT_EQ(why, "no destination set");
   host.printer[0] = "file:/nonexistent-folder/x.txt";
-  EXPECT_FALSE(host.PrinterReady(0));
+  EXPECT_FALSE(host.PrinterReady(0, &why));
+  EXPECT_EQ(why, "its folder cannot be written");
+  host.printer[0] = "file:";
+  EXPECT_FALSE(host.PrinterReady(0, &why));
+  EXPECT_EQ(why, "no file named");
   host.printer[0] = "no-such-spooler-queue";
   EXPECT_FALSE(host.PrinterReady(0));
 }
@@ -248,14 +258,65 @@ TEST_F(HostTest, SpoolerPrinterGoesThroughLpAndOneThatGivesUpIsSurvived) {
   EXPECT_FALSE(host.Print(0, std::string(1 << 20, 'x')));
 
   // A destination the print system holds back, one it does not know, and a
-  // name that would be taken for an option are not ready.
+  // name that would be taken for an option are not ready, each for its reason.
+  std::string why;
   script("lpstat", "echo \"$2 not accepting requests since Mon 01 Jan 2024 -\"; echo '\tPaused'");
-  EXPECT_FALSE(host.PrinterReady(0));
+  EXPECT_FALSE(host.PrinterReady(0, &why));
+  EXPECT_EQ(why, "not accepting jobs");
   script("lpstat", "echo \"lpstat: Invalid destination name in list\" >&2; exit 1");
-  EXPECT_FALSE(host.PrinterReady(0));
+  EXPECT_FALSE(host.PrinterReady(0, &why));
+  EXPECT_EQ(why, "no such print queue");
   script("lpstat", "echo \"$2 accepting requests since Mon 01 Jan 2024\"");
   host.printer[0] = "-a";
-  EXPECT_FALSE(host.PrinterReady(0));
+  EXPECT_FALSE(host.PrinterReady(0, &why));
+  EXPECT_EQ(why, "not a print queue name");
+  setenv("PATH", (dir_ / "empty").string().c_str(), 1);
+  host.printer[0] = "office";
+  EXPECT_FALSE(host.PrinterReady(0, &why));
+  EXPECT_EQ(why, "no print system (lpstat did not run)");
+  setenv("PATH", oldPath.c_str(), 1);
+}
+
+// The queues offered for the printers are what lpstat names, as data: lpstat
+// -e first, lpstat -a where -e is not known, and nothing that would be read
+// as an option.
+TEST_F(HostTest, PrintQueuesComeFromLpstat) {
+  fs::create_directory("bin");
+  auto lpstat = [](const std::string& body) {
+    std::ofstream("bin/lpstat") << "#!/bin/sh\n" << body << "\n";
+    chmod("bin/lpstat", 0755);
+  };
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", ((dir_ / "bin").string() + ":" + oldPath).c_str(), 1);
+  struct Case {
+    const char* what;
+    std::string body;
+    std::vector<std::string> queues;
+  } cases[] = {
+      {"one a line from -e, an instance too, repeats once",
+       "[ \"$1\" = -e ] && printf 'office\\nlabel/duplex\\n-x\\noffice\\n$(reboot)\\n'",
+       {"office", "label/duplex", "$(reboot)"}},
+      {"-a where -e is refused, descriptions skipped",
+       "[ \"$1\" = -e ] && exit 1; printf 'office accepting requests since Mon\\n\\tDescription: x\\n"
+       "home not accepting requests since Tue\\n'",
+       {"office", "home"}},
+      {"a print system without queues", "exit 0", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lpstat(c.body);
+    std::vector<std::string> queues{"stale"};
+    EXPECT_TRUE(host.PrintQueues(&queues));
+    EXPECT_EQ(queues, c.queues);
+  }
+  std::vector<std::string> queues;
+  std::string error;
+  lpstat("exit 1");
+  EXPECT_FALSE(host.PrintQueues(&queues, &error));
+  EXPECT_EQ(error, "lpstat found no print system");
+  setenv("PATH", (dir_ / "empty").string().c_str(), 1);
+  EXPECT_FALSE(host.PrintQueues(&queues, &error));
+  EXPECT_EQ(error, "lpstat did not run");
   setenv("PATH", oldPath.c_str(), 1);
 }
 
