@@ -88,15 +88,18 @@ void DrawMenu(Qelvar& qv) {
   DrawText(qv, "Here is where you can look through the files", 238, 22, 8, 7);
   DrawText(qv, "and info you have collected on the game.", 256, 32, 8, 7);
   BarText(qv, 120, "The Librarian on duty is waiting to serve you...", 14, 9);
-  static const int kTextX[3] = {38, 205, 418};
-  static const int kLetterX[3] = {18, 185, 398};
+  // Each column's letters stand 8 pixels clear of the longest entry to their
+  // left ("Other Files in Directory" in the middle), and the window's edges
+  // keep about as much room.
+  static const int kTextX[3] = {34, 198, 418};
+  static const int kLetterX[3] = {14, 178, 398};
   for (int i = 0; i < 18; ++i) {
     const int column = i / 6;
     const int y = 70 + 13 * (i % 6);
     const std::string text = kEntries[i].text;
-    // The longest entries of the right-hand column would run past the
-    // window's edge in the full 8-pixel step; they close up to 7.
-    const int advance = kTextX[column] + 8 * static_cast<int>(text.size()) > 631 ? 7 : 8;
+    // The longest entry of the right-hand column would come closer to the
+    // window's edge than that in the full 8-pixel step; it closes up to 7.
+    const int advance = kTextX[column] + 8 * static_cast<int>(text.size()) > 626 ? 7 : 8;
     DrawText(qv, text, kTextX[column], y, 0, 7, advance);
     DrawText(qv, std::string(1, kEntries[i].letter) + ">", kLetterX[column], y, 4, 7);
   }
@@ -186,8 +189,9 @@ void ShowScrollback(Qelvar& qv) {
 void ShowOtherFile(Qelvar& qv) {
   ListFiles(qv);
   DrawText(qv, "List of files in current directory.", 176, 177, 0, 7);
-  DrawText(qv, "To access other files, enter path along with file name on the command bar below.", 38, 185, 4,
-           7);
+  // 81 characters: in 7-pixel steps they fit the window, centred.
+  DrawText(qv, "To access other files, enter path along with file name on the command bar below.", 36, 185, 4,
+           7, 7);
   ClearMessageBar(qv);
   BarText(qv, 25, "Enter name of file to view:", 14, 9);
   const std::string name = EditField(qv, 43, 43, 34, 137, 257);

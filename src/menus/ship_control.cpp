@@ -3,9 +3,9 @@
 
 #include "core/qelvar.h"
 #include "core/text.h"
-#include "menus/data_menu.h"
 #include "database/line_reader.h"
 #include "menus/configuration.h"
+#include "menus/data_menu.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 #include "ui/vector_font.h"
@@ -33,7 +33,9 @@ void DrawScreen(Qelvar& qv, const FleetList& fleet) {
   Label(qv, "Ship Password:", 310, 16, "P", 350);
   Sunken(qv, 84, 176, 130, 14);
   Label(qv, "Transwarp:", 94, 180, "T", 94);
-  Sunken(qv, 220, 176, 150, 14);
+  // Wide enough for the label and its value with the gap and margin the
+  // Transwarp box has.
+  Sunken(qv, 220, 176, 170, 14);
   // The hot letter stands on the "S" of "Scanner" (x 278 would be the blank before it).
   Label(qv, "Planet Scanner:", 230, 180, "S", 286);
   Raised(qv, 419, 176, 115, 14);
@@ -59,7 +61,8 @@ void DrawValues(Qelvar& qv) {
   const std::string stars(prompt[kPassword].size(), '*');
   if (!stars.empty()) DrawText(qv, stars, 430, 16, 1, 7);
   if (!prompt[kTransWarp].empty()) DrawText(qv, prompt[kTransWarp], 181, 180, 1, 7);
-  if (!prompt[kPlanetScanner].empty()) DrawText(qv, prompt[kPlanetScanner], 344, 180, 1, 7);
+  // After the colon, as the Transwarp value stands after its own.
+  if (!prompt[kPlanetScanner].empty()) DrawText(qv, prompt[kPlanetScanner], 357, 180, 1, 7);
 }
 
 void AskPassword(Qelvar& qv) {

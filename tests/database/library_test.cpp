@@ -210,11 +210,28 @@ TEST_F(Library, LeavingPutsTheScreenBackExactly) {
 }
 
 TEST_F(Library, ScreensMatchTheirPictures) {
-  Keys("<shot menu.png>A<shot icons.png>xE<shot ports.png>x<Esc>");
+  Keys("<shot menu.png>A<shot icons.png>xE<shot ports.png>xL<shot other.png><Enter><Esc>");
   ShipsLibrary(qv());
   EXPECT_TRUE(PngMatchesGolden("menu.png", "database/golden/library-menu.png"));
   EXPECT_TRUE(PngMatchesGolden("icons.png", "database/golden/library-icons.png"));
   EXPECT_TRUE(PngMatchesGolden("ports.png", "database/golden/library-port-classes.png"));
+  EXPECT_TRUE(PngMatchesGolden("other.png", "database/golden/library-other-files.png"));
+}
+
+// Every text of the menu and of entry L keeps to its place: no entry runs
+// into the next column's letter, and the hint of entry L ends inside the
+// window instead of on its frame.
+TEST_F(Library, EveryTextFitsItsPlace) {
+  std::vector<uint8_t> hint;
+  TestKeys(platform()).shot = [&](const std::string&) { hint = Page(0); };
+  Keys("L<shot x><Enter><Esc>");
+  ShipsLibrary(qv());
+  ASSERT_FALSE(hint.empty());
+  for (int y = 185; y <= 192; ++y)
+    for (int x = 630; x < 640; ++x) EXPECT_NE(hint[y * 640 + x], 4) << x << "," << y;
+  // The menu's entries in 8-pixel steps end before the letters to their right.
+  for (const char* entry : {"198 135 0 7 Other Files in Directory", "398 135 4 7 R>", "178 83 4 7 H>"})
+    EXPECT_TRUE(Drew(entry)) << entry;
 }
 
 }  // namespace

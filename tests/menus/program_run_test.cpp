@@ -60,7 +60,7 @@ TEST_F(MenusRun, ShipSettingsSurviveARestartAndThePasswordIsNeverShown) {
   std::erase(log, '\r');  // the text log's lines end with CR LF
   EXPECT_NE(log.find("430 16 1 7 **********\n"), std::string::npos);
   EXPECT_NE(log.find("181 180 1 7 YES\n"), std::string::npos);
-  EXPECT_NE(log.find("344 180 1 7 YES\n"), std::string::npos);
+  EXPECT_NE(log.find("357 180 1 7 YES\n"), std::string::npos);
   for (const char* file : {"one.log", "two.log"}) {
     const std::string text = Slurp(dir_ / file);
     EXPECT_EQ(text.find("Secret"), std::string::npos) << file;
