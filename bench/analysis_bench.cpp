@@ -116,15 +116,15 @@ void BM_FindPathFarCornerToFarCorner(benchmark::State& state) {
   Universe& u = Universe::Get();
   if (!u.ok()) return state.SkipWithError("no practice universe");
   auto [from, to] = FarCorners(u);
-  std::string path = SectorText(from);
+  std::string path = SectorText(u.qv(), from);
   int count = 100;
-  FindPath(u.qv(), path, SectorText(to), count);
+  FindPath(u.qv(), path, SectorText(u.qv(), to), count);
   int expected = u.Distances(from)[to];
   if (count != expected || RouteWarps(u, path) != expected) return state.SkipWithError("wrong route");
   for (auto _ : state) {
-    path = SectorText(from);
+    path = SectorText(u.qv(), from);
     count = 100;
-    FindPath(u.qv(), path, SectorText(to), count);
+    FindPath(u.qv(), path, SectorText(u.qv(), to), count);
     benchmark::DoNotOptimize(path.data());
   }
   state.counters["warps"] = expected;
@@ -183,9 +183,9 @@ std::vector<std::string> PairsOneByOne(Qelvar& qv, int type) {
     for (int key : lists[keyList])
       for (int l : others)
         for (int holder : lists[l])
-          if (qv.db.SectorTable[holder].substr(0, 30).find(SectorKey(key)) != std::string::npos &&
+          if (qv.db.SectorTable[holder].substr(0, 30).find(SectorKey(qv, key)) != std::string::npos &&
               pairs.size() < 250)
-            pairs.push_back(SectorKey(key) + "<> " + SectorKey(holder));
+            pairs.push_back(SectorKey(qv, key) + "<> " + SectorKey(qv, holder));
   };
   if (type == 4)
     over(1, {0, 3, 2});
@@ -256,7 +256,7 @@ void BM_OneWayWarps(benchmark::State& state) {
     for (int w : u.warps[s]) {
       const auto& back = u.warps[w];
       if (std::find(back.begin(), back.end(), s) == back.end() && expected.size() < 1000)
-        expected.push_back(SectorKey(s) + " -> " + SectorText(w));
+        expected.push_back(SectorKey(u.qv(), s) + " -> " + SectorText(u.qv(), w));
     }
   if (expected.empty() || OneWayEntries(u.qv()) != expected) return state.SkipWithError("wrong warps");
   for (auto _ : state) {
@@ -294,7 +294,7 @@ void BM_NearestPortsAtDistanceFive(benchmark::State& state) {
   for (size_t i = 1; i < order.size(); ++i) {
     char cls = u.qv().db.SectorTable[order[i]].back();
     if (cls != ' ')
-      expected.push_back(SectorText(order[i]) + " : " + ClassName(cls) + " (" +
+      expected.push_back(SectorText(u.qv(), order[i]) + " : " + ClassName(cls) + " (" +
                          std::to_string(level[order[i]]) + ")");
   }
   if (expected.empty() || NearestPortEntries(u.qv(), start, 5) != expected)
@@ -321,7 +321,7 @@ void BM_NearestUnexplored(benchmark::State& state) {
       int s = order[head];
       if (!explored(s)) {
         if (level[s] <= 4 && found.size() < 20)
-          found.push_back("*" + SectorText(s) + " (" + std::to_string(level[s]) + ")");
+          found.push_back("*" + SectorText(u.qv(), s) + " (" + std::to_string(level[s]) + ")");
         continue;
       }
       for (int w : u.warps[s])

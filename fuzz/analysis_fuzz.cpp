@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int start = size > 0 ? 1 + data[0] % 64 : 1;
   const int end = size > 1 ? 1 + data[1] % 64 : 2;
 
-  std::string path = SectorText(start);
+  std::string path = SectorText(*qv, start);
   int count = size > 2 ? data[2] % 120 : 100;
-  FindPath(*qv, path, SectorText(end), count);
+  FindPath(*qv, path, SectorText(*qv, end), count);
   std::string route = path;
   int best = count == 0 ? 100 : count;
   BestTranswarpRoute(*qv, start, end, ReadDeployedFighters(*qv, "F"), route, best);

@@ -3,28 +3,18 @@
 #include <algorithm>
 
 #include "core/qelvar.h"
+#include "core/sectors.h"
 #include "core/text.h"
 #include "database/db_files.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
-namespace {
-
-const std::string kUnknownRecord = std::string("   0").append(28, ' ');
-
-// Warp slot k (1..6) starts at character 5k - 4 of the record.
-int SlotStart(int slot) { return 5 * slot - 4; }
-
-}  // namespace
-
-std::string SectorText(int sector) { return PadLeft(std::to_string(sector), kSectorWidth); }
-
-std::string SectorKey(int sector) { return PadLeft(std::to_string(sector) + " ", kSectorWidth + 1); }
-
 std::string SectorShort(std::string_view sectorText) { return LTrim(sectorText); }
 
 const std::string& RecordOf(const Qelvar& qv, int sector) {
-  if (sector < 1 || sector > LastSector(qv)) return kUnknownRecord;
+  static const std::string kUnknown[2] = {SectorLayoutFor(1).UnknownRecord(),
+                                          SectorLayoutFor(kLargestUniverse).UnknownRecord()};
+  if (sector < 1 || sector > LastSector(qv)) return kUnknown[SectorWidth(qv) == 4 ? 0 : 1];
   return qv.db.SectorTable[sector];
 }
 
@@ -32,20 +22,22 @@ int LastSector(const Qelvar& qv) {
   return std::min(qv.cfg.UniverseSize, static_cast<int>(qv.db.SectorTable.size()) - 1);
 }
 
-bool IsUnexplored(std::string_view record) { return record.substr(0, 4) == "   0"; }
+bool IsUnexplored(const Qelvar& qv, std::string_view record) { return Sectors(qv).Unexplored(record); }
 
-int SlotNumber(std::string_view record, int slot) {
-  return SectorField(Mid(record, SlotStart(slot), kSectorWidth));
+int SlotNumber(const Qelvar& qv, std::string_view record, int slot) {
+  const SectorLayout layout = Sectors(qv);
+  return SectorField(Mid(record, layout.SlotStart(slot), layout.width));
 }
 
-std::string SlotText(std::string_view record, int slot) {
-  return PadRight(Mid(record, SlotStart(slot), kSectorWidth), kSectorWidth);
+std::string SlotText(const Qelvar& qv, std::string_view record, int slot) {
+  const SectorLayout layout = Sectors(qv);
+  return PadRight(Mid(record, layout.SlotStart(slot), layout.width), layout.width);
 }
 
 std::vector<int> RecordWarps(const Qelvar& qv, std::string_view record) {
   std::vector<int> warps;
   for (int slot = 1; slot <= 6; ++slot) {
-    int w = SlotNumber(record, slot);
+    int w = SlotNumber(qv, record, slot);
     if (w == 0) break;
     if (InUniverse(qv, w)) warps.push_back(w);
   }
@@ -76,7 +68,7 @@ int AskNumber(Qelvar& qv, std::string_view prompt, int x, int maxLength, int col
 
 int AskSector(Qelvar& qv, std::string_view prompt, int x, int column, int clearFromX, bool clearFirst,
               bool clearAfter) {
-  return AskNumber(qv, prompt, x, kSectorWidth, column, clearFromX, 1, qv.cfg.UniverseSize, clearFirst,
+  return AskNumber(qv, prompt, x, SectorWidth(qv), column, clearFromX, 1, qv.cfg.UniverseSize, clearFirst,
                    clearAfter);
 }
 

@@ -8,17 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/sectors.h"
+
 struct Qelvar;
 
-// Sector numbers stand right-justified in this many columns in the database
-// files, the warp slots and every report.
-inline constexpr int kSectorWidth = 4;
-// A sector's number right-justified in kSectorWidth columns: "  12".
-std::string SectorText(int sector);
-// The sector's entry as it stands inside a warp field: the number and one
-// blank, right-justified in kSectorWidth + 1 columns: "  12 ".
-std::string SectorKey(int sector);
-// A sector text without its leading blanks.
+// Sector numbers stand right-justified in the game's sector width in the
+// database files, the warp slots and every report: SectorText and SectorKey
+// of core/sectors.h. A sector text without its leading blanks.
 std::string SectorShort(std::string_view sectorText);
 
 // The record of a sector; an unknown sector's record for a number the table
@@ -27,12 +23,12 @@ const std::string& RecordOf(const Qelvar& qv, int sector);
 // The highest sector both the universe and the table hold.
 int LastSector(const Qelvar& qv);
 // The first warp slot reads "   0": the sector has not been explored.
-bool IsUnexplored(std::string_view record);
+bool IsUnexplored(const Qelvar& qv, std::string_view record);
 // The number in warp slot 1..6 of a record as the slot holds it: 0 for a
 // blank or zero slot (which ends the warp list).
-int SlotNumber(std::string_view record, int slot);
-// The 4-character text of warp slot 1..6.
-std::string SlotText(std::string_view record, int slot);
+int SlotNumber(const Qelvar& qv, std::string_view record, int slot);
+// The text of warp slot 1..6, as wide as the game's sector numbers.
+std::string SlotText(const Qelvar& qv, std::string_view record, int slot);
 // The warps of a record in slot order, up to the first blank or zero slot;
 // a warp outside the universe is left out (never used as an index).
 std::vector<int> RecordWarps(const Qelvar& qv, std::string_view record);
@@ -48,7 +44,8 @@ std::string ClassName(char classCharacter);
 // after every answer. Returns lowest - 1 when the program is shutting down.
 int AskNumber(Qelvar& qv, std::string_view prompt, int x, int maxLength, int column, int clearFromX,
               int lowest, int highest, bool clearFirst, bool clearAfter);
-// The same for a sector (4 characters, 1..UniverseSize); 0 when shutting down.
+// The same for a sector (as many characters as the game's sector numbers,
+// 1..UniverseSize); 0 when shutting down.
 int AskSector(Qelvar& qv, std::string_view prompt, int x, int column, int clearFromX, bool clearFirst,
               bool clearAfter);
 // Reads one key that was typed ahead and throws it away.

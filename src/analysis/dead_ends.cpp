@@ -8,9 +8,11 @@
 
 namespace {
 
-// The warp text: the warp field without its trailing blanks. One warp is 4
-// characters, two are 9, three or more are longer.
-std::string WarpText(std::string_view record) { return RTrim(Left(record, 30)); }
+// The warp text: the warp field without its trailing blanks. One warp is W
+// characters (the sector width), two are 2W + 1, three or more are longer.
+std::string WarpText(const Qelvar& qv, std::string_view record) {
+  return RTrim(Left(record, Sectors(qv).WarpFieldWidth()));
+}
 
 // The walk from dead end r into its tunnel: the tunnel's length, or 0 when
 // the chain is no tunnel (it meets an unexplored sector, a one-way warp, or
@@ -18,15 +20,16 @@ std::string WarpText(std::string_view record) { return RTrim(Left(record, 30)); 
 int TunnelLength(Qelvar& qv, int r) {
   int length = 1;
   int from = r;
-  int here = SlotNumber(RecordOf(qv, r), 1);
+  const size_t twoWarps = 2 * static_cast<size_t>(SectorWidth(qv)) + 1;
+  int here = SlotNumber(qv, RecordOf(qv, r), 1);
   // A chain cannot be longer than the universe; a walk that goes on is in a
   // loop of damaged records.
   for (int steps = 0; steps <= qv.cfg.UniverseSize; ++steps) {
     if (!InUniverse(qv, here)) return 0;
     const std::string& record = RecordOf(qv, here);
-    if (WarpText(record).size() > 9) return length;  // the mouth
-    int a = SlotNumber(record, 1);
-    int b = SlotNumber(record, 2);
+    if (WarpText(qv, record).size() > twoWarps) return length;  // the mouth
+    int a = SlotNumber(qv, record, 1);
+    int b = SlotNumber(qv, record, 2);
     if (from != a && from != b) return 0;
     ++length;
     int next = from == a ? b : a;
@@ -42,12 +45,12 @@ std::vector<std::string> TunnelEntries(Qelvar& qv) {
   std::vector<std::string> entries;
   for (int r = 1; r <= LastSector(qv); ++r) {
     const std::string& record = qv.db.SectorTable[r];
-    std::string warps = WarpText(record);
-    if (IsUnexplored(record) || warps.size() != 4) continue;
+    std::string warps = WarpText(qv, record);
+    if (IsUnexplored(qv, record) || warps.size() != static_cast<size_t>(SectorWidth(qv))) continue;
     int length = TunnelLength(qv, r);
     if (length == 0) continue;
     entries.push_back(std::to_string(length) + "-(" + std::string(1, ClassCharacter(record)) + ") " +
-                      SectorText(r));
+                      SectorText(qv, r));
   }
   return entries;
 }

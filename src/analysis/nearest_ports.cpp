@@ -20,7 +20,7 @@ std::vector<std::string> NearestPortEntries(Qelvar& qv, int start, int distance)
     int sector;
     std::string text;
   };
-  std::vector<Entry> list{{start, SectorText(start)}};
+  std::vector<Entry> list{{start, SectorText(qv, start)}};
   std::vector<uint8_t> reached(static_cast<size_t>(qv.cfg.UniverseSize) + 1, 0);
   if (InUniverse(qv, start)) reached[start] = 1;
   size_t expanded = 0;
@@ -29,19 +29,21 @@ std::vector<std::string> NearestPortEntries(Qelvar& qv, int start, int distance)
     for (; expanded < levelEnd; ++expanded) {
       const std::string& record = RecordOf(qv, list[expanded].sector);
       for (int slot = 1; slot <= 6; ++slot) {
-        int w = SlotNumber(record, slot);
+        int w = SlotNumber(qv, record, slot);
         if (w == 0) break;
         if (!InUniverse(qv, w) || reached[w]) continue;
         reached[w] = 1;
         if (list.size() >= kListSize) continue;  // the list is full
-        list.push_back({w, SlotText(record, slot) + " : " + ClassName(ClassCharacter(RecordOf(qv, w))) +
+        list.push_back({w, SlotText(qv, record, slot) + " : " + ClassName(ClassCharacter(RecordOf(qv, w))) +
                                " (" + std::to_string(level) + ")"});
       }
     }
   }
+  // The class name stands after the sector and " : "; a blank there is no port.
+  const size_t classAt = static_cast<size_t>(SectorWidth(qv)) + 3;
   std::vector<std::string> ports;
   for (size_t i = 1; i < list.size(); ++i)
-    if (list[i].text.size() >= 8 && list[i].text[7] != ' ') ports.push_back(list[i].text);
+    if (list[i].text.size() > classAt && list[i].text[classAt] != ' ') ports.push_back(list[i].text);
   return ports;
 }
 

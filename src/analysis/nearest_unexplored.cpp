@@ -13,7 +13,10 @@ constexpr size_t kResultLimit = 20;
 constexpr size_t kListSize = 900;
 
 // The warp field says "   0" and nothing else.
-bool Unknown(std::string_view record) { return RTrim(Left(record, 30)) == "   0"; }
+bool Unknown(const Qelvar& qv, std::string_view record) {
+  const SectorLayout layout = Sectors(qv);
+  return RTrim(Left(record, layout.WarpFieldWidth())) == layout.Text(0);
+}
 
 }  // namespace
 
@@ -43,13 +46,13 @@ std::vector<std::string> UnexploredResults(Qelvar& qv, int start) {
       list[i].empty = true;
       int sector = list[i].sector;
       const std::string& record = RecordOf(qv, sector);
-      if (Unknown(record)) {
-        list[i].result = "*" + SectorText(sector) + " (" + std::to_string(pass - 1) + ")";
+      if (Unknown(qv, record)) {
+        list[i].result = "*" + SectorText(qv, sector) + " (" + std::to_string(pass - 1) + ")";
         list[i].empty = false;
         continue;
       }
       for (int slot = 1; slot <= 6; ++slot) {
-        int w = SlotNumber(record, slot);
+        int w = SlotNumber(qv, record, slot);
         if (w == 0) break;
         if (!InUniverse(qv, w) || reached[w]) continue;
         reached[w] = 1;
@@ -65,7 +68,7 @@ std::vector<std::string> UnexploredResults(Qelvar& qv, int start) {
 void NearestUnexplored(Qelvar& qv) {
   int start = AskSector(qv, "Enter a sector:", 229, 48, 370, false, true);
   if (start == 0) return;
-  if (Unknown(RecordOf(qv, start))) {
+  if (Unknown(qv, RecordOf(qv, start))) {
     ShowMessage(qv, "Unexplored Sector!");
     return;
   }

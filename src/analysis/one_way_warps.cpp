@@ -20,14 +20,14 @@ std::vector<std::string> OneWayEntries(Qelvar& qv) {
   const size_t capacity = static_cast<size_t>(std::lround(qv.cfg.UniverseSize / 5.0));
   for (int s = 1; s <= LastSector(qv); ++s) {
     const std::string& record = qv.db.SectorTable[s];
-    if (IsUnexplored(record)) continue;
-    const std::string key = SectorKey(s);
+    if (IsUnexplored(qv, record)) continue;
+    const std::string key = SectorKey(qv, s);
     for (int slot = 1; slot <= 6; ++slot) {
-      std::string text = SlotText(record, slot);
-      if (text == "    ") break;
+      std::string text = SlotText(qv, record, slot);
+      if (Trim(text).empty()) break;
       // A number outside the universe reads as an unknown sector: not judged.
-      const std::string& destination = RecordOf(qv, SlotNumber(record, slot));
-      if (IsUnexplored(destination) || InStr(destination, key) > 0) continue;
+      const std::string& destination = RecordOf(qv, SlotNumber(qv, record, slot));
+      if (IsUnexplored(qv, destination) || InStr(destination, key) > 0) continue;
       if (entries.size() < capacity) entries.push_back(key + " -> " + text);
     }
   }

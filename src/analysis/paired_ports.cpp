@@ -29,9 +29,9 @@ const PairType kTypes[5] = {
 enum { kListA, kListB, kListC, kListD };
 
 // The sectors whose key ("  12 ") stands somewhere in a warp field. A key of
-// up to four digits is blanks and digits filling four columns and a blank;
-// a four-digit key may also be the end of a longer number.
-void KeysInField(std::string_view field, std::vector<int>& found) {
+// up to W digits (the sector width) is blanks and digits filling W columns
+// and a blank; a W-digit key may also be the end of a longer number.
+void KeysInField(std::string_view field, size_t width, std::vector<int>& found) {
   found.clear();
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   for (size_t end = 1; end < field.size(); ++end) {
@@ -40,12 +40,12 @@ void KeysInField(std::string_view field, std::vector<int>& found) {
     while (first > 0 && isDigit(field[first - 1])) --first;
     size_t digits = end - first;
     size_t take = 0;
-    if (digits <= 4 && first >= 4 - digits) {
+    if (digits <= width && first >= width - digits) {
       bool blanks = true;
-      for (size_t i = first - (4 - digits); i < first; ++i) blanks = blanks && field[i] == ' ';
+      for (size_t i = first - (width - digits); i < first; ++i) blanks = blanks && field[i] == ' ';
       if (blanks) take = digits;
     }
-    if (take == 0 && digits > 4) take = 4;
+    if (take == 0 && digits > width) take = width;
     if (take == 0 || field[end - take] == '0') continue;
     int sector = 0;
     for (size_t i = end - take; i < end; ++i) sector = sector * 10 + (field[i] - '0');
@@ -66,8 +66,9 @@ KeyHolders HoldersOf(Qelvar& qv, const std::vector<int>& list) {
   const int size = qv.cfg.UniverseSize;
   std::vector<std::pair<int, int>> hits;  // key sector, holder
   std::vector<int> keys;
+  const SectorLayout layout = Sectors(qv);
   for (int holder : list) {
-    KeysInField(Left(RecordOf(qv, holder), 30), keys);
+    KeysInField(Left(RecordOf(qv, holder), layout.WarpFieldWidth()), static_cast<size_t>(layout.width), keys);
     for (int k : keys)
       if (k <= size) hits.emplace_back(k, holder);
   }
@@ -81,32 +82,25 @@ KeyHolders HoldersOf(Qelvar& qv, const std::vector<int>& list) {
   return h;
 }
 
-// The brute force for universes whose keys outgrow four digits.
-bool FieldHolds(Qelvar& qv, int holder, int key) {
-  return InStr(Left(RecordOf(qv, holder), 30), SectorKey(key)) > 0;
-}
-
-// Where a port line holds the stock percentages of fuel ore, organics and
-// equipment (right-aligned, three columns each).
-constexpr int kOrePercent = 13;
-constexpr int kOrganicsPercent = 25;
-constexpr int kEquipmentPercent = 37;
-
 // A port passes when its stock of the type's products, compared as text with
 // " 92" (" 98" for type 4), is greater: 93 to 100 per cent (99 or 100). The
 // columns count from the start of the line, as the robbing list reads them,
 // so a line whose last blank an editor took away reads the same.
-bool Stocked(const std::string& portLine, int type) {
-  auto above = [&](int from, const char* limit) { return Mid(portLine, from, 3) > limit; };
+bool Stocked(const SectorLayout& layout, const std::string& portLine, int type) {
+  // The stock percentages of fuel ore, organics and equipment (products 0,
+  // 1 and 2) stand right-aligned in three columns each.
+  auto above = [&](int product, const char* limit) {
+    return Mid(portLine, layout.PercentColumn(product), 3) > limit;
+  };
   switch (type) {
     case 1:
-      return above(kOrganicsPercent, " 92") && above(kEquipmentPercent, " 92");
+      return above(1, " 92") && above(2, " 92");
     case 2:
-      return above(kOrePercent, " 92") && above(kEquipmentPercent, " 92");
+      return above(0, " 92") && above(2, " 92");
     case 3:
-      return above(kOrePercent, " 92") && above(kOrganicsPercent, " 92");
+      return above(0, " 92") && above(1, " 92");
     default:
-      return above(kEquipmentPercent, " 98");
+      return above(2, " 98");
   }
 }
 
@@ -126,18 +120,11 @@ std::vector<std::string> FindPairedPorts(Qelvar& qv, int type) {
       if (kTypes[type].classes[l] == cls && lists[l].size() < classSize) lists[l].push_back(s);
   }
   auto add = [&](int key, int holder) {
-    if (pairs.size() < pairSize) pairs.push_back(SectorKey(key) + "<> " + SectorKey(holder));
+    if (pairs.size() < pairSize) pairs.push_back(SectorKey(qv, key) + "<> " + SectorKey(qv, holder));
   };
   // Each key of list B (then C) against the lists in order: the pairs of one
   // key come list by list, each list in its own order.
   auto search = [&](int keyList, const std::vector<int>& over) {
-    if (size > 9999) {
-      for (int key : lists[keyList])
-        for (int l : over)
-          for (int holder : lists[l])
-            if (FieldHolds(qv, holder, key)) add(key, holder);
-      return;
-    }
     std::vector<KeyHolders> holders;
     for (int l : over) holders.push_back(HoldersOf(qv, lists[l]));
     for (int key : lists[keyList])
@@ -155,11 +142,12 @@ std::vector<std::string> FindPairedPorts(Qelvar& qv, int type) {
 bool MarkBestPairs(Qelvar& qv, std::string_view gameName, int type, std::vector<std::string>& pairs) {
   // The port lines in a table of their own: SectorTable keeps its warps.
   std::vector<std::string> portLines(static_cast<size_t>(std::max(qv.cfg.UniverseSize, 0)) + 1);
+  const SectorLayout layout = Sectors(qv);
   LineSource lines(qv, std::string(gameName) + ".PRT");
   std::string line;
   while (lines.Next(line)) {
-    int sector = ReadSector(Left(line, kSectorWidth), qv.cfg.UniverseSize);
-    if (sector != 0) portLines[sector] = line;
+    LineSector s = ReadLineSector(qv, line);
+    if (s.kind == LineSector::kSector) portLines[static_cast<size_t>(s.number)] = line;
   }
   if (lines.Failed()) {
     ShowMessage(qv, UnreadableFileMessage(lines.Name(), lines.Error()), 1);
@@ -167,14 +155,14 @@ bool MarkBestPairs(Qelvar& qv, std::string_view gameName, int type, std::vector<
   }
   auto stocked = [&](std::string_view sectorText) {
     int sector = ReadSector(sectorText, qv.cfg.UniverseSize);
-    return sector != 0 && Stocked(portLines[sector], type);
+    return sector != 0 && Stocked(layout, portLines[sector], type);
   };
   for (std::string& pair : pairs) {
     // The second port is the key after "<> ": the pair ends in that key's
     // blank, so its last characters hold the end of the number, not all of it.
     const int second = InStr(pair, "<> ");
     const bool secondStocked = second > 0 && stocked(Mid(pair, second + 3));
-    if (stocked(Left(pair, kSectorWidth))) pair = "* " + pair;
+    if (stocked(Left(pair, layout.width))) pair = "* " + pair;
     if (secondStocked) pair += "*";
   }
   return true;

@@ -20,15 +20,13 @@ constexpr int kRouteColumn = 7;
 constexpr int kCountColumn = 60;  // "Number of warps:" on the route's second row
 const char* const kTranswarpJump = "> (Transwarp) > ";
 
-// The table is what the index was built from. Records are 32 characters, so
-// the usual record is compared in one fixed-size step.
+// The table is what the index was built from.
 bool SameTable(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     const std::string& x = a[i];
     const std::string& y = b[i];
-    if (x.size() != y.size()) return false;
-    if (x.size() == 32 ? std::memcmp(x.data(), y.data(), 32) != 0 : x != y) return false;
+    if (x.size() != y.size() || std::memcmp(x.data(), y.data(), x.size()) != 0) return false;
   }
   return true;
 }
@@ -49,7 +47,7 @@ WarpIndex& CurrentIndex(Qelvar& qv) {
   std::vector<int> incoming(n + 1, 0);
   for (int s = 1; s <= ix.last; ++s) {
     const std::string& record = qv.db.SectorTable[s];
-    ix.unexplored[s] = IsUnexplored(record) ? 1 : 0;
+    ix.unexplored[s] = IsUnexplored(qv, record) ? 1 : 0;
     for (int w : RecordWarps(qv, record)) {
       ix.warps[s][ix.warpCount[s]++] = static_cast<int16_t>(w);
       ++incoming[w];
@@ -305,9 +303,9 @@ RouteResult TranswarpResult(Qelvar& qv, std::string_view gameName, int start, in
     ShowMessage(qv, "No Deployed Fighters Found", 1);
     return result;
   }
-  std::string route = SectorText(start);
+  std::string route = SectorText(qv, start);
   int count = kStandardLimit;
-  FindPath(qv, route, SectorText(end), count);
+  FindPath(qv, route, SectorText(qv, end), count);
   std::string countText = " " + std::to_string(count);
   // A jump needs no warps out of the start, so an unexplored start still has
   // transwarp routes; its standard route counts as the longest.
@@ -325,7 +323,7 @@ RouteResult TranswarpResult(Qelvar& qv, std::string_view gameName, int start, in
   BarText(qv, 598, countText, 0, 9);
   BarText(qv, 10, "Calculating Transwarp Route, please wait..", 15, 9);
   if (std::find(fighters.begin(), fighters.end(), end) != fighters.end()) {
-    route = SectorShort(SectorText(start)) + kTranswarpJump + SectorText(end);
+    route = SectorShort(SectorText(qv, start)) + kTranswarpJump + SectorText(qv, end);
     count = 1;
   } else {
     BestTranswarpRoute(qv, start, end, fighters, route, count);
@@ -350,7 +348,7 @@ void FindPath(Qelvar& qv, std::string& path, std::string_view target, int& count
   }
   WarpIndex& ix = CurrentIndex(qv);
   if (ix.unexplored[start]) {
-    path = "    You have not explored " + SectorText(start);
+    path = "    You have not explored " + SectorText(qv, start);
     return;
   }
   path.clear();
@@ -383,13 +381,13 @@ std::vector<std::string> RouteRows(const RouteResult& result) {
 }
 
 RouteResult StandardRoute(Qelvar& qv, int start, int end) {
-  std::string route = SectorText(start);
+  std::string route = SectorText(qv, start);
   int count = kStandardLimit;
-  FindPath(qv, route, SectorText(end), count);
+  FindPath(qv, route, SectorText(qv, end), count);
   RouteResult result;
   WrapRoute(route, result.first, result.second);
   result.count = count;
-  if (count == 0) result.second = "No path found to sector " + SectorText(end);
+  if (count == 0) result.second = "No path found to sector " + SectorText(qv, end);
   if (Mid(route, 16, 1) == "t") {  // "    You have not explored ..."
     result.second = route;
     result.first.clear();
@@ -412,7 +410,7 @@ std::vector<int> ReadDeployedFighters(Qelvar& qv, std::string_view gameName) {
     if (Mid(line, 13, 8) == "rs Found" || Mid(line, 18, 5) == "Total") break;
     // The dashes close a section; a list cut short by a full log ends there.
     if (Right(line, 3) == "---") break;
-    int sector = ReadSector(Left(line, kSectorWidth), qv.cfg.UniverseSize);
+    int sector = ReadSector(Left(line, SectorWidth(qv)), qv.cfg.UniverseSize);
     if (sector != 0 && fighters.size() < capacity) fighters.push_back(sector);
   }
   if (lines.Failed()) ShowMessage(qv, UnreadableFileMessage(lines.Name(), lines.Error()), 1);
@@ -455,7 +453,7 @@ void BestTranswarpRoute(Qelvar& qv, int start, int end, const std::vector<int>& 
   if (winner == 0) return;
   std::string route;
   Search(ix, winner, end, kStandardLimit, route);
-  bestRoute = SectorShort(SectorText(start)) + kTranswarpJump + route;
+  bestRoute = SectorShort(SectorText(qv, start)) + kTranswarpJump + route;
 }
 
 void PathFinder(Qelvar& qv, std::string_view gameName) {

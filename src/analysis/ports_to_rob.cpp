@@ -21,16 +21,17 @@ bool PortsToRobReport(Qelvar& qv, std::string_view gameName, std::string& text, 
   std::vector<std::string> ports;
   if (qv.platform.host.FileExists(portFile)) {
     BarText(qv, 176, "Please wait while data is processed!", 15, 9);
+    const SectorLayout layout = Sectors(qv);
     LineSource lines(qv, portFile);
     std::string line;
     while (lines.Next(line)) {
       // Lines without a sector number (blank or text lines) are no ports.
-      if (ReadSector(Left(line, kSectorWidth), qv.cfg.UniverseSize) == 0) continue;
-      // Column 30 is the equipment's sign: blank when the port sells it.
-      std::string stock = Mid(line, 37, 3);
-      if (Mid(line, 30, 1) != " " || !(stock < " 86")) continue;
+      if (ReadLineSector(qv, line).kind != LineSector::kSector) continue;
+      // The equipment field's sign is blank when the port sells it.
+      std::string stock = Mid(line, layout.PercentColumn(2), 3);
+      if (Mid(line, layout.ProductColumn(2), 1) != " " || !(stock < " 86")) continue;
       if (ports.size() >= kListSize) continue;
-      ports.push_back(Left(line, kSectorWidth) + (stock < " 50" ? "*" : ""));
+      ports.push_back(Left(line, layout.width) + (stock < " 50" ? "*" : ""));
     }
     if (lines.Failed()) {
       ShowMessage(qv, UnreadableFileMessage(lines.Name(), lines.Error()), 1);

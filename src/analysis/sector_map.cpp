@@ -97,12 +97,14 @@ std::array<SecondPosition, 5> SecondRing(int slot) {
 }
 
 // Yellow when the sector's port class is known, light grey otherwise.
-int PortColour(std::string_view record) { return Mid(record, 31, 1) == "P" ? 14 : 7; }
+int PortColour(const Qelvar& qv, std::string_view record) {
+  return Mid(record, Sectors(qv).ClassColumn(), 1) == "P" ? 14 : 7;
+}
 
 // The warps of a record's warp field, trimmed at both ends and split at blanks.
 std::vector<int> FieldWarps(Qelvar& qv, std::string_view record) {
   std::vector<int> warps;
-  std::string text = Trim(Left(record, 30));
+  std::string text = Trim(Left(record, Sectors(qv).WarpFieldWidth()));
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find(' ', at);
@@ -202,12 +204,13 @@ void ShowPortInfo(Qelvar& qv, const std::string& typed) {
   if (cls.empty() || !qv.platform.host.FileExists(portFile)) return;
   std::string fields;
   {
+    const SectorLayout layout = Sectors(qv);
     LineSource lines(qv, portFile);
     std::string line;
-    const std::string key = PadLeft(typed, kSectorWidth);
+    const std::string key = PadLeft(typed, layout.width);
     while (lines.Next(line))
-      if (Left(line, kSectorWidth) == key) {
-        fields = Mid(line, 6);
+      if (Left(line, layout.width) == key) {
+        fields = Mid(line, layout.FieldColumn());
         break;
       }
   }
@@ -235,7 +238,7 @@ void ShowPortInfo(Qelvar& qv, const std::string& typed) {
 void BuildWarpTree(Qelvar& qv, std::string_view sectorText) {
   auto& tree = qv.analysis.warpTree;
   tree = {};
-  int middle = ReadSector(PadLeft(sectorText, kSectorWidth), qv.cfg.UniverseSize);
+  int middle = ReadSector(PadLeft(sectorText, SectorWidth(qv)), qv.cfg.UniverseSize);
   std::vector<int> warps = FieldWarps(qv, RecordOf(qv, middle));
   for (size_t k = 0; k < warps.size() && k < 6; ++k) tree[k + 1][1] = warps[k];
   for (int k = 1; k < 7 && tree[k][1] != 0; ++k) {
@@ -249,7 +252,7 @@ void DrawSectorMap(Qelvar& qv, std::string_view sectorText) {
   Display& d = qv.platform.display;
   const int middle = ParseInt(sectorText);
   const std::string& middleRecord = RecordOf(qv, middle);
-  if (IsUnexplored(middleRecord)) {
+  if (IsUnexplored(qv, middleRecord)) {
     d.FillBox(283, 205, 357, 297, 7);
     DrawText(qv, "SECTOR", 296, 227, 4, 7, 9);
     DrawText(qv, "NOT", 308, 241, 4, 7, 9);
@@ -282,11 +285,11 @@ void DrawSectorMap(Qelvar& qv, std::string_view sectorText) {
     line(slot.line.a, slot.line.b);
     Point box{slot.box.x + dx, slot.box.y};
     if (tree[k][2] != 0)
-      SectorBox(d, box, PortColour(record), false);
-    else if (IsUnexplored(record))
+      SectorBox(d, box, PortColour(qv, record), false);
+    else if (IsUnexplored(qv, record))
       SectorBox(d, box, kUnknownColour, false);
     else
-      SectorBox(d, box, PortColour(record), true);
+      SectorBox(d, box, PortColour(qv, record), true);
     Label(d, slot.row, slot.column + dc, w);
     if (k < 6 && tree[k + 1][1] != 0 && holds(k + 1, w)) line(kSideLines[k].a, kSideLines[k].b);
     if (k == 6 && holds(1, w)) line(kSideLines[6].a, kSideLines[6].b);
@@ -294,7 +297,7 @@ void DrawSectorMap(Qelvar& qv, std::string_view sectorText) {
 
   // The middle, doubled when it has a single warp.
   const int middleX = right ? 480 : 120;
-  SectorBox(d, {middleX, 167}, PortColour(middleRecord), tree[2][1] == 0);
+  SectorBox(d, {middleX, 167}, PortColour(qv, middleRecord), tree[2][1] == 0);
   d.Locate(13, 17 + dc);
   d.Print(sectorText, kLabelColour);
 
@@ -315,12 +318,12 @@ void DrawSectorMap(Qelvar& qv, std::string_view sectorText) {
       if (w == 0) continue;
       const SecondPosition& p = positions[placed++];
       const std::string& record = RecordOf(qv, w);
-      const size_t warps = IsUnexplored(record) ? 0 : RecordWarps(qv, record).size();
+      const size_t warps = IsUnexplored(qv, record) ? 0 : RecordWarps(qv, record).size();
       Point box{p.box.x + dx, p.box.y};
       if (warps <= 1)
         SectorBox(d, box, kUnknownColour, false);
       else
-        SectorBox(d, box, PortColour(record), warps == 2);
+        SectorBox(d, box, PortColour(qv, record), warps == 2);
       line(p.origin, p.end);
       Label(d, p.row, p.column + dc, w);
     }
@@ -380,11 +383,11 @@ void SectorMapScreen(Qelvar& qv) {
         continue;
       }
       if (key != "\r") {
-        if (typed.size() < kSectorWidth) {
+        if (typed.size() < static_cast<size_t>(SectorWidth(qv))) {
           typed += key;
           continue;
         }
-        key = "\r";  // a fifth digit maps the four typed
+        key = "\r";  // one digit more than a sector has maps those typed
       }
       if (typed.empty()) continue;  // Enter alone waits for a number
       break;

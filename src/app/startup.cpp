@@ -149,7 +149,7 @@ bool StartUp(Qelvar& qv) {
 
   // Steps 9 and 10.
   LoadGameSettings(qv);
-  DrawText(qv, qv.term.PromptTable[16], 237, 244, 14, 3);
+  RedrawStarDockField(qv);
 
   // Step 11: the start tune, in the background.
   PlayMusic(qv, "mb l32 o0 ccccccccc");

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/qelvar.h"
+#include "core/sectors.h"
 #include "core/text.h"
 #include "database/db_files.h"
 #include "database/line_reader.h"
@@ -59,7 +60,7 @@ std::string BustedListText(const Qelvar& qv) {
       line.clear();
       entries = 0;
     }
-    line.append(6, ' ').append(SectorText(sector));
+    line.append(6, ' ').append(SectorText(qv, sector));
     ++entries;
   }
   out.append(line).append(kCrLf);

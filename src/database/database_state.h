@@ -12,6 +12,8 @@ struct DatabaseState {
   // sector file is loaded it is the placeholder of indexes 0..1, unknown sectors.
   // A record holds only warps inside the universe, so that every reader may
   // use them as indexes.
+  // A record is six warp slots and two class characters, as wide as the
+  // game's sector numbers (core/sectors.h): 32 characters up to 9,999 sectors.
   std::vector<std::string> SectorTable = std::vector<std::string>(2, std::string("   0").append(28, ' '));
   // The warp fields as the sector file (or a merged file) gave them, for the
   // records that held more than SectorTable keeps: warps of a larger universe
@@ -19,8 +21,12 @@ struct DatabaseState {
   // rewrite of the sector file writes these records back as they were read.
   // Indexed like SectorTable; empty where the record says it all.
   std::vector<std::string> SectorFileFields;
-  // The sector-file lines the last load accepted (those beginning with a
-  // sector number): a rewrite never starts from fewer than the file holds.
+  // The sector-file lines the last load skipped because their sector is no
+  // sector of this universe (beyond its size, or not in its columns), as
+  // read: a rewrite of the file writes them back after the records.
+  std::vector<std::string> SkippedSectorLines;
+  // The sector-file lines the last load accepted or kept (those beginning
+  // with a sector number): a rewrite never starts from fewer than the file holds.
   long SectorLinesAccepted = 0;
   std::vector<int16_t> BustedFlags;           // 1..UniverseSize
   std::array<int16_t, 4> ClassZeroSectors{};  // 1..3

@@ -6,15 +6,9 @@
 #include <system_error>
 
 #include "core/qelvar.h"
+#include "core/sectors.h"
 #include "core/text.h"
 #include "ui/screen.h"
-
-namespace {
-
-// Sector numbers are 4 characters wide in every database file.
-constexpr int kSectorWidth = 4;
-
-}  // namespace
 
 int SectorField(std::string_view field) {
   std::optional<int64_t> n = ReadWholeNumber(field);
@@ -25,7 +19,57 @@ int SectorField(std::string_view field) {
 
 bool InUniverse(const Qelvar& qv, int64_t sector) { return sector >= 1 && sector <= qv.cfg.UniverseSize; }
 
-std::string SectorText(int64_t sector) { return PadLeft(std::to_string(sector), kSectorWidth); }
+LineSector ReadLineSector(const Qelvar& qv, std::string_view line) {
+  const int width = SectorWidth(qv);
+  size_t at = 0;
+  while (at < line.size() && static_cast<unsigned char>(line[at]) <= 32) ++at;
+  if (at < line.size() && line[at] == '-') return {};  // a negative number is no sector
+  size_t end = at;
+  while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+  if (end == at) return {};
+  std::optional<int64_t> number = ReadWholeNumber(line.substr(0, end));
+  if (!number || *number <= 0) return {};
+  // `end` is the 1-based column of the number's last digit.
+  const int last = static_cast<int>(end);
+  if (last == (width == 4 ? 5 : 4)) return {LineSector::kOtherWidth, *number};
+  if (last > width) return {LineSector::kTooLong, *number};
+  if (!InUniverse(qv, *number)) return {LineSector::kBeyond, *number};
+  return {LineSector::kSector, *number};
+}
+
+bool SectorFileFit::Count(const LineSector& s) {
+  switch (s.kind) {
+    case LineSector::kNone:
+      return false;
+    case LineSector::kSector:
+      ++ownWidth_;
+      return true;
+    case LineSector::kBeyond:
+      ++ownWidth_;  // a sector beyond the universe still stands in this layout's columns
+      break;
+    case LineSector::kOtherWidth:
+      ++otherWidth_;
+      break;
+    case LineSector::kTooLong:
+      break;
+  }
+  if (skipped_++ == 0) first_ = s;
+  return false;
+}
+
+std::string SectorFileFit::RefusalMessage(const Qelvar& qv, std::string_view name) const {
+  return std::string(name) + " holds " + std::to_string(SectorWidth(qv) == 4 ? 5 : 4) +
+         "-digit sectors; set the universe size to the game's";
+}
+
+std::string SectorFileFit::SkippedMessage(const Qelvar& qv, std::string_view name) const {
+  std::string text = std::string(name) + ": " + std::to_string(skipped_) +
+                     (skipped_ == 1 ? " line" : " lines") + " skipped - sector " +
+                     std::to_string(first_.number);
+  if (first_.kind == LineSector::kOtherWidth)
+    return text + " is not " + std::to_string(SectorWidth(qv)) + " digits wide";
+  return text + " is beyond " + std::to_string(qv.cfg.UniverseSize);
+}
 
 bool ReplaceWholeFile(Qelvar& qv, std::string_view name, std::string_view contents) {
   std::string error;
@@ -41,51 +85,58 @@ long FileLength(Qelvar& qv, std::string_view name) {
   return ec ? 0 : static_cast<long>(size);
 }
 
-std::vector<int> WarpList(std::string_view field) {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number in warp slot `at` (0-based offset) of a field: 0 for a blank or
+// zero slot, which ends the warps. A number that runs on into the blank after
+// its slot is wider than this layout's sectors and reads as -1: no warp of
+// this game, but not the end of the list either.
+int SlotWarp(std::string_view field, size_t at, const SectorLayout& layout) {
+  const size_t width = static_cast<size_t>(layout.width);
+  int warp = SectorField(field.substr(at, width));
+  if (warp != 0 && at + width < field.size() && IsDigit(field[at + width]) && IsDigit(field[at + width - 1]))
+    return -1;
+  return warp;
+}
+
+}  // namespace
+
+std::vector<int> WarpList(const Qelvar& qv, std::string_view field) {
+  const SectorLayout layout = Sectors(qv);
   std::vector<int> warps;
-  for (size_t at = 0; at < field.size() && warps.size() < 6; at += 5) {
-    int warp = SectorField(field.substr(at, 4));
+  for (size_t at = 0; at < field.size() && warps.size() < 6; at += layout.SlotWidth()) {
+    int warp = SlotWarp(field, at, layout);
     if (warp == 0) break;
     warps.push_back(warp);
   }
   return warps;
 }
 
-bool UnexploredField(std::string_view field) {
-  std::optional<int64_t> first = ReadWholeNumber(field.substr(0, std::min<size_t>(field.size(), 4)));
+bool UnexploredField(const Qelvar& qv, std::string_view field) {
+  std::optional<int64_t> first =
+      ReadWholeNumber(field.substr(0, std::min<size_t>(field.size(), static_cast<size_t>(SectorWidth(qv)))));
   return first && *first == 0;
 }
 
-namespace {
-
-// The same for a universe whose numbers do not fit 4 columns: each warp is
-// written whole, one blank after it, and the field cut to 30 characters.
-std::string WideWarpField(const Qelvar& qv, std::string_view field) {
-  std::string kept;
-  for (int w : WarpList(field.substr(0, std::min<size_t>(field.size(), 30))))
-    if (InUniverse(qv, w)) kept += SectorText(w) + " ";
-  kept.resize(30, ' ');
-  return kept;
-}
-
-}  // namespace
-
-std::string CleanWarpField(const Qelvar& qv, std::string field) {
+std::string CleanWarpField(const Qelvar& qv, std::string_view in) {
   // Only the slots before the first empty or zero one are warps, and only
   // those inside the universe are kept; anything else in the field (a number
   // after the end, text, a warp of another universe) is wiped, so that every
   // reader of the table sees the same warps whatever way it walks the slots.
   // The field is built in place: the loader does this for every sector line.
-  std::string kept(30, ' ');
-  std::string_view in(field);
+  const SectorLayout layout = Sectors(qv);
+  const size_t fieldWidth = static_cast<size_t>(layout.WarpFieldWidth());
+  const size_t slotWidth = static_cast<size_t>(layout.SlotWidth());
+  std::string kept(fieldWidth, ' ');
   size_t slot = 0;
-  for (size_t at = 0; at < 30 && at < in.size(); at += 5) {
-    int warp = SectorField(in.substr(at, 4));
+  for (size_t at = 0; at < fieldWidth && at < in.size(); at += slotWidth) {
+    int warp = SlotWarp(in, at, layout);
     if (warp == 0) break;
     if (!InUniverse(qv, warp)) continue;
-    if (warp > 9999) return WideWarpField(qv, in);
-    // Right-justified in the slot's 4 columns.
-    char* end = kept.data() + slot * 5 + 4;
+    // Right-justified in the slot's W columns.
+    char* end = kept.data() + slot * slotWidth + layout.width;
     for (int n = warp; n > 0; n /= 10) *--end = static_cast<char>('0' + n % 10);
     ++slot;
   }

@@ -16,18 +16,52 @@ struct Qelvar;
 int SectorField(std::string_view field);
 // True for 1..UniverseSize, the only numbers ever used as table indexes.
 bool InUniverse(const Qelvar& qv, int64_t sector);
-// A sector number as the files write it: right-justified in 4 columns.
-std::string SectorText(int64_t sector);
-// A 30-character warp field (six 4-character slots at 5-column steps, ending
-// at the first empty or zero slot) rewritten to hold only its warps inside the
-// universe, each right-justified in its slot, blanks after them, so that no
-// reader of SectorTable ever indexes with anything else.
-std::string CleanWarpField(const Qelvar& qv, std::string field);
-// The warps of a warp field, in slot order, up to the first empty or zero slot.
-std::vector<int> WarpList(std::string_view field);
+
+// The sector a line of a sector file, port file or warp file begins with, read
+// in the game's layout (core/sectors.h): the number that begins the line ends
+// in column W. Lines that begin with no number, or with 0 or less, are text
+// lines (kNone). A number that ends in the column of the other width is a line
+// of the other layout (kOtherWidth); one that runs on past column W is no
+// sector of any layout (kTooLong); one beyond the universe is no sector of
+// this game (kBeyond). A number that ends before column W and is followed by
+// other text (" 3x7") reads as far as its digits go.
+struct LineSector {
+  enum Kind { kNone, kSector, kOtherWidth, kTooLong, kBeyond } kind = kNone;
+  int64_t number = 0;  // as read, for the messages
+};
+LineSector ReadLineSector(const Qelvar& qv, std::string_view line);
+
+// What a reader met in one file: the lines in this game's layout and in the
+// other, and those it skipped. A file that holds more lines of the other
+// width than of its own is the other layout's and is refused whole; single
+// lines it cannot use are skipped and told in one message.
+class SectorFileFit {
+ public:
+  // Counts the line; true when it is a sector line of this game.
+  bool Count(const LineSector& s);
+  bool OtherLayout() const { return otherWidth_ > ownWidth_; }
+  long Skipped() const { return skipped_; }
+  // "GAME.SCT holds 5-digit sectors; set the universe size to the game's"
+  std::string RefusalMessage(const Qelvar& qv, std::string_view name) const;
+  // "GAME.SCT: 1 line skipped - sector 1001 is not in this 1000-sector universe"
+  std::string SkippedMessage(const Qelvar& qv, std::string_view name) const;
+
+ private:
+  long ownWidth_ = 0, otherWidth_ = 0, skipped_ = 0;
+  LineSector first_;  // the first line skipped, named in the message
+};
+
+// A warp field (six slots of the game's width, ending at the first empty or
+// zero slot) rewritten to hold only its warps inside the universe, each
+// right-justified in its slot, blanks after them, so that no reader of
+// SectorTable ever indexes with anything else.
+std::string CleanWarpField(const Qelvar& qv, std::string_view field);
+// The warps of a warp field in the game's layout, in slot order, up to the
+// first empty or zero slot.
+std::vector<int> WarpList(const Qelvar& qv, std::string_view field);
 // A warp field whose first slot reads as 0 is the mark of a sector not yet
 // explored ("   0"), whatever follows it.
-bool UnexploredField(std::string_view field);
+bool UnexploredField(const Qelvar& qv, std::string_view field);
 // Replaces a whole file atomically (scratch file renamed over it); on failure
 // the old file stays and the player is told. Returns success.
 bool ReplaceWholeFile(Qelvar& qv, std::string_view name, std::string_view contents);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/qelvar.h"
+#include "core/sectors.h"
 #include "core/text.h"
 #include "database/asset_listing.h"
 #include "database/busted_ports.h"
@@ -21,9 +22,20 @@ constexpr size_t kDeployedCapacity = 300;
 constexpr size_t kInventoryCapacity = 23;
 constexpr size_t kFleetCapacity = 15;
 constexpr size_t kDisplayCapacity = 20;
-constexpr int kEntryWidth = 71;
+
+// A found entry: the sector in W columns, " :", the 29-character name field
+// and ":" are its key; the warp list follows. With 4-character sectors the
+// key is 36 characters and the entry 71.
+struct EntryLayout {
+  int width = 4;
+  int Key() const { return width + 32; }
+  int Length() const { return width + 67; }
+  // Past the key's ":" and the blank after it: where the warps begin.
+  int WarpColumn() const { return width + 34; }
+};
 
 struct LogScan {
+  EntryLayout entry;
   std::vector<std::string> found, personal, corporate, fighters, armid, limpet, inventory, fleet;
   std::string currentSector;
   std::string header, planets, citadel, fighterText, mineText, credits;
@@ -34,13 +46,15 @@ void Store(std::vector<std::string>& list, size_t capacity, std::string line) {
   if (list.size() < capacity) list.push_back(std::move(line));
 }
 
-// Found entries are keyed by their first 36 characters (sector and name).
+// Found entries are keyed by their sector and name.
 // A new entry replaces the old one unless it has no warps (its character in
 // the column where a warp list would begin is the "N" of "No warps found").
 void AddFound(LogScan& scan, std::string entry, int noWarpColumn) {
-  entry = PadRight(Left(entry, kEntryWidth), kEntryWidth);
+  const int length = scan.entry.Length();
+  const size_t key = static_cast<size_t>(scan.entry.Key());
+  entry = PadRight(Left(entry, length), length);
   for (std::string& old : scan.found) {
-    if (old.compare(0, 36, entry, 0, 36) == 0) {
+    if (old.compare(0, key, entry, 0, key) == 0) {
       if (Mid(entry, noWarpColumn, 1) != "N") old = std::move(entry);
       return;
     }
@@ -72,7 +86,8 @@ void SectorDisplay(LineSource& log, const std::string& first, LogScan& scan) {
   int in = InStr(first, " in ");
   int from = colon + 2;
   std::string sectorText = in > 0 ? Mid(first, from, std::max(0, in - from)) : Mid(first, from);
-  scan.currentSector = PadLeft(Trim(sectorText), 4);
+  const int width = scan.entry.width;
+  scan.currentSector = PadLeft(Trim(sectorText), width);
 
   std::vector<std::string> display{first};
   std::string line;
@@ -84,20 +99,23 @@ void SectorDisplay(LineSource& log, const std::string& first, LogScan& scan) {
   std::string warpText = " No warps found ";
   if (haveWarps) warpText = LTrim(Mid(display.back(), InStr(display.back(), ":") + 1));
 
-  // Entries only for sector numbers that fit the entry's 4 columns. A sector
+  // Entries only for sector numbers that fit the entry's W columns. A sector
   // beyond this universe is kept as text (the universe size may be set lower
   // than the game's); the asset listing ignores it.
-  if (SectorField(scan.currentSector) < 1 || scan.currentSector.size() != 4) return;
+  if (SectorField(scan.currentSector) < 1 || scan.currentSector.size() != static_cast<size_t>(width)) return;
+  // The duplicate rule looks where an entry's warps begin (one blank further
+  // on for a port entry's own blank, two for a planet's).
+  const int portRule = scan.entry.WarpColumn(), planetRule = portRule + 1;
   static const char* const kPlanetMarks[] = {"<<<", "(M)", "(K)", "(L)", "(O)", "(C)", "(H)", "(U)"};
   for (size_t i = 1; i < display.size(); ++i) {
     const std::string& l = display[i];
     std::string mark = Mid(l, 11, 3);
     if (std::find(std::begin(kPlanetMarks), std::end(kPlanetMarks), mark) != std::end(kPlanetMarks)) {
-      AddFound(scan, scan.currentSector + " :" + PadRight(Mid(l, 10, 28), 29) + ": " + warpText, 39);
+      AddFound(scan, scan.currentSector + " :" + PadRight(Mid(l, 10, 28), 29) + ": " + warpText, planetRule);
     } else if (Left(l, 9) == "Ports   :" && (EndsWith(l, "(Special)") || EndsWith(l, "(StarDock)"))) {
       std::string name =
           EndsWith(l, "(Special)") ? PadRight(Mid(l, 10, 28), 29) + ":" : " Stardock, Class 9           :";
-      AddFound(scan, scan.currentSector + " :" + name + (haveWarps ? " " + warpText : warpText), 38);
+      AddFound(scan, scan.currentSector + " :" + name + (haveWarps ? " " + warpText : warpText), portRule);
     }
   }
 }
@@ -199,16 +217,18 @@ bool TakeOverPrevious(Qelvar& qv, const std::string& name, LogScan& scan, std::s
   while (dat.Next(line)) {
     if (Right(line, 8) == "d Ports:") {
       if (!dat.Next(line)) break;
+      const EntryLayout& entry = scan.entry;
+      const size_t key = static_cast<size_t>(entry.Key());
       while (dat.Next(line) && !Blank(line) && Mid(line, 4, 4) != "None") {
-        std::string old = PadRight(Left(line, kEntryWidth), kEntryWidth);
+        std::string old = PadRight(Left(line, entry.Length()), entry.Length());
         // Entries of sectors beyond this universe are carried over as they
         // stand; only lines that name no sector at all are left behind.
-        if (SectorField(Left(old, 4)) < 1) continue;
+        if (SectorField(Left(old, entry.width)) < 1) continue;
         // An old entry without warps (planet entries have one more blank
         // before the words) never replaces one that has them.
-        bool noWarps = Left(LTrim(Mid(old, 37)), 14) == "No warps found";
+        bool noWarps = Left(LTrim(Mid(old, entry.Key() + 1)), 14) == "No warps found";
         auto same = std::find_if(scan.found.begin(), scan.found.end(),
-                                 [&](const std::string& e) { return e.compare(0, 36, old, 0, 36) == 0; });
+                                 [&](const std::string& e) { return e.compare(0, key, old, 0, key) == 0; });
         if (same != scan.found.end()) {
           if (!noWarps) *same = old;
         } else {
@@ -283,11 +303,12 @@ std::string StatisticsText(const Qelvar& qv, const LogScan& scan) {
   for (const std::string& entry : scan.found) {
     bool show = InStr(entry, "Class 0") > 0 || InStr(entry, "Class 9") > 0;
     if (!show) {
-      std::string sector = Left(entry, 4);
+      const int width = scan.entry.width;
+      std::string sector = Left(entry, width);
       show = std::none_of(scan.personal.begin(), scan.personal.end(),
-                          [&](const std::string& p) { return Mid(p, 2, 4) == sector; }) &&
+                          [&](const std::string& p) { return Mid(p, 2, width) == sector; }) &&
              std::none_of(scan.corporate.begin(), scan.corporate.end(),
-                          [&](const std::string& c) { return Left(c, 4) == sector; });
+                          [&](const std::string& c) { return Left(c, width) == sector; });
     }
     if (show) shown.push_back(entry);
   }
@@ -359,6 +380,7 @@ void ScanCaptureLog(Qelvar& qv, std::string_view gameName) {
     qv.db.BustedFlags = std::move(flags);
   }
   LogScan scan;
+  scan.entry.width = SectorWidth(qv);
   LineSource log(qv, game + ".LOG");
   std::string line;
   while (log.Next(line)) {
@@ -401,7 +423,9 @@ void ScanCaptureLog(Qelvar& qv, std::string_view gameName) {
     ShowMessage(qv, UnreadableFileMessage(datName, error), 1);
     return;
   }
-  std::stable_sort(scan.found.begin(), scan.found.end(),
-                   [](const std::string& a, const std::string& b) { return a.compare(0, 4, b, 0, 4) < 0; });
+  const size_t width = static_cast<size_t>(scan.entry.width);
+  std::stable_sort(scan.found.begin(), scan.found.end(), [width](const std::string& a, const std::string& b) {
+    return a.compare(0, width, b, 0, width) < 0;
+  });
   if (ReplaceWholeFile(qv, datName, StatisticsText(qv, scan))) WriteAssetListing(qv, game);
 }

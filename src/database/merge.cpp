@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/qelvar.h"
+#include "core/sectors.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
 #include "database/db_files.h"
@@ -31,13 +32,19 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return out;
 }
 
-int LineSector(std::string_view line) { return std::max(0, SectorField(Left(line, 4))); }
+// The sector a port line is sorted by: its number, also one beyond the
+// universe (the line is kept in its place); 0 for lines without a sector of
+// this layout, which go out where they stand.
+int64_t PortLineSector(const Qelvar& qv, std::string_view line) {
+  LineSector s = ReadLineSector(qv, line);
+  return s.kind == LineSector::kSector || s.kind == LineSector::kBeyond ? s.number : 0;
+}
 
 // The slots of a warp field up to its first empty or zero one, as written.
-std::vector<std::string> LeadingSlots(std::string_view field) {
+std::vector<std::string> LeadingSlots(const SectorLayout& layout, std::string_view field) {
   std::vector<std::string> slots;
-  for (int at = 1; at <= static_cast<int>(field.size()) && slots.size() < 6; at += 5) {
-    std::string slot = PadLeft(Mid(field, at, 4), 4);
+  for (int at = 1; at <= static_cast<int>(field.size()) && slots.size() < 6; at += layout.SlotWidth()) {
+    std::string slot = PadLeft(Mid(field, at, layout.width), layout.width);
     if (SectorField(slot) == 0) break;
     slots.push_back(slot);
   }
@@ -54,25 +61,26 @@ std::string JoinSlots(const std::vector<std::string>& slots) {
 // does not have yet is appended. Warps are compared as numbers: a text search
 // would take warp 1 for present in "  15" and drop it.
 void AppendWarps(Qelvar& qv, int sector, std::string_view rest) {
+  const SectorLayout layout = Sectors(qv);
   std::string& record = qv.db.SectorTable[sector];
   std::string& asRead = qv.db.SectorFileFields[sector];
   // The record holds only this universe's warps; the file's own slots may
   // hold more (asRead), and the new warps go behind those too.
-  std::vector<int> warps = WarpList(CleanWarpField(qv, Left(record, 30)));
-  std::vector<std::string> fileSlots = LeadingSlots(asRead);
+  std::vector<int> warps = WarpList(qv, CleanWarpField(qv, Left(record, layout.WarpFieldWidth())));
+  std::vector<std::string> fileSlots = LeadingSlots(layout, asRead);
   bool changed = false;
-  for (int at = 1; at <= static_cast<int>(rest.size()); at += 5) {
-    int warp = SectorField(Mid(rest, at, 4));
+  for (int at = 1; at <= static_cast<int>(rest.size()); at += layout.SlotWidth()) {
+    int warp = SectorField(Mid(rest, at, layout.width));
     if (!InUniverse(qv, warp) || std::find(warps.begin(), warps.end(), warp) != warps.end()) continue;
     if (warps.size() == 6) break;  // a sector has at most six warps
     warps.push_back(warp);
-    if (fileSlots.size() < 6) fileSlots.push_back(SectorText(warp));
+    if (fileSlots.size() < 6) fileSlots.push_back(layout.Text(warp));
     changed = true;
   }
   std::vector<std::string> slots;
-  for (int warp : warps) slots.push_back(SectorText(warp));
+  for (int warp : warps) slots.push_back(layout.Text(warp));
   // The class characters are dropped; the next load restores them from the port file.
-  record = PadRight(JoinSlots(slots), 32);
+  record = PadRight(JoinSlots(slots), layout.RecordWidth());
   if (changed && !asRead.empty()) asRead = JoinSlots(fileSlots);
 }
 
@@ -84,7 +92,7 @@ long SectorLinesOf(Qelvar& qv, std::string_view name) {
   long count = 0;
   std::string line;
   while (source.Next(line))
-    if (SectorField(Left(line, 4)) > 0) ++count;
+    if (ReadLineSector(qv, line).kind != LineSector::kNone) ++count;
   return source.Failed() ? -1 : count;
 }
 
@@ -111,23 +119,36 @@ void MergeSectors(Qelvar& qv, std::string_view fileName, const std::string& game
   }
   qv.db.SectorFileFields.resize(qv.db.SectorTable.size());
   BarText(qv, 171, "Data Now Being Merged - Please wait...", 15, 9);
+  const SectorLayout layout = Sectors(qv);
   int last = std::min(qv.cfg.UniverseSize, static_cast<int>(qv.db.SectorTable.size()) - 1);
-  LineSource merge(qv, fileName);
-  std::string line;
-  while (merge.Next(line)) {
-    int sector = SectorField(Left(line, 4));
-    if (sector < 1 || sector > last) continue;
-    std::string rest = Mid(line, 6);
-    if (Left(qv.db.SectorTable[sector], 4) != "   0")
+  // The whole file is read before anything is merged: one laid out for
+  // another universe size is refused, and the table is left as it was.
+  std::vector<std::pair<int, std::string>> merged;
+  SectorFileFit fit;
+  {
+    LineSource merge(qv, fileName);
+    std::string line;
+    while (merge.Next(line)) {
+      LineSector s = ReadLineSector(qv, line);
+      if (!fit.Count(s) || s.number > last) continue;
+      merged.emplace_back(static_cast<int>(s.number), Mid(line, layout.FieldColumn()));
+    }
+    if (merge.Failed()) {
+      ShowMessage(qv, UnreadableFileMessage(fileName, merge.Error()), 1);
+      return;
+    }
+  }
+  if (fit.OtherLayout()) {
+    ShowMessage(qv, fit.RefusalMessage(qv, fileName), 1);
+    return;
+  }
+  if (fit.Skipped() > 0) ShowMessage(qv, fit.SkippedMessage(qv, fileName), 1);
+  for (const auto& [sector, rest] : merged) {
+    if (!layout.Unexplored(qv.db.SectorTable[sector]))
       AppendWarps(qv, sector, rest);
     else
-      StoreWarpField(qv, sector, Left(rest, 30), Mid(rest, 31, 2));
-  }
-  if (merge.Failed()) {
-    // The table now holds part of a merge: the next feature loads it again.
-    qv.db.DatabaseLoaded = 0;
-    ShowMessage(qv, UnreadableFileMessage(fileName, merge.Error()), 1);
-    return;
+      StoreWarpField(qv, sector, Left(rest, layout.WarpFieldWidth()),
+                     Mid(rest, layout.WarpFieldWidth() + 1, 2));
   }
   // The rewrite holds one line per known sector of the table: a file with
   // more sector lines than the table took in (changed since the load, or read
@@ -145,12 +166,19 @@ void MergeSectors(Qelvar& qv, std::string_view fileName, const std::string& game
   long written = 0;
   for (int sector = 1; sector <= last; ++sector) {
     const std::string& record = qv.db.SectorTable[sector];
-    if (Left(record, 4) == "   0") continue;
+    if (layout.Unexplored(record)) continue;
     const std::string& asRead = qv.db.SectorFileFields[sector];
-    std::string field = asRead.empty() ? Left(record, 30) : PadRight(asRead, 30);
-    out.append(SectorText(sector)).append(" ").append(RTrim(field + Mid(record, 31, 2))).append(kCrLf);
+    const int fieldWidth = layout.WarpFieldWidth();
+    std::string field = asRead.empty() ? Left(record, fieldWidth) : PadRight(asRead, fieldWidth);
+    out.append(layout.Text(sector))
+        .append(" ")
+        .append(RTrim(field + Mid(record, fieldWidth + 1, 2)))
+        .append(kCrLf);
     ++written;
   }
+  // The lines of sectors that are none of this universe's, as they were read.
+  for (const std::string& line : qv.db.SkippedSectorLines) out.append(line).append(kCrLf);
+  written += static_cast<long>(qv.db.SkippedSectorLines.size());
   if (ReplaceWholeFile(qv, sectorFile, out)) qv.db.SectorLinesAccepted = written;
 }
 
@@ -163,8 +191,18 @@ void MergePorts(Qelvar& qv, std::string_view fileName, const std::string& game) 
     return;
   }
   if (!FileLines(qv, portFile, ports)) return;
-  auto hasPort = [](const std::vector<std::string>& lines) {
-    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return LineSector(l) > 0; });
+  // Two port files of different layouts cannot be merged into one.
+  for (const auto* file : {&merge, &ports}) {
+    SectorFileFit fit;
+    for (const std::string& l : *file) fit.Count(ReadLineSector(qv, l));
+    if (fit.OtherLayout()) {
+      ShowMessage(qv, fit.RefusalMessage(qv, file == &merge ? std::string(fileName) : portFile), 1);
+      return;
+    }
+  }
+  auto hasPort = [&](const std::vector<std::string>& lines) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return PortLineSector(qv, l) > 0; });
   };
   if (!hasPort(merge) || !hasPort(ports)) {
     ShowMessage(qv, "Corrupted Data Files", 1);
@@ -177,8 +215,8 @@ void MergePorts(Qelvar& qv, std::string_view fileName, const std::string& game) 
   out.reserve(merge.size() + ports.size());
   size_t i = 0, j = 0;
   while (i < merge.size() && j < ports.size()) {
-    int m = LineSector(merge[i]);
-    int p = LineSector(ports[j]);
+    int64_t m = PortLineSector(qv, merge[i]);
+    int64_t p = PortLineSector(qv, ports[j]);
     if (p == 0) {
       out.push_back(ports[j++]);
     } else if (m == 0 || m < p) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/qelvar.h"
+#include "core/sectors.h"
 #include "core/text.h"
 #include "database/db_files.h"
 #include "database/line_reader.h"
@@ -130,6 +131,8 @@ std::string DockingTime(std::string_view reportTime, std::string_view traderLine
 void ScanTraderReports(Qelvar& qv, std::string_view logFileName) {
   std::vector<std::string> entries, oneDay;
   std::string currentSector, stardate, commerceDate, reportTime;
+  // The sector of an entry stands in the game's sector width.
+  const int width = SectorWidth(qv);
   LineSource log(qv, logFileName);
   std::string line;
   for (;;) {
@@ -141,7 +144,7 @@ void ScanTraderReports(Qelvar& qv, std::string_view logFileName) {
     if (int received = InStr(line, "Received from Deployed"); received > 1) line.erase(0, received - 1);
     if (Left(line, 9) == "Sector  :") {
       int blank = InStr(line, " ", 11);
-      currentSector = PadLeft(blank > 0 ? Mid(line, 11, blank - 11) : Mid(line, 11), 4);
+      currentSector = PadLeft(blank > 0 ? Mid(line, 11, blank - 11) : Mid(line, 11), width);
       continue;
     }
     if (Left(line, 22) == "Received from Deployed") {
@@ -151,7 +154,7 @@ void ScanTraderReports(Qelvar& qv, std::string_view logFileName) {
       int apostrophe = InStr(line, "'s");
       int colon = InStr(line, ":");
       if (apostrophe > 0 && colon > 17) {
-        currentSector = PadLeft(Mid(line, 17, colon - 17), 4);
+        currentSector = PadLeft(Mid(line, 17, colon - 17), width);
         std::string name = Mid(line, colon + 2, std::max(0, apostrophe - colon - 2));
         if (entries.size() < kEntryCapacity)
           entries.push_back(currentSector + " " + PadRight(Left(name, 15), 15) + "  " + time);
@@ -192,7 +195,7 @@ void ScanTraderReports(Qelvar& qv, std::string_view logFileName) {
       int docked = InStr(line, " docked");
       std::string name = docked > 0 && docked <= 15 ? Left(line, docked) : Left(line, 15);
       if (entries.size() < kEntryCapacity)
-        entries.push_back(PadLeft(currentSector, 4) + " " + PadRight(name, 15) + "  " +
+        entries.push_back(PadLeft(currentSector, width) + " " + PadRight(name, 15) + "  " +
                           DockingTime(reportTime, line));
     }
   }

@@ -5,32 +5,29 @@
 #include <cstdio>
 
 #include "core/qelvar.h"
+#include "core/sectors.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
 #include "database/db_files.h"
 #include "database/line_reader.h"
-#include "terminal/capture.h"
 #include "ui/screen.h"
-#include "ui/text_exit.h"
 
 namespace {
 
-const std::string kUnknownRecord = std::string("   0").append(28, ' ');
-
-void SetClass(std::string& record, std::string_view cls) {
-  record.resize(32, ' ');
-  record.replace(30, 2, cls);
+void SetClass(const SectorLayout& layout, std::string& record, std::string_view cls) {
+  record.resize(static_cast<size_t>(layout.RecordWidth()), ' ');
+  record.replace(static_cast<size_t>(layout.WarpFieldWidth()), 2, cls);
 }
 
 // The port's class from the sign characters of its three product fields
-// ("-" buys, anything else sells); a line without a sign in column 6 is not a
-// port line and clears the class.
-std::string ClassFromSigns(std::string_view line) {
-  std::string c6 = Mid(line, 6, 1);
-  if (c6 != "-" && c6 != " ") return "  ";
-  bool ore = c6 == "-";
-  bool org = Mid(line, 18, 1) == "-";
-  bool equ = Mid(line, 30, 1) == "-";
+// ("-" buys, anything else sells); a line without a sign where the fuel ore
+// field begins is not a port line and clears the class.
+std::string ClassFromSigns(const SectorLayout& layout, std::string_view line) {
+  std::string sign = Mid(line, layout.ProductColumn(0), 1);
+  if (sign != "-" && sign != " ") return "  ";
+  bool ore = sign == "-";
+  bool org = Mid(line, layout.ProductColumn(1), 1) == "-";
+  bool equ = Mid(line, layout.ProductColumn(2), 1) == "-";
   static const char* const kTable[8] = {"P7", "P4", "P5", "P3", "P6", "P2", "P1", "P8"};
   return kTable[(ore ? 4 : 0) + (org ? 2 : 0) + (equ ? 1 : 0)];
 }
@@ -41,16 +38,18 @@ void ReadStatistics(Qelvar& qv, std::string_view gameName, bool startup) {
   std::string name = std::string(gameName) + ".DAT";
   if (!qv.platform.host.FileExists(name)) return;
   LineSource dat(qv, name);
+  // A found entry is the sector in W columns, " :" and the name field.
+  const int width = SectorWidth(qv);
   int classZeroCount = 0;
   std::string line;
   while (dat.Next(line)) {
     if (Mid(line, 18, 5) == "e Pla") {
       std::string entry;
       while (dat.Next(entry) && Right(entry, 3) != "---") {
-        if (Mid(entry, 8, 17) == "Stardock, Class 9") {
-          qv.term.PromptTable[16] = Left(entry, 4);
+        if (Mid(entry, width + 4, 17) == "Stardock, Class 9") {
+          qv.term.PromptTable[16] = Left(entry, width);
         } else if (!startup && InStr(entry, "Class 0") > 0) {
-          int sector = SectorField(Left(entry, 4));
+          int sector = SectorField(Left(entry, width));
           if (!InUniverse(qv, sector)) continue;
           ++classZeroCount;
           if (classZeroCount <= 3) qv.db.ClassZeroSectors[classZeroCount] = static_cast<int16_t>(sector);
@@ -67,19 +66,6 @@ void ReadStatistics(Qelvar& qv, std::string_view gameName, bool startup) {
   if (dat.Failed()) ShowMessage(qv, UnreadableFileMessage(name, dat.Error()), 1);
 }
 
-void AbortForUniverseSize(Qelvar& qv) {
-  // Nothing the player captured or recorded may be lost on the way out.
-  qv.platform.line.Close();
-  CloseCaptureAndRecording(qv);
-  qv.db.DatabaseLoaded = 0;
-  CreatePlaceholderSectorTable(qv);
-  // The run ends here, the message held on the screen for a player at the window.
-  EndOnTextScreen(qv,
-                  {"Program aborted! You have specified an incorrect number",
-                   "of sectors for this universe. Use Configuration Menu to", "specify the correct amount."},
-                  1);
-}
-
 }  // namespace
 
 void RecreateBustedFlags(Qelvar& qv) {
@@ -88,30 +74,34 @@ void RecreateBustedFlags(Qelvar& qv) {
 }
 
 void CreateEmptySectorTable(Qelvar& qv) {
-  qv.db.SectorTable.assign(std::max(qv.cfg.UniverseSize, 0) + 1, kUnknownRecord);
+  qv.db.SectorTable.assign(std::max(qv.cfg.UniverseSize, 0) + 1, Sectors(qv).UnknownRecord());
   qv.db.SectorFileFields.assign(qv.db.SectorTable.size(), std::string());
+  qv.db.SkippedSectorLines.clear();
   qv.db.SectorLinesAccepted = 0;
 }
 
 void CreatePlaceholderSectorTable(Qelvar& qv) {
-  qv.db.SectorTable.assign(2, kUnknownRecord);
+  qv.db.SectorTable.assign(2, Sectors(qv).UnknownRecord());
   qv.db.SectorFileFields.assign(2, std::string());
+  qv.db.SkippedSectorLines.clear();
   qv.db.SectorLinesAccepted = 0;
 }
 
 void StoreWarpField(Qelvar& qv, int sector, std::string_view field, std::string_view portClass) {
-  std::string raw = PadRight(Left(field, 30), 30);
+  const SectorLayout layout = Sectors(qv);
+  const int fieldWidth = layout.WarpFieldWidth();
+  std::string raw = PadRight(Left(field, fieldWidth), fieldWidth);
   std::string& record = qv.db.SectorTable[sector];
   std::string& asRead = qv.db.SectorFileFields[sector];
   // "   0" in the first slot marks a sector not yet explored, whatever follows.
-  if (UnexploredField(raw)) {
-    record = kUnknownRecord;
+  if (UnexploredField(qv, raw)) {
+    record = layout.UnknownRecord();
     asRead.clear();
     return;
   }
   record = CleanWarpField(qv, raw);
   record.append(PadRight(Left(portClass, 2), 2));
-  if (std::string_view(record).substr(0, 30) == raw)
+  if (std::string_view(record).substr(0, static_cast<size_t>(fieldWidth)) == raw)
     asRead.clear();
   else
     asRead = RTrim(raw);
@@ -123,6 +113,7 @@ void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
   qv.db.KnownPercent = 0;
   std::string game(gameName);
   std::string sectorFile = game + ".SCT";
+  const SectorLayout layout = Sectors(qv);
   if (qv.platform.host.FileExists(sectorFile)) {
     BarText(qv, 171, "Data Now Being Loaded - Please wait...", 14, 9);
     CreateEmptySectorTable(qv);
@@ -130,29 +121,36 @@ void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
     ProgressBar bar;
     StartLoadProgressBar(qv, bar, FileLength(qv, sectorFile));
     LineSource sct(qv, sectorFile);
+    SectorFileFit fit;
     long count = 0;
     std::string line;
     while (sct.Next(line)) {
       AdvanceLoadProgressBar(qv, bar, line);
-      int sector = SectorField(Left(line, 4));
-      if (sector <= 0) continue;
-      if (sector > qv.cfg.UniverseSize) {
-        AbortForUniverseSize(qv);
-        return;
+      LineSector s = ReadLineSector(qv, line);
+      if (!fit.Count(s)) {
+        // Kept as read, so that a rewrite of the file loses none of them.
+        if (s.kind != LineSector::kNone) qv.db.SkippedSectorLines.push_back(line);
+        continue;
       }
       ++count;
-      StoreWarpField(qv, sector, Mid(line, 6, 30), "  ");
+      StoreWarpField(qv, static_cast<int>(s.number), Mid(line, layout.FieldColumn(), layout.WarpFieldWidth()),
+                     "  ");
     }
     FinishLoadProgressBar(qv, bar);
-    if (sct.Failed()) {
-      // Part of a sector file is not the sector file: nothing may be built on it.
+    if (sct.Failed() || fit.OtherLayout()) {
+      // Part of a sector file is not the sector file, and one laid out for
+      // another universe size is not this one's: nothing may be built on it.
       CreatePlaceholderSectorTable(qv);
       qv.db.DatabaseLoaded = 0;
-      ShowMessage(qv, UnreadableFileMessage(sectorFile, sct.Error()), 1);
+      ShowMessage(
+          qv,
+          sct.Failed() ? UnreadableFileMessage(sectorFile, sct.Error()) : fit.RefusalMessage(qv, sectorFile),
+          1);
     } else {
-      qv.db.SectorLinesAccepted = count;
+      qv.db.SectorLinesAccepted = count + static_cast<long>(qv.db.SkippedSectorLines.size());
       if (qv.cfg.UniverseSize > 0)
         percent = static_cast<int>(std::lround(static_cast<double>(count) * 100.0 / qv.cfg.UniverseSize));
+      if (fit.Skipped() > 0) ShowMessage(qv, fit.SkippedMessage(qv, sectorFile), 1);
     }
   } else {
     CreatePlaceholderSectorTable(qv);
@@ -164,24 +162,34 @@ void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
   if (qv.db.DatabaseLoaded == 0) return;
 
   for (int i = 1; i <= 3; ++i)
-    if (qv.db.ClassZeroSectors[i] != 0) SetClass(qv.db.SectorTable[qv.db.ClassZeroSectors[i]], "P0");
-  SetClass(qv.db.SectorTable[1], "P0");
+    if (qv.db.ClassZeroSectors[i] != 0) SetClass(layout, qv.db.SectorTable[qv.db.ClassZeroSectors[i]], "P0");
+  SetClass(layout, qv.db.SectorTable[1], "P0");
 
   std::string portFile = game + ".PRT";
   if (qv.platform.host.FileExists(portFile)) {
     ProgressBar bar;
     StartLoadProgressBar(qv, bar, FileLength(qv, portFile));
     LineSource prt(qv, portFile);
+    SectorFileFit fit;
+    // The classes of the port file are set once the whole file is known to
+    // be laid out for this universe.
+    std::vector<std::pair<int, std::string>> classes;
     std::string line;
     while (prt.Next(line)) {
       AdvanceLoadProgressBar(qv, bar, line);
-      int sector = SectorField(Left(line, 4));
+      LineSector s = ReadLineSector(qv, line);
       // Port lines beyond the universe are ignored: they belong to another game size.
-      if (!InUniverse(qv, sector)) continue;
-      SetClass(qv.db.SectorTable[sector], ClassFromSigns(line));
+      if (fit.Count(s)) classes.emplace_back(static_cast<int>(s.number), ClassFromSigns(layout, line));
     }
     FinishLoadProgressBar(qv, bar);
-    if (prt.Failed()) ShowMessage(qv, UnreadableFileMessage(portFile, prt.Error()), 1);
+    if (prt.Failed()) {
+      ShowMessage(qv, UnreadableFileMessage(portFile, prt.Error()), 1);
+    } else if (fit.OtherLayout()) {
+      ShowMessage(qv, fit.RefusalMessage(qv, portFile), 1);
+    } else {
+      for (const auto& [sector, cls] : classes) SetClass(layout, qv.db.SectorTable[sector], cls);
+      if (fit.Skipped() > 0) ShowMessage(qv, fit.SkippedMessage(qv, portFile), 1);
+    }
   }
   ClearMessageBar(qv);
 }

@@ -10,10 +10,11 @@ struct Qelvar;
 // Loads GAME.SCT, GAME.DAT and GAME.PRT into SectorTable, BustedFlags,
 // ClassZeroSectors and the StarDock sector (PromptTable 16). Sets DatabaseLoaded
 // and KnownPercent; percent receives KnownPercent too. Callers save the busted
-// ports first (the load replaces BustedFlags). A sector-file line beyond
-// UniverseSize closes the line and the files, shows the three-line abort in
-// text mode and ends the program (qv.platform.exit(1)); should exit return
-// (tests), the load returns with DatabaseLoaded 0.
+// ports first (the load replaces BustedFlags). The files are read in the
+// layout of the game's universe size: a file laid out for another size is
+// refused whole with a message (a sector file then leaves DatabaseLoaded 0),
+// and single lines whose sector is no sector of this universe are skipped
+// with one message; the rest loads.
 void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent);
 
 // The reload of Ctrl-Y D, for a feature that has just written the game's

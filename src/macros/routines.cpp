@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "core/qelvar.h"
+#include "core/sectors.h"
 #include "core/text.h"
 #include "macros/haggling.h"
 #include "macros/macro_runner.h"
@@ -142,7 +143,7 @@ HistoryHit FindInHistory(const Qelvar& qv, std::string_view text, int mode) {
 
 std::string AskSector(Qelvar& qv, std::string_view question, int x) {
   BarText(qv, x, question, 14, 9);
-  std::string answer = EditField(qv, 4, 43, 63, 137, 490);
+  std::string answer = EditField(qv, SectorWidth(qv), 43, 63, 137, 490);
   qv.term.PromptTable[12] = answer;
   return answer;
 }

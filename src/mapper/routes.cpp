@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/qelvar.h"
+#include "core/sectors.h"
 #include "core/text.h"
 #include "database/db_files.h"
 #include "database/line_reader.h"
@@ -12,11 +13,9 @@
 namespace {
 
 // A warp record: six slots of a sector number and a blank, then the two
-// characters where the sector file keeps a port class (blank here).
+// characters where the sector file keeps a port class (blank here); a record
+// of code-0 characters has no warp yet.
 constexpr int kSlots = 6;
-constexpr int kSlotWidth = 5;
-constexpr size_t kRecordLength = 32;
-const std::string kNoWarpRecord(kRecordLength, '\0');
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -31,11 +30,11 @@ std::vector<int> SectorsOf(const std::vector<std::string>& elements, int univers
 }
 
 // The warps already in a record, slot by slot.
-std::vector<int> RecordSlots(const std::string& record) {
+std::vector<int> RecordSlots(const SectorLayout& layout, const std::string& record) {
   std::vector<int> warps;
   if (NoWarpKnown(record)) return warps;
-  for (int slot = 0; slot < kSlots; ++slot) {
-    std::string text = Mid(record, slot * kSlotWidth + 1, kSlotWidth - 1);
+  for (int slot = 1; slot <= kSlots; ++slot) {
+    std::string text = Mid(record, layout.SlotStart(slot), layout.width);
     int warp = SectorField(text);
     if (warp <= 0) break;
     warps.push_back(warp);
@@ -47,11 +46,13 @@ std::vector<int> RecordSlots(const std::string& record) {
 // (which only a damaged route could give) would run into the class columns
 // of the warp file's line and is left out.
 void AddWarp(Qelvar& qv, int from, int to) {
+  const SectorLayout layout = Sectors(qv);
   std::string& record = qv.db.SectorTable[static_cast<size_t>(from)];
-  std::vector<int> warps = RecordSlots(record);
+  std::vector<int> warps = RecordSlots(layout, record);
   if (std::find(warps.begin(), warps.end(), to) != warps.end() || warps.size() >= kSlots) return;
-  if (warps.empty()) record.assign(kRecordLength, ' ');
-  record.replace(warps.size() * kSlotWidth, kSlotWidth, SectorText(to) + " ");
+  if (warps.empty()) record.assign(static_cast<size_t>(layout.RecordWidth()), ' ');
+  const size_t slotWidth = static_cast<size_t>(layout.SlotWidth());
+  record.replace(warps.size() * slotWidth, slotWidth, layout.Key(to));
 }
 
 void AddRouteWarps(Qelvar& qv, const RouteRecord& route) {
@@ -193,16 +194,19 @@ bool BuildWarpsFromRoutes(Qelvar& qv, std::string_view routeFile, std::string_vi
     return false;
   }
   DatabaseState& db = qv.db;
+  const SectorLayout layout = Sectors(qv);
+  const size_t recordWidth = static_cast<size_t>(layout.RecordWidth());
+  const std::string noWarpRecord(recordWidth, '\0');
   const size_t tableSize = static_cast<size_t>(std::max(qv.cfg.UniverseSize, 0)) + 1;
   if (mode == 1) {
     loadedCopy = db.DatabaseLoaded;
-    db.SectorTable.assign(tableSize, kNoWarpRecord);
+    db.SectorTable.assign(tableSize, noWarpRecord);
     db.SectorFileFields.assign(tableSize, std::string());
     db.SectorLinesAccepted = 0;
     db.DatabaseLoaded = 0;
   } else if (db.SectorTable.size() != tableSize) {
     // Mode 2 adds to the table mode 1 built; without one it starts empty.
-    db.SectorTable.assign(tableSize, kNoWarpRecord);
+    db.SectorTable.assign(tableSize, noWarpRecord);
   }
   for (const RouteRecord& r : routes) AddRouteWarps(qv, r);
   if (mode != 2) return true;
@@ -211,7 +215,8 @@ bool BuildWarpsFromRoutes(Qelvar& qv, std::string_view routeFile, std::string_vi
   for (size_t s = 1; s < db.SectorTable.size(); ++s) {
     const std::string& record = db.SectorTable[s];
     if (NoWarpKnown(record)) continue;
-    out.append(SectorText(static_cast<int64_t>(s))).append(" ").append(PadRight(Left(record, 32), 32));
+    out.append(layout.Text(static_cast<int64_t>(s))).append(" ");
+    out.append(PadRight(Left(record, static_cast<int>(recordWidth)), static_cast<int>(recordWidth)));
     out.append(kCrLf);
   }
   const bool written = ReplaceWholeFile(qv, std::string(gameName) + ".WRP", out);

@@ -10,6 +10,7 @@
 #include "analysis/path_finder.h"
 #include "analysis/ports_to_rob.h"
 #include "core/qelvar.h"
+#include "core/sectors.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
 #include "database/log_scanner.h"
@@ -147,7 +148,7 @@ void ShipDistances(Qelvar& qv, const std::vector<std::string>& fleetLines) {
   BarText(qv, 172, "Please enter a sector number:", 14, 9);
   int sector = 0;
   for (;;) {
-    std::string typed = EditField(qv, 4, 43, 54, 137, 410);
+    std::string typed = EditField(qv, SectorWidth(qv), 43, 54, 137, 410);
     ClearMessageBar(qv);
     sector = ParseInt(typed);
     if (sector >= 1 && sector <= qv.cfg.UniverseSize) break;
@@ -162,14 +163,14 @@ void ShipDistances(Qelvar& qv, const std::vector<std::string>& fleetLines) {
   std::string lastTarget;
   int lastDistance = 0;
   for (size_t i = 0; i < fleetLines.size(); ++i) {
-    std::string shipSector = Mid(fleetLines[i], 6, 4);
+    std::string shipSector = Mid(fleetLines[i], 6, SectorWidth(qv));
     int distance = 0;
     if (ReadSector(shipSector, qv.cfg.UniverseSize) == sector) {
       distance = 0;
     } else if (!lastTarget.empty() && shipSector == lastTarget) {
       distance = lastDistance;
     } else {
-      std::string path = PadLeft(std::to_string(sector), 4);
+      std::string path = SectorText(qv, sector);
       int count = kLimit;
       FindPath(qv, path, shipSector, count);
       if (count == 0 || count >= kLimit) count = -1;
@@ -190,8 +191,7 @@ void RedrawGameFields(Qelvar& qv) {
   const std::string& name = qv.core.GameName;
   d.FillBox(128, 242, 218, 251, 3);
   DrawText(qv, name, (92 - 8 * static_cast<int>(name.size())) / 2 + 126, 244, 1, 3);
-  d.FillBox(231, 243, 271, 251, 3);
-  DrawText(qv, qv.term.PromptTable[16], 237, 244, 14, 3);
+  RedrawStarDockField(qv);
   RedrawPercentField(qv);
 }
 

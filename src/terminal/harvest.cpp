@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/qelvar.h"
+#include "core/sectors.h"
 #include "core/text.h"
 #include "terminal/terminal.h"
 #include "ui/screen.h"
@@ -64,7 +65,7 @@ void PortStep(Qelvar& qv, std::string_view line, int r, int y) {
       d.Print("<<BUSTED>>", 143);  // white by exclusive-or on yellow: dark blue
       d.Locate(r, col);
     }
-    text = PadLeft(text, 4);
+    text = PadLeft(text, SectorWidth(qv));
     // An ether probe's report shows the same display for a sector the ship
     // is not in; its "Probe" line stands two lines above the sector line.
     const bool probe = i > 2 && Starts(HistoryLine(qv, i - 2), "Probe");

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/qelvar.h"
+#include "core/sectors.h"
 #include "core/text.h"
 #include "terminal/terminal.h"
 #include "ui/screen.h"
@@ -224,7 +225,7 @@ void CurrentSectorUpdate(Qelvar& qv) {
       std::string text = Mid(line, 11);
       const int blank = InStr(text, " ");
       if (blank > 0) {
-        text = PadLeft(Left(text, blank - 1), 4);
+        text = PadLeft(Left(text, blank - 1), SectorWidth(qv));
         if (text != sector) {
           lastMove = sector + " > " + text;
           sector = text;
@@ -233,7 +234,7 @@ void CurrentSectorUpdate(Qelvar& qv) {
       break;
     }
   }
-  if (qv.screen.SplitLayout()) DrawText(qv, PadLeft(lastMove, 11), 183, 272, 14, 3);
+  if (qv.screen.SplitLayout()) DrawLastPath(qv, PadLeft(lastMove, 11));
 }
 
 }  // namespace

@@ -237,7 +237,18 @@ void RedrawPercentField(Qelvar& qv, bool evenWhenZero) {
 void RedrawStarDockField(Qelvar& qv) {
   Display& d = Screen(qv);
   d.FillBox(231, 243, 271, 251, 3);
-  d.DrawText(qv.term.PromptTable[16], 237, 244, 14, 3);
+  // A five-digit sector fills the field from its left edge.
+  const std::string& sector = qv.term.PromptTable[16];
+  d.DrawText(sector, sector.size() > 4 ? 231 : 237, 244, 14, 3);
+}
+
+void DrawLastPath(Qelvar& qv, std::string_view text) {
+  // A move between five-digit sectors is 13 characters: drawn closer
+  // together, it still fits the field.
+  if (text.size() > 11)
+    Screen(qv).DrawText(text, 181, 272, 14, 3, 7);
+  else
+    Screen(qv).DrawText(text, 183, 272, 14, 3);
 }
 
 void RedrawStatus(Qelvar& qv) {
@@ -250,7 +261,7 @@ void RedrawStatus(Qelvar& qv) {
   // The last-path field is cleared first: a shorter path must not leave
   // digits of the one before.
   d.FillBox(180, 270, 272, 280, 3);
-  d.DrawText(qv.term.PromptTable[15], 183, 272, 14, 3);
+  DrawLastPath(qv, qv.term.PromptTable[15]);
   RedrawPercentField(qv);
   if (qv.term.CaptureState == "ON") PressButton(qv, 3, 8, 15);
   if (qv.term.RecordState != 0) PressButton(qv, 14, 8, 15);

@@ -63,6 +63,9 @@ void RedrawStatus(Qelvar& qv);
 void RedrawPercentField(Qelvar& qv, bool evenWhenZero = false);
 // The StarDock sector field alone, as RedrawStatus paints it.
 void RedrawStarDockField(Qelvar& qv);
+// A last move (%15) in the panel's last-path field, drawn closer together
+// when it is longer than the field's 11 characters.
+void DrawLastPath(Qelvar& qv, std::string_view text);
 
 // DOS file services over the current directory (names matched without regard to case).
 bool FileExists(Qelvar& qv, std::string_view nameOrPattern);

@@ -51,31 +51,34 @@ TEST_F(PathFinderTest, ResultsAndCounts) {
 }
 
 // The search as the path finder describes it, with its frontier as lines of
-// text: each path line the start's 4-character text and ">" + the 4-character
-// text of every sector reached, expanded in order, the warps in slot order.
+// text: each path line the start's W-character text (W the sector width) and
+// ">" + the W-character text of every sector reached, expanded in order, the
+// warps in slot order.
 Search FrontierOfLines(Qelvar& qv, int start, int end, int limit) {
+  const size_t width = static_cast<size_t>(SectorWidth(qv));
   auto record = [&](int s) { return qv.db.SectorTable[s]; };
   Search result{"", 0};
-  if (record(start).substr(0, 4) == "   0") return {"    You have not explored " + SectorText(start), 0};
+  if (record(start).substr(0, width) == SectorText(qv, 0))
+    return {"    You have not explored " + SectorText(qv, start), 0};
   std::vector<bool> visited(qv.db.SectorTable.size(), false);
   visited[start] = true;
-  std::vector<std::string> level{SectorText(start)};
+  std::vector<std::string> level{SectorText(qv, start)};
   for (int count = 1;; ++count) {
     if (count >= limit) return {"", count};
     std::vector<std::string> next;
     for (const std::string& line : level) {
-      int last = std::stoi(line.substr(line.size() - 4));
-      for (int slot = 0; slot < 6; ++slot) {
-        std::string text = record(last).substr(5 * slot, 4);
-        if (text == "    " || std::stoi(text) == 0) break;
+      int last = std::stoi(line.substr(line.size() - width));
+      for (size_t slot = 0; slot < 6; ++slot) {
+        std::string text = record(last).substr((width + 1) * slot, width);
+        if (text == std::string(width, ' ') || std::stoi(text) == 0) break;
         int w = std::stoi(text);
         if (visited[w]) continue;
         visited[w] = true;
         std::string path = line + ">" + text;
         if (w == end) {
           std::string shown;
-          for (size_t at = 0; at < path.size(); at += 5)
-            shown += (at ? "> " : "") + std::to_string(std::stoi(path.substr(at, 4)));
+          for (size_t at = 0; at < path.size(); at += width + 1)
+            shown += (at ? "> " : "") + std::to_string(std::stoi(path.substr(at, width)));
           return {shown, count};
         }
         next.push_back(path);
@@ -104,7 +107,7 @@ TEST_F(PathFinderTest, MatchesTheFrontierOfLinesOnRandomUniverses) {
     for (int q = 0; q < 30; ++q) {
       int start = 1 + static_cast<int>(rng() % size), end = 1 + static_cast<int>(rng() % size);
       int limit = q % 5 == 0 ? 2 + static_cast<int>(rng() % 8) : 100;
-      Search fast = Find(*qv, SectorText(start), SectorText(end), limit);
+      Search fast = Find(*qv, SectorText(*qv, start), SectorText(*qv, end), limit);
       Search slow = FrontierOfLines(*qv, start, end, limit);
       SCOPED_TRACE(std::to_string(round) + ": " + std::to_string(start) + " to " + std::to_string(end));
       ASSERT_EQ(fast.path, slow.path);
@@ -264,9 +267,9 @@ TEST_F(PathFinderTest, TranswarpPassesOverFighterSectorsWithoutARoute) {
 void TranswarpOneByOne(Qelvar& qv, int start, int end, const std::vector<int>& fighters, std::string& best,
                        int& bestCount) {
   for (int f : fighters) {
-    std::string path = SectorText(f);
+    std::string path = SectorText(qv, f);
     int count = bestCount;
-    FindPath(qv, path, SectorText(end), count);
+    FindPath(qv, path, SectorText(qv, end), count);
     if (count == 0) continue;
     if (count + 1 < bestCount) {
       bestCount = count + 1;
@@ -290,7 +293,7 @@ TEST_F(PathFinderTest, TranswarpMatchesOneSearchPerFighterSector) {
     std::vector<int> fighters;
     for (int k = 0; k < 40; ++k) fighters.push_back(1 + rng() % 300);
     int start = 1 + rng() % 300, end = 1 + rng() % 300;
-    Search standard = Find(*qv, SectorText(start), SectorText(end));
+    Search standard = Find(*qv, SectorText(*qv, start), SectorText(*qv, end));
     int count = standard.count == 0 ? 100 : standard.count;
     std::string fast = standard.path, slow = standard.path;
     int fastCount = count, slowCount = count;

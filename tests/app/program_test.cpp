@@ -271,17 +271,34 @@ TEST_F(ProgramRun, AFloodLeavesKeysTheScriptsEndAndSigtermHeard) {
 
 // Headless, a run that ends with a message ends at once: the message on
 // standard error (ours begin with "qelvar:") and the screenshot written.
-TEST_F(ProgramRun, TheUniverseSizeAbortEndsAtOnceWithItsMessage) {
-  KnownGame("BIG");
-  WriteFile(dir_ / "BIG.SCT", "   1    2    0    0    0    0    0\r\n4000    1    0    0    0    0    0\r\n");
+// Here a copy of the program that finds no icon sheet anywhere.
+TEST_F(ProgramRun, TheStartUpCheckEndsAtOnceWithItsMessage) {
+  if (fs::exists(QELVAR_DATA_DIR "/qelvar.gfx")) GTEST_SKIP() << "an installed icon sheet is found";
+  fs::create_directory(dir_ / "bin");
+  fs::copy_file(QV_BINARY_DIR "/qelvar", dir_ / "bin" / "qelvar");
+  fs::remove(dir_ / "qelvar.gfx");
+  WriteFile(dir_ / "keys.txt", "<wait 20000>");
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Run("BIG", "<Ctrl-Y>D<wait 20000>"), 1);
+  EXPECT_EQ(
+      Shell("cd '" + dir_.string() +
+            "' && timeout 60 bin/qelvar GAME --headless --fast-clock --keys keys.txt --screenshot shot.png"
+            " > out.txt 2> err.txt"),
+      1);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(Slurp(dir_ / "err.txt"),
-            "qelvar: Program aborted! You have specified an incorrect number\n"
-            "qelvar: of sectors for this universe. Use Configuration Menu to\n"
-            "qelvar: specify the correct amount.\n");
+            "qelvar: Sorry, It seems you are missing QELVAR's graphic file, QELVAR.GFX.\n");
   EXPECT_TRUE(fs::exists(dir_ / "shot.png"));
+}
+
+// A sector file that holds a line beyond the universe (a scanned report the
+// game sent so) never ends the program: the load skips that line with one
+// message and the rest loads.
+TEST_F(ProgramRun, ASectorBeyondTheUniverseIsSkippedNotTheEndOfTheProgram) {
+  KnownGame("BIG");
+  WriteFile(dir_ / "BIG.SCT", "   1    2    0    0    0    0    0\r\n4000    1    0    0    0    0    0\r\n");
+  EXPECT_EQ(Run("BIG", "<Ctrl-Y>D"), 0);
+  EXPECT_EQ(Slurp(dir_ / "err.txt").find("Program aborted"), std::string::npos);
+  EXPECT_EQ(Count(Slurp(dir_ / "text.log"), "BIG.SCT: 1 line skipped - sector 4000 is beyond 1000"), 1);
 }
 
 // A --connect that fails says why on the message bar as well as on standard

@@ -45,17 +45,19 @@ class DbTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
-  // A sector-file line: the sector and its warps, each in 4 columns behind a blank.
-  static std::string SectorLine(int sector, const std::vector<int>& warps) {
-    std::string line = Pad(sector);
-    for (int w : warps) line += " " + Pad(w);
+  // A sector-file line: the sector and its warps, each in 4 columns (or
+  // `width`) behind a blank.
+  static std::string SectorLine(int64_t sector, const std::vector<int>& warps, size_t width = 4) {
+    std::string line = Pad(sector, width);
+    for (int w : warps) line += " " + Pad(w, width);
     return line;
   }
-  // A 41-character port line with the three sign characters given.
-  static std::string PortLine(int sector, char ore, char org, char equ) {
-    std::string line = Pad(sector) + " ";
+  // A port line (41 characters with 4-column sectors) with the three sign
+  // characters given.
+  static std::string PortLine(int64_t sector, char ore, char org, char equ, size_t width = 4) {
+    std::string line = Pad(sector, width) + " ";
     for (char sign : {ore, org, equ}) line += std::string(1, sign) + " 1520  50% ";
-    return line.substr(0, 41);
+    return line.substr(0, width + 37);
   }
 
  protected:

@@ -37,12 +37,14 @@ TEST_F(MergeTest, IntoAGameWithoutSectorFile) {
   EXPECT_EQ(Read("NEW.SCT"), Crlf({"   3    4    5", "   8    9", "   9    8"}));
 }
 
-TEST_F(MergeTest, SectorFileForAnotherUniverseSizeIsNotOverwritten) {
-  std::string old = Crlf({SectorLine(10, {11}), SectorLine(1500, {2})});
-  Write("G.SCT", old);
+// A sector beyond the universe (the size set lower than the game's, or a
+// line the game should not have sent) is no sector of the table, but it is
+// never deleted: the rewrite keeps its line as it was.
+TEST_F(MergeTest, SectorLinesBeyondTheUniverseAreKeptAsTheyWere) {
+  Write("G.SCT", Crlf({SectorLine(10, {11}), SectorLine(1500, {2})}));
   Write("M.SCT", Crlf({SectorLine(10, {12})}));
   MergeDatabase(*qv, "M.SCT", "G");
-  EXPECT_EQ(Read("G.SCT"), old);
+  EXPECT_EQ(Read("G.SCT"), Crlf({"  10   11   12", "1500    2"}));
 }
 
 TEST_F(MergeTest, UniverseSizeChangedSinceTheLoad) {
@@ -52,17 +54,15 @@ TEST_F(MergeTest, UniverseSizeChangedSinceTheLoad) {
   LoadUniverseDatabase(*qv, "G", percent);
   ASSERT_EQ(qv->db.DatabaseLoaded, 1);
 
-  // Made smaller: the sector file no longer fits; it is not cut down to the
-  // new size (the load tells the player to mend the configuration).
+  // Made smaller: the merge loads the file again at the new size; sector
+  // 3000 is no longer in the universe and keeps its line.
   qv->cfg.UniverseSize = 1000;
-  std::string old = Read("G.SCT");
   Write("M.WRP", Crlf({SectorLine(10, {12})}));
   MergeDatabase(*qv, "M.WRP", "G");
-  EXPECT_EQ(exitStatus, 1);
-  EXPECT_EQ(Read("G.SCT"), old);
+  EXPECT_EQ(exitStatus, -1);
+  EXPECT_EQ(Read("G.SCT"), Crlf({"  10   11   12", "3000    2"}));
 
   // Made larger: the merge reaches the new sectors.
-  exitStatus = -1;
   Write("G.SCT", Crlf({SectorLine(10, {11})}));
   LoadUniverseDatabase(*qv, "G", percent);
   qv->cfg.UniverseSize = 5000;

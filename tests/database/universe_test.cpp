@@ -12,6 +12,12 @@ std::string Record(const std::string& warps, const std::string& cls = "  ") {
   return r + cls;
 }
 
+std::string Join(const std::vector<std::string>& texts) {
+  std::string all;
+  for (const std::string& t : texts) all += t + "\n";
+  return all;
+}
+
 TEST_F(UniverseTest, SectorWarpsAndPortClass) {
   Write("G.SCT", Crlf({(SectorLine(7, {1, 8, 12}) + std::string(30, ' ')).substr(0, 35) + "P5", "",
                        "text line", SectorLine(9, {7})}));
@@ -82,30 +88,33 @@ TEST_F(UniverseTest, EmptySectorFileAndMissingSectorFile) {
   EXPECT_EQ(qv->db.SectorTable.size(), 2u);  // the placeholder
 }
 
-TEST_F(UniverseTest, SectorBeyondTheUniverseEndsTheProgram) {
+// A scanned report is the game's text: a line whose sector is none of this
+// universe (above its size, wider than its columns, far too large) never ends
+// the program. Such lines are skipped with one message; the rest loads, and
+// what the player captures goes on being captured.
+TEST_F(UniverseTest, SectorsBeyondTheUniverseAreSkippedWithOneMessage) {
   std::vector<std::string> printed;
   qv->platform.display.textLog = [&](int, int, int, int, std::string_view text) {
     printed.emplace_back(text);
   };
-  Write("G.SCT", Crlf({SectorLine(2, {3}), SectorLine(1001, {3})}));
-  // What the player is capturing reaches the disk, and the screenshot asked
-  // for is written, before the program ends.
   qv->term.captureFile.reset(std::fopen("G.LOG", "wb"));
   qv->term.CaptureState = "ON";
-  std::fputs("captured line\r\n", qv->term.captureFile.get());
-  platform_->options.screenshot = "abort.png";
+  Write("G.SCT", Crlf({SectorLine(2, {3}), SectorLine(1001, {3}), "65536    2", SectorLine(3, {2}),
+                       "4294967297    1", SectorLine(4, {2, 3})}));
+  Write("G.PRT",
+        Crlf({PortLine(3, '-', ' ', '-'), PortLine(1001, '-', '-', '-'), PortLine(4, ' ', ' ', ' ')}));
   int percent = 0;
   LoadUniverseDatabase(*qv, "G", percent);
-  EXPECT_EQ(exitStatus, 1);
-  EXPECT_EQ(qv->term.CaptureState, "OFF");
-  EXPECT_EQ(Read("G.LOG"), "captured line\r\n");
-  EXPECT_TRUE(Exists("abort.png"));
-  EXPECT_TRUE(qv->platform.display.TextMode());
-  ASSERT_GE(printed.size(), 3u);
-  EXPECT_EQ(printed[printed.size() - 3], "Program aborted! You have specified an incorrect number");
-  EXPECT_EQ(printed[printed.size() - 2], "of sectors for this universe. Use Configuration Menu to");
-  EXPECT_EQ(printed[printed.size() - 1], "specify the correct amount.");
-  EXPECT_EQ(qv->db.DatabaseLoaded, 0);
+  EXPECT_EQ(exitStatus, -1);
+  EXPECT_EQ(qv->term.CaptureState, "ON");
+  ASSERT_EQ(qv->db.DatabaseLoaded, 1);
+  EXPECT_EQ(qv->db.SectorTable[2], Record("   3"));
+  EXPECT_EQ(qv->db.SectorTable[3], Record("   2", "P2"));
+  EXPECT_EQ(qv->db.SectorTable[4], Record("   2    3", "P7"));
+  EXPECT_EQ(qv->db.SectorTable[1], Record("   0", "P0"));  // 4294967297 is no sector 1 in disguise
+  EXPECT_EQ(percent, 0);                                   // 3 of 1000
+  EXPECT_EQ(Count(Join(printed), "G.SCT: 3 lines skipped - sector 1001 is beyond 1000"), 1);
+  EXPECT_EQ(Count(Join(printed), "G.PRT: 1 line skipped - sector 1001 is beyond 1000"), 1);
 }
 
 TEST_F(UniverseTest, DamagedLinesAreAbsentNotIndexes) {

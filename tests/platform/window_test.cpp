@@ -295,22 +295,21 @@ TEST_F(Window, TheProgramTakesKeysFromItsWindowAndShowsItsScreen) {
   fs::remove_all(dir);
 }
 
-// A run that ends with a message (here the database's universe-size abort)
-// keeps the message on the screen until the player presses a key.
+// A run that ends with a message (here the start-up check for the icon
+// sheet) keeps the message on the screen until the player presses a key.
 TEST_F(Window, AnExitMessageStaysUntilAKey) {
   namespace fs = std::filesystem;
   std::string pattern = (fs::temp_directory_path() / "qv-window-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   fs::path dir = pattern;
-  std::ofstream(dir / "BIG.cfg", std::ios::binary)
-      << " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
-  // A sector beyond the 1000 the settings give.
-  std::ofstream(dir / "BIG.SCT", std::ios::binary) << "   1    2    0    0    0    0    0\r\n"
-                                                      "4000    1    0    0    0    0    0\r\n";
+  // A copy of the program that finds no icon sheet beside it or in its
+  // folder: the start-up check ends the run with its message.
+  if (fs::exists(QELVAR_DATA_DIR "/qelvar.gfx")) GTEST_SKIP() << "an installed icon sheet is found";
+  fs::copy_file(QV_BINARY_DIR "/qelvar", dir / "qelvar");
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
-    execl(QV_BINARY_DIR "/qelvar", "qelvar", "BIG", "--seed", "1", "--text-log", "text.log",
+    execl((dir / "qelvar").c_str(), "qelvar", "BIG", "--seed", "1", "--text-log", "text.log",
           static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -327,13 +326,11 @@ TEST_F(Window, AnExitMessageStaysUntilAKey) {
   auto ended = [&](int* status) { return waitpid(pid, status, WNOHANG) == pid; };
   std::string id = Shell("xdotool search --sync --name '^QELVAR$' | head -n 1");
   while (!id.empty() && id.back() == '\n') id.pop_back();
-  EXPECT_TRUE(waitFor(" BIG\r\n"));  // start-up is done
-  Shell("xdotool windowfocus --sync " + id + " && xdotool key --delay 50 ctrl+y d");
-  EXPECT_TRUE(waitFor("Program aborted!"));
+  EXPECT_TRUE(waitFor("missing QELVAR's graphic file"));
   usleep(1000000);
   int status = -1;
   EXPECT_FALSE(ended(&status)) << "the message went away before the player could read it";
-  Shell("xdotool key space");
+  Shell("xdotool windowfocus --sync " + id + " && xdotool key space");
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!ended(&status)) {
     if (std::chrono::steady_clock::now() > end) {

@@ -20,9 +20,9 @@ void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string Pad(int n) {
+std::string Pad(int64_t n, size_t width) {
   std::string s = std::to_string(n);
-  return std::string(s.size() < 4 ? 4 - s.size() : 0, ' ') + s;
+  return std::string(s.size() < width ? width - s.size() : 0, ' ') + s;
 }
 
 std::string Crlf(const std::vector<std::string>& lines) {

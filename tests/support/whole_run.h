@@ -6,6 +6,7 @@
 //   EXPECT_NE(Slurp(dir.path() / "text.log").find("NO CARRIER"), std::string::npos);
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,9 +15,9 @@
 std::string Slurp(const std::filesystem::path& path);
 // Writes the bytes as they are (no line ends added or changed).
 void WriteFile(const std::filesystem::path& path, const std::string& text);
-// A number right-justified in four columns, as the sector and port files
-// write sector numbers.
-std::string Pad(int n);
+// A number right-justified in four columns (or `width`), as the sector and
+// port files write sector numbers.
+std::string Pad(int64_t n, size_t width = 4);
 // The lines joined, each one ended by CR LF.
 std::string Crlf(const std::vector<std::string>& lines);
 // The lines of a text: split at each LF, every CR left out; a last line

@@ -33,6 +33,7 @@ struct Session {
   const char* portClass;
   std::string startSector;
   const char* golden = nullptr;  // the screen at the end, checked by eye once
+  int universe = 5000;           // the game's universe size
 };
 
 // ctest lists a case by the capture it reads, not by its bytes.
@@ -113,8 +114,8 @@ TEST_P(GameTextTest, FollowsTheShipAndThePrompts) {
   const std::vector<std::string> chunks = Chunks(s.file);
   ASSERT_FALSE(chunks.empty()) << s.file;
   ScratchDirectory dir;
-  qv.cfg.UniverseSize = 5000;
-  qv.db.BustedFlags.assign(5001, 0);
+  qv.cfg.UniverseSize = s.universe;
+  qv.db.BustedFlags.assign(static_cast<size_t>(s.universe) + 1, 0);
   qv.term.PromptTable[18] = s.startSector;
   LoopbackGame game(qv);
   // The session is recorded (Ctrl-B) and logged (F3) from its first byte.
@@ -171,8 +172,8 @@ TEST_P(GameTextTest, FollowsTheShipAndThePrompts) {
   auto other = MakeTestPlatform();
   other->line.Open(1, 0, 0, 0, 0, 0, false);  // a COM port with no modem on it
   Qelvar replay(*other);
-  replay.cfg.UniverseSize = 5000;
-  replay.db.BustedFlags.assign(5001, 0);
+  replay.cfg.UniverseSize = s.universe;
+  replay.db.BustedFlags.assign(static_cast<size_t>(s.universe) + 1, 0);
   replay.term.PromptTable[18] = s.startSector;
   auto keys = std::make_unique<TypedKeys>();
   keys->keys = {"s", "e", "s", "s", "i", "o", "n", "\r"};
@@ -223,22 +224,28 @@ TEST_F(TerminalTest, RichSectorDisplayMarksItsCompany) {
 INSTANTIATE_TEST_SUITE_P(
     Captures, GameTextTest,
     ::testing::Values(
+        // A game of 20,000 sectors: entry 18 holds five characters.
         Session{"mrdon-twist_integration-parsing_multiple_sectors_data@ff2ed7f.txt",
                 {"2142", "18964", "2142"},
-                "18964 > 2142",
-                "Class 1",
-                ""},
-        Session{"mrdon-twist_integration-parsing_new_sector_data@ff2ed7f.txt",
-                {"2142", "8247", "13975"},
-                "8247 > 13975",
+                "18964 >  2142",
                 "Class 1",
                 "",
-                "terminal/golden/new_sector_data.png"},
+                nullptr,
+                20000},
+        Session{"mrdon-twist_integration-parsing_new_sector_data@ff2ed7f.txt",
+                {"2142", "8247", "13975"},
+                " 8247 > 13975",
+                "Class 1",
+                "",
+                "terminal/golden/new_sector_data.png",
+                20000},
         Session{"mrdon-twist_integration-parsing_sector_and_port_data@ff2ed7f.txt",
                 {"2142"},
-                " > 2142",
+                " >  2142",
                 "Class 1",
-                ""},
+                "",
+                nullptr,
+                20000},
         Session{"mrdon-twist_integration-parsing_sector_move.script",
                 {"705", "279"},
                 " 705 >  279",

@@ -1,0 +1,150 @@
+// The database files of universes on both sides of 9,999 sectors: sector
+// numbers 4 characters wide up to 9,999, 5 above. Each layout loads and is
+// rewritten as itself; a file of the other layout is refused whole.
+#include "core/sectors.h"
+#include "database/merge.h"
+#include "database/universe.h"
+#include "db_fixture.h"
+
+namespace {
+
+class SectorWidthTest : public DbTest {
+ protected:
+  void SetSize(int size) {
+    qv->cfg.UniverseSize = size;
+    qv->db.BustedFlags.assign(static_cast<size_t>(size) + 1, 0);
+    qv->platform.display.textLog = [this](int, int y, int, int, std::string_view text) {
+      if (y == 337) shown.emplace_back(text);
+    };
+  }
+  bool Shown(const std::string& text) const {
+    return std::find(shown.begin(), shown.end(), text) != shown.end();
+  }
+  // A record of the game's width: the warps in their slots, then the class.
+  std::string Record(const std::vector<int>& warps, const std::string& cls = "  ") {
+    const SectorLayout layout = Sectors(*qv);
+    std::string r;
+    for (int w : warps) r += layout.Key(w);
+    r.resize(static_cast<size_t>(layout.WarpFieldWidth()), ' ');
+    return r + cls;
+  }
+  std::vector<std::string> shown;
+};
+
+TEST_F(SectorWidthTest, TheWidthFollowsTheUniverseSize) {
+  struct Case {
+    int size, width, sector;
+    const char* text;
+    const char* key;
+  } cases[] = {{1000, 4, 12, "  12", "  12 "},
+               {9999, 4, 9999, "9999", "9999 "},
+               {10000, 5, 12, "   12", "   12 "},
+               {20000, 5, 20000, "20000", "20000 "}};
+  for (const Case& c : cases) {
+    SetSize(c.size);
+    const SectorLayout layout = Sectors(*qv);
+    EXPECT_EQ(layout.width, c.width) << c.size;
+    EXPECT_EQ(SectorText(*qv, c.sector), c.text);
+    EXPECT_EQ(SectorKey(*qv, c.sector), c.key);
+    EXPECT_EQ(layout.RecordWidth(), 6 * (c.width + 1) + 2);
+    EXPECT_EQ(layout.UnknownRecord().substr(0, static_cast<size_t>(c.width) + 1), layout.Key(0));
+    // A port line: the fuel ore sign after the sector and its blank.
+    EXPECT_EQ(layout.ProductColumn(0), c.width + 2);
+    EXPECT_EQ(layout.PercentColumn(2), c.width + 33);
+  }
+}
+
+// Each side of 9,999: the files load, and a merge that adds nothing
+// rewrites the sector file byte for byte; one that adds a warp puts it in
+// the layout's own slot.
+TEST_F(SectorWidthTest, FilesOfBothWidthsLoadAndAreRewrittenAsThemselves) {
+  for (int size : {9999, 10000, 20000}) {
+    SCOPED_TRACE(size);
+    SetSize(size);
+    const size_t w = static_cast<size_t>(SectorWidth(*qv));
+    const int far = size;
+    const std::string sct =
+        Crlf({SectorLine(3, {4, far}, w), SectorLine(4, {3}, w), SectorLine(far, {3, 4}, w)});
+    Write("G.SCT", sct);
+    Write("G.PRT", Crlf({PortLine(4, '-', ' ', '-', w), PortLine(far, ' ', '-', '-', w)}));
+    int percent = 0;
+    LoadUniverseDatabase(*qv, "G", percent);
+    ASSERT_EQ(qv->db.DatabaseLoaded, 1);
+    for (const std::string& text : shown) EXPECT_EQ(text.find("G."), std::string::npos) << text;
+    EXPECT_EQ(qv->db.SectorTable[3], Record({4, far}));
+    EXPECT_EQ(qv->db.SectorTable[4], Record({3}, "P2"));
+    EXPECT_EQ(qv->db.SectorTable[far], Record({3, 4}, "P3"));
+
+    // The merge writes the classes the table holds; without a port file it
+    // holds none.
+    std::filesystem::remove("G.PRT");
+    LoadUniverseDatabase(*qv, "G", percent);
+    Write("M.WRP", Crlf({SectorLine(3, {4}, w)}));
+    MergeDatabase(*qv, "M.WRP", "G");
+    EXPECT_EQ(Read("G.SCT"), sct);
+    Write("M.WRP", Crlf({SectorLine(4, {far}, w)}));
+    MergeDatabase(*qv, "M.WRP", "G");
+    EXPECT_EQ(Read("G.SCT"),
+              Crlf({SectorLine(3, {4, far}, w), SectorLine(4, {3, far}, w), SectorLine(far, {3, 4}, w)}));
+  }
+}
+
+// A file of the other width is never read as something else: it is refused
+// with one message that says what it holds, and left byte for byte as it
+// was, a merge included.
+TEST_F(SectorWidthTest, AFileOfTheOtherWidthIsRefusedAndLeftAsItWas) {
+  struct Case {
+    int size;
+    size_t fileWidth;
+    const char* message;
+  } cases[] = {{5000, 5, "G.SCT holds 5-digit sectors; set the universe size to the game's"},
+               {20000, 4, "G.SCT holds 4-digit sectors; set the universe size to the game's"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    SetSize(c.size);
+    shown.clear();
+    const std::string sct = Crlf({SectorLine(1, {2, 3}, c.fileWidth), SectorLine(2, {1}, c.fileWidth),
+                                  SectorLine(3, {1104}, c.fileWidth)});
+    Write("G.SCT", sct);
+    int percent = 7;
+    LoadUniverseDatabase(*qv, "G", percent);
+    EXPECT_EQ(qv->db.DatabaseLoaded, 0);
+    EXPECT_EQ(percent, 0);
+    EXPECT_TRUE(Shown(c.message));
+    Write("M.SCT", Crlf({SectorLine(2, {3}, static_cast<size_t>(SectorWidth(*qv)))}));
+    MergeDatabase(*qv, "M.SCT", "G");
+    EXPECT_EQ(Read("G.SCT"), sct);
+  }
+  // A merge file of the other width is refused before anything is merged.
+  SetSize(5000);
+  Write("G.SCT", Crlf({SectorLine(1, {2})}));
+  Write("W.WRP", Crlf({SectorLine(1, {3}, 5), SectorLine(3, {1}, 5)}));
+  MergeDatabase(*qv, "W.WRP", "G");
+  EXPECT_TRUE(Shown("W.WRP holds 5-digit sectors; set the universe size to the game's"));
+  EXPECT_EQ(Read("G.SCT"), Crlf({SectorLine(1, {2})}));
+  // The port file is refused the same way: the classes stay unknown.
+  SetSize(20000);
+  Write("G.SCT", Crlf({SectorLine(1, {2}, 5), SectorLine(2, {1}, 5)}));
+  Write("G.PRT", Crlf({PortLine(2, '-', '-', '-')}));
+  int percent = 0;
+  LoadUniverseDatabase(*qv, "G", percent);
+  EXPECT_EQ(qv->db.DatabaseLoaded, 1);
+  EXPECT_TRUE(Shown("G.PRT holds 4-digit sectors; set the universe size to the game's"));
+  EXPECT_EQ(qv->db.SectorTable[2], Record({1}));
+}
+
+// A wide file edited elsewhere: LF line ends, a last line without its line
+// end, a tab before the sector number.
+TEST_F(SectorWidthTest, AWideFileEditedElsewhereLoadsWhole) {
+  SetSize(20000);
+  Write("G.SCT", SectorLine(7, {12345}, 5) + "\n" + "\t  12 19999\n" + SectorLine(12345, {7}, 5));
+  int percent = 0;
+  LoadUniverseDatabase(*qv, "G", percent);
+  ASSERT_EQ(qv->db.DatabaseLoaded, 1);
+  EXPECT_EQ(qv->db.SectorTable[7], Record({12345}));
+  EXPECT_EQ(qv->db.SectorTable[12], Record({19999}));
+  EXPECT_EQ(qv->db.SectorTable[12345], Record({7}));
+  EXPECT_EQ(qv->db.SectorLinesAccepted, 3);
+}
+
+}  // namespace
