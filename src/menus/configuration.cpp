@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/qelvar.h"
+#include "core/sectors.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
 #include "database/line_reader.h"
@@ -343,7 +344,8 @@ std::string ConfigurationText(const Qelvar& qv) {
   return text;
 }
 
-void ReadConfigurationText(Qelvar& qv, std::string_view text) {
+std::string ReadConfigurationText(Qelvar& qv, std::string_view text) {
+  std::string refused;
   std::vector<std::string> lines;
   TextLines source{text};
   for (;;) {
@@ -386,8 +388,16 @@ void ReadConfigurationText(Qelvar& qv, std::string_view text) {
     ItemReader r(lines[2]);
     r.Number(c.irq, -32768, 32767);
     r.Number(c.baudRate, -2147483647L - 1, 2147483647L);
-    // Every table of the universe is sized from this: a damaged size keeps the old one.
-    r.Number(c.UniverseSize, 1, 32767);
+    // Every table of the universe is sized from this: a damaged size keeps
+    // the old one, and a size the program cannot play is refused.
+    long size = 0;
+    if (r.Number(size, -99999999999L, 99999999999L)) {
+      if (size >= 1 && size <= kLargestUniverse)
+        c.UniverseSize = static_cast<int>(size);
+      else
+        refused =
+            "universe size " + std::to_string(size) + " is not 1 to " + std::to_string(kLargestUniverse);
+    }
   }
   if (lines.size() > 3) {
     const std::string& line = lines[3];
@@ -421,6 +431,7 @@ void ReadConfigurationText(Qelvar& qv, std::string_view text) {
   }
   // A line chosen on the command line holds for this run, whatever the file said.
   if (!qv.core.commandLineLine.empty()) SetConfigSetting(qv, "line", qv.core.commandLineLine);
+  return refused;
 }
 
 std::string ConfigurationFileName(const Qelvar& qv) {
@@ -441,7 +452,12 @@ bool ReadConfigurationFile(Qelvar& qv) {
     ShowMessage(qv, Left(name + why + " - left as it is", 78), 1);
     return false;
   }
-  ReadConfigurationText(qv, text);
+  std::string refused = ReadConfigurationText(qv, text);
+  if (!refused.empty()) {
+    // Written back, the file would lose the size the player gave it.
+    qv.cfg.fileNotRead = true;
+    ShowMessage(qv, Left(Trim(qv.core.GameName) + ".cfg: " + refused + " - file left as it is", 78), 1);
+  }
   if (qv.platform.host.IsReadOnly(name) && !qv.cfg.readOnlyTold) {
     qv.cfg.readOnlyTold = true;
     ShowMessage(qv, Left(name + " is read-only - changes will not be saved", 78), 1);
@@ -506,6 +522,14 @@ void SetConfigSetting(Qelvar& qv, std::string_view key, std::string_view value) 
   ApplySetting(qv, k, v);
 }
 
+int NextUniverseSize(int size) {
+  // Steps of 500 up to 5,000, then the sizes of today's game servers.
+  if (size < 5000 && size + 500 <= 5000) return size + 500;
+  for (int next : {7500, 10000, 12500, 15000, 20000})
+    if (next > size) return next;
+  return 1000;
+}
+
 int ConfigurationMenuChoice(std::string_view key) {
   if (key == "P" || key == "p") return kPrinterDestinationChoice;
   int n = ParseInt(key);
@@ -549,8 +573,7 @@ void ApplyConfigurationItem(Qelvar& qv, int item, bool& bustedSaved) {
         SaveBustedPorts(qv, Trim(qv.core.GameName));
         bustedSaved = true;
       }
-      c.UniverseSize += 500;
-      if (c.UniverseSize > 5000) c.UniverseSize = 1000;
+      c.UniverseSize = NextUniverseSize(c.UniverseSize);
       break;
     case 7:
       nextAlert(c.portAlert1);

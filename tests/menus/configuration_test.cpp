@@ -241,7 +241,7 @@ TEST_F(Configuration, UniverseSizeCyclesAndSavesBustedPortsOnce) {
   qv().db.BustedFlags[5] = 1;
   bool saved = false;
   std::vector<int> sizes;
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < 14; ++i) {
     ApplyConfigurationItem(qv(), 6, saved);
     sizes.push_back(qv().cfg.UniverseSize);
     if (i == 0) {
@@ -249,9 +249,14 @@ TEST_F(Configuration, UniverseSizeCyclesAndSavesBustedPortsOnce) {
       qv().db.BustedFlags[7] = 1;  // a bust after the save is not written by the next presses
     }
   }
-  EXPECT_EQ(sizes, (std::vector<int>{1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 1000}));
+  EXPECT_EQ(sizes, (std::vector<int>{1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 7500, 10000, 12500,
+                                     15000, 20000, 1000}));
   EXPECT_TRUE(saved);
   EXPECT_EQ(Slurp("BETA.DAT").find("   7"), std::string::npos);
+  // A size the player wrote into the file steps on to the next one.
+  EXPECT_EQ(NextUniverseSize(1234), 1734);
+  EXPECT_EQ(NextUniverseSize(4734), 7500);
+  EXPECT_EQ(NextUniverseSize(19999), 20000);
 }
 
 class SettingsFile : public Configuration {
@@ -305,6 +310,36 @@ TEST_F(SettingsFile, AnUnreadableFileIsNeverWrittenOver) {
   ASSERT_EQ(stat("ALPHA.cfg", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(Slurp("ALPHA.cfg").substr(0, 12), " 0  1 LPT1\r\n");
+}
+
+// Any size from 1 to 20,000 is a game's, kept as written; one outside is
+// refused with a message, the record keeps its size and the file is not
+// written over until the player sets a size in the menu.
+TEST_F(SettingsFile, AUniverseSizeIsKeptAsWrittenOrRefused) {
+  for (int size : {1, 1234, 9999, 10000, 12345, 20000}) {
+    SCOPED_TRACE(size);
+    std::ofstream("ALPHA.cfg", std::ios::binary)
+        << " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400 " << size << " \r\n\r\n";
+    ASSERT_TRUE(ReadConfigurationFile(qv()));
+    EXPECT_EQ(qv().cfg.UniverseSize, size);
+    ASSERT_TRUE(WriteConfigurationFile(qv()));
+    EXPECT_NE(Slurp("ALPHA.cfg").find(" 3  2400  " + std::to_string(size) + " \r\n"), std::string::npos);
+  }
+  for (const char* size : {"0", "20001", "-3", "99999999999"}) {
+    SCOPED_TRACE(size);
+    const std::string file =
+        std::string(" 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  ") + size + " \r\n";
+    std::ofstream("ALPHA.cfg", std::ios::binary) << file;
+    qv().cfg.UniverseSize = 2500;
+    qv().cfg.fileNotRead = false;
+    shown_.clear();
+    ReadConfigurationFile(qv());
+    EXPECT_EQ(qv().cfg.UniverseSize, 2500);
+    EXPECT_TRUE(
+        Shown(std::string("ALPHA.cfg: universe size ") + size + " is not 1 to 20000 - file left as it is"));
+    EXPECT_FALSE(WriteConfigurationFile(qv()));  // what the shut-down does
+    EXPECT_EQ(Slurp("ALPHA.cfg"), file);
+  }
 }
 
 TEST_F(SettingsFile, AReadOnlyFileIsLeftAlone) {
