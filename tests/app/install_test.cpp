@@ -169,3 +169,34 @@ TEST(DebianPackage, HoldsTheInstalledTreeAndNamesTheLibrariesItNeeds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The README's install command on a machine without GoogleTest: the program
+// is configured without its tests, and says so; asked for, they are required.
+TEST(Configure, WithoutGoogleTestTheTestsAreLeftOutUnlessAskedFor) {
+  if (Shell("command -v cmake > /dev/null") != 0) GTEST_SKIP() << "no cmake";
+  struct Case {
+    const char* setting;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"", 0, "GoogleTest was not found: the program is built without its tests"},
+      {"-DQELVAR_TESTS=ON", 1, "GTest"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder out("qv-configure");
+    ASSERT_FALSE(out.path().empty());
+    const int status = Shell("cmake -S '" QV_SOURCE_DIR "' -B '" + out.path().string() +
+                             "' -DCMAKE_DISABLE_FIND_PACKAGE_GTest=TRUE " + c.setting + " > '" +
+                             (out.path() / "configure.txt").string() + "' 2>&1");
+    const std::string said = Slurp(out.path() / "configure.txt");
+    EXPECT_EQ(status == 0 ? 0 : 1, c.status) << c.setting << "\n" << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << c.setting << "\n" << said;
+    if (c.status == 0) {
+      EXPECT_FALSE(fs::exists(out.path() / "tests")) << said;
+    }
+  }
+}
+
+}  // namespace
