@@ -41,7 +41,8 @@ class Installed : public ::testing::Test {
 TEST_F(Installed, EveryFileGoesWhereTheDesktopAndManLookForIt) {
   for (const char* file :
        {"bin/qelvar", "bin/qelvar-practice", "share/qelvar/qelvar.gfx", "share/applications/qelvar.desktop",
-        "share/icons/hicolor/64x64/apps/qelvar.png", "share/man/man1/qelvar.1"})
+        "share/icons/hicolor/64x64/apps/qelvar.png", "share/man/man1/qelvar.1.gz",
+        "share/doc/qelvar/copyright", "share/doc/qelvar/changelog.gz"})
     EXPECT_TRUE(fs::exists(prefix_ / file)) << file;
   std::string desktop = Slurp(prefix_ / "share/applications/qelvar.desktop");
   EXPECT_NE(desktop.find("Exec="), std::string::npos);
@@ -139,33 +140,53 @@ TEST_F(Installed, DirKeepsTheGameFilesInItsFolderAndTheNamedFilesWhereTheyWereNa
 
 namespace {
 
-TEST(DebianPackage, HoldsTheInstalledTreeAndNamesTheLibrariesItNeeds) {
-  if (Shell("command -v cpack > /dev/null && command -v dpkg-deb > /dev/null && command -v dpkg-shlibdeps > "
-            "/dev/null") != 0)
-    GTEST_SKIP() << "no cpack, dpkg-deb or dpkg-shlibdeps";
-  std::string pattern = (fs::temp_directory_path() / "qv-deb-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  fs::path out = pattern;
-  ASSERT_EQ(Shell("cpack -G DEB --config '" QV_BINARY_DIR "/CPackConfig.cmake' -B '" + out.string() +
-                  "' > '" + (out / "cpack.txt").string() + "' 2>&1"),
-            0)
-      << Slurp(out / "cpack.txt");
-  fs::path deb;
+// The Debian package of the build, made in a scratch folder; "" when it
+// could not be made (the reason in cpack.txt there).
+std::string MakePackage(const fs::path& out) {
+  if (Shell("cpack -G DEB --config '" QV_BINARY_DIR "/CPackConfig.cmake' -B '" + out.string() + "' > '" +
+            (out / "cpack.txt").string() + "' 2>&1") != 0)
+    return "";
   for (const auto& entry : fs::directory_iterator(out))
-    if (entry.path().extension() == ".deb") deb = entry.path();
-  ASSERT_FALSE(deb.empty()) << Slurp(out / "cpack.txt");
-  ASSERT_EQ(Shell("dpkg-deb -f '" + deb.string() + "' Depends > '" + (out / "depends.txt").string() + "'"),
-            0);
-  std::string depends = Slurp(out / "depends.txt");
+    if (entry.path().extension() == ".deb") return entry.path().string();
+  return "";
+}
+
+bool CanPackage() {
+  return Shell(
+             "command -v cpack > /dev/null && command -v dpkg-deb > /dev/null && command -v dpkg-shlibdeps > "
+             "/dev/null") == 0;
+}
+
+TEST(DebianPackage, HoldsTheInstalledTreeAndNamesTheLibrariesItNeeds) {
+  if (!CanPackage()) GTEST_SKIP() << "no cpack, dpkg-deb or dpkg-shlibdeps";
+  ScratchFolder out("qv-deb");
+  const std::string deb = MakePackage(out.path());
+  ASSERT_FALSE(deb.empty()) << Slurp(out.path() / "cpack.txt");
+  ASSERT_EQ(
+      Shell("dpkg-deb -f '" + deb + "' Depends Maintainer > '" + (out.path() / "fields.txt").string() + "'"),
+      0);
+  const std::string fields = Slurp(out.path() / "fields.txt");
   for (const char* library : {"libsdl2", "libtelnet", "libpng"})
-    EXPECT_NE(depends.find(library), std::string::npos) << depends;
-  ASSERT_EQ(Shell("dpkg-deb -c '" + deb.string() + "' > '" + (out / "contents.txt").string() + "'"), 0);
-  std::string contents = Slurp(out / "contents.txt");
+    EXPECT_NE(fields.find(library), std::string::npos) << fields;
+  // Somebody who can be written to answers for it.
+  EXPECT_EQ(fields.find(".invalid"), std::string::npos) << fields;
+  ASSERT_EQ(Shell("dpkg-deb -c '" + deb + "' > '" + (out.path() / "contents.txt").string() + "'"), 0);
+  const std::string contents = Slurp(out.path() / "contents.txt");
   for (const char* file : {"./usr/bin/qelvar", "./usr/bin/qelvar-practice", "./usr/share/qelvar/qelvar.gfx",
-                           "./usr/share/applications/qelvar.desktop", "./usr/share/man/man1/qelvar.1"})
-    EXPECT_NE(contents.find(file), std::string::npos) << file;
-  std::error_code ignored;
-  fs::remove_all(out, ignored);
+                           "./usr/share/applications/qelvar.desktop", "./usr/share/man/man1/qelvar.1.gz",
+                           "./usr/share/doc/qelvar/copyright", "./usr/share/doc/qelvar/changelog.gz"})
+    EXPECT_NE(contents.find(std::string(file) + "\n"), std::string::npos) << file << "\n" << contents;
+}
+
+// Debian's package checker finds no error in it (warnings may remain).
+TEST(DebianPackage, LintianFindsNoError) {
+  if (!CanPackage() || Shell("command -v lintian > /dev/null") != 0) GTEST_SKIP() << "no cpack or lintian";
+  ScratchFolder out("qv-lintian");
+  const std::string deb = MakePackage(out.path());
+  ASSERT_FALSE(deb.empty()) << Slurp(out.path() / "cpack.txt");
+  const fs::path said = out.path() / "lintian.txt";
+  EXPECT_EQ(Shell("lintian --fail-on error '" + deb + "' > '" + said.string() + "' 2>&1"), 0) << Slurp(said);
+  EXPECT_EQ(("\n" + Slurp(said)).find("\nE: "), std::string::npos) << Slurp(said);
 }
 
 }  // namespace
