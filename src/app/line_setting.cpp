@@ -95,6 +95,7 @@ bool ReconnectLine(Qelvar& qv) {
   qv.core.commandLineLine = setting;
   SetConfigSetting(qv, "line", setting);
   qv.core.noCarrierShown = false;
+  ClearNoCarrierNotice(qv);
   qv.core.dropNoticeShown = false;
   qv.core.lineWasUp = false;
   if (p.line.CarrierLost() != 1) p.line.SendText("\r");

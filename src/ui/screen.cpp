@@ -117,8 +117,30 @@ void NoCarrierNotice(Qelvar& qv) {
   qv.core.noCarrierShown = true;
   Display& d = Screen(qv);
   int row = std::min(d.CursorRow() + 1, d.TextRows());
+  auto& notice = qv.screen.noCarrier;
+  notice.x = 0;
+  notice.y = (row - 1) * d.CellHeight();
+  notice.page = d.DrawPage();
+  const int right = 8 * 10 - 1, bottom = notice.y + d.CellHeight() - 1;
+  notice.under = d.GetImage(notice.x, notice.y, right, bottom);
   d.Locate(row, 1);
   d.Print("NO CARRIER", 131);
+  notice.drawn = d.GetImage(notice.x, notice.y, right, bottom);
+}
+
+void ClearNoCarrierNotice(Qelvar& qv) {
+  auto& notice = qv.screen.noCarrier;
+  if (notice.drawn.empty()) return;
+  Display& d = Screen(qv);
+  // Only the notice as it was drawn is taken away: text that has been drawn
+  // over it since (the game's own lines) stays.
+  const int page = d.DrawPage();
+  d.SetDrawPage(notice.page);
+  const int right = 8 * 10 - 1, bottom = notice.y + d.CellHeight() - 1;
+  if (!d.TextMode() && d.GetImage(notice.x, notice.y, right, bottom) == notice.drawn)
+    d.PutImage(notice.x, notice.y, notice.under);
+  d.SetDrawPage(page);
+  notice = {};
 }
 
 void DrawMessageBar(Qelvar& qv) {

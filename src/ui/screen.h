@@ -32,6 +32,9 @@ void CentreText(Qelvar& qv, std::string_view text, int colourValue, int row);
 // "NO CARRIER" below the cursor, the first time in a run the carrier is lost
 // (the main loop and every loop that waits for the game show it).
 void NoCarrierNotice(Qelvar& qv);
+// The line is back: the notice goes from the screen, unless something has
+// been drawn over it since.
+void ClearNoCarrierNotice(Qelvar& qv);
 
 // The message bar at the bottom of both layouts.
 void DrawMessageBar(Qelvar& qv);   // its boxes and the empty bar

@@ -60,5 +60,11 @@ struct ScreenState {
   // lamps must not be drawn through it.
   bool panelCovered = false;
   double lastLightTick = -1;  // clock tick of the last StatusLights step a key wait made
+  // Where NoCarrierNotice drew, what was there before and what it drew: the
+  // notice goes again when the line comes back, unless something drew over it.
+  struct {
+    int x = 0, y = 0, page = 0;
+    Image under, drawn;
+  } noCarrier;
   bool SplitLayout() const { return TerminalBottomRow < 40; }
 };

@@ -304,6 +304,27 @@ TEST_F(FilesTest, FileServicesMatchNamesWithoutCase) {
   EXPECT_EQ(CurrentDirectory(qv).substr(1, 2), ":\\");
 }
 
+// The notice goes when the line comes back: what was under it returns, and
+// text drawn over it since is left as it is. Once per drop.
+TEST_F(ScreenTest, NoCarrierGoesWhenTheLineComesBackUnlessDrawnOver) {
+  Display& d = platform->display;
+  for (bool drawnOver : {false, true}) {
+    d.FillBox(0, 0, 639, 349, 0);
+    d.FillBox(0, 192, 639, 199, 1);  // something under the notice on row 25
+    d.Locate(24, 1);
+    const Image before = d.GetImage(0, 0, 639, 349);
+    qv.core.noCarrierShown = false;
+    NoCarrierNotice(qv);
+    ASSERT_NE(d.GetImage(0, 0, 639, 349), before);
+    if (drawnOver) d.DrawText("Sector", 0, 192, 7, 0);
+    const Image shown = d.GetImage(0, 0, 639, 349);
+    ClearNoCarrierNotice(qv);
+    EXPECT_EQ(d.GetImage(0, 0, 639, 349), drawnOver ? shown : before) << drawnOver;
+    ClearNoCarrierNotice(qv);  // a second time takes nothing more away
+    EXPECT_EQ(d.GetImage(0, 0, 639, 349), drawnOver ? shown : before) << drawnOver;
+  }
+}
+
 TEST_F(ScreenTest, TimedWaitUnderTheFastClockReadsNoKey) {
   Keys("q");
   EXPECT_FALSE(TimedWait(qv, 5));
