@@ -543,9 +543,10 @@ void Display::LogText(int x, int y, int fg, int bg, std::string_view text) const
   if (textLog) textLog(x, y, fg, bg, text);
 }
 
-bool WritePng(const Display& display, int page, const std::string& path, std::string* error) {
+namespace {
+
+bool WritePixelsPng(const uint8_t* pixels, const std::string& path, std::string* error) {
   std::vector<uint8_t> rgb(size_t(kW) * kH * 3);
-  const uint8_t* pixels = display.Pixels(page);
   for (int i = 0; i < kW * kH; ++i) {
     uint32_t c = kEgaPalette[pixels[i] & 15];
     rgb[3 * i] = uint8_t(c >> 16);
@@ -564,4 +565,14 @@ bool WritePng(const Display& display, int page, const std::string& path, std::st
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool WritePng(const Display& display, int page, const std::string& path, std::string* error) {
+  return WritePixelsPng(display.Pixels(page), path, error);
+}
+
+bool WriteScreenPng(const Display& display, const std::string& path, std::string* error) {
+  return WritePixelsPng(display.ShownPixels(), path, error);
 }

@@ -139,3 +139,6 @@ extern const uint32_t kEgaPalette[16];
 
 // Writes one page as an RGB PNG. Returns false (and says why in *error) on failure.
 bool WritePng(const Display& display, int page, const std::string& path, std::string* error = nullptr);
+// Writes what the monitor shows (ShownPixels: the 80x25 text screen while it
+// is on, else the shown page) the same way.
+bool WriteScreenPng(const Display& display, const std::string& path, std::string* error = nullptr);

@@ -173,7 +173,8 @@ void Platform::Idle(int maxMs) {
 
 bool Platform::WriteScreenshot(const std::string& path) {
   std::string why;
-  if (WritePng(display, display.ShownPage(), path, &why)) return true;
+  // What the player sees: the text screen of a program's output, when it shows.
+  if (WriteScreenPng(display, path, &why)) return true;
   // One message for the run: a folder that cannot take one picture cannot
   // take the one at exit either.
   if (!screenshotFailed_) {

@@ -64,7 +64,8 @@ class Platform {
   // that could not be written, 3 a key script's <until> text never came.
   // Finish() then ends the process with it.
   int failureStatus = 0;
-  // The shown page as a PNG (--screenshot, <shot>). False, with the message
+  // What the screen shows as a PNG (--screenshot, <shot>): the shown page, or
+  // the 80x25 text screen while it is on. False, with the message
   // on standard error (once per run) and the run marked failed, when the file
   // cannot be written.
   bool WriteScreenshot(const std::string& path);

@@ -80,3 +80,27 @@ TEST_F(MenusRun, ShipSettingsSurviveARestartAndThePasswordIsNeverShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screenshot taken while a program's output shows on the 80x25 text screen
+// (no window, no terminal to run it in) is that screen, as the player sees
+// it, not the graphics page hidden behind it.
+TEST(ScreenshotRun, WhileAProgramsOutputShowsItIsTheTextScreen) {
+  ScratchFolder dir("qv-text-shot");
+  ASSERT_FALSE(dir.path().empty());
+  WriteFile(dir.path() / "ALPHA.cfg", " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n");
+  WriteFile(dir.path() / "qvutil.fil", "echo Hello from the shell\r\n");
+  WriteFile(dir.path() / "keys.txt", "<F10>R1<shot output.png>x");
+  // setsid: no controlling terminal to run the entry on, as from a desktop
+  // without a terminal window.
+  ASSERT_EQ(Shell("cd '" + dir.path().string() +
+                  "' && setsid -w timeout 60 '" QV_BINARY_DIR
+                  "/qelvar' ALPHA --headless --fast-clock --seed 1 --keys keys.txt < /dev/null > out.txt 2> "
+                  "err.txt"),
+            0)
+      << Slurp(dir.path() / "err.txt");
+  EXPECT_TRUE(PngMatchesGolden((dir.path() / "output.png").string(), "menus/golden/utility-output.png"));
+}
+
+}  // namespace
