@@ -275,6 +275,9 @@ void ShutDown(Qelvar& qv) {
   }
   qv.term.fg = qv.core.DosColoursFg;
   qv.term.bg = qv.core.DosColoursBg;
+  // The run's last picture is the screen the player left, not the cleared
+  // text screen the program hands back to the command line.
+  p.TakeExitScreenshot();
   p.display.SetTextMode(true);
   p.display.ScrollWindow(1, 1, p.display.TextRows(), 80, 0, 0);
   p.display.Locate(1, 1);

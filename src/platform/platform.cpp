@@ -185,11 +185,17 @@ bool Platform::WriteScreenshot(const std::string& path) {
   return false;
 }
 
+void Platform::TakeExitScreenshot() {
+  if (exitScreenshotTaken_ || options.screenshot.empty()) return;
+  exitScreenshotTaken_ = true;
+  WriteScreenshot(options.screenshot);
+}
+
 void Platform::Finish() {
   Window& w = *window_;
   if (w.finished) return;
   w.finished = true;
-  if (!options.screenshot.empty()) WriteScreenshot(options.screenshot);
+  TakeExitScreenshot();
   display.textLog = nullptr;
   if (w.textLog) {
     std::fclose(w.textLog);

@@ -55,8 +55,12 @@ class Platform {
   // How many times the window has shown the page (0 when headless).
   uint64_t FramesShown() const;
   void RequestShutdown();
-  // Last step of every run: writes --screenshot, flushes and closes the logs.
+  // Last step of every run: writes --screenshot (unless TakeExitScreenshot
+  // did), flushes and closes the logs.
   void Finish();
+  // Writes --screenshot now, as the run's last picture: the shut-down calls it
+  // before it puts the screen back into text mode for the command line.
+  void TakeExitScreenshot();
   // Ends the process after the shut-down sequence. Tests replace it.
   std::function<void(int status)> exit;
   // Nonzero once the run has failed and must end with this exit status: 1 no
@@ -81,6 +85,7 @@ class Platform {
   std::unique_ptr<Window> window_;
   bool shutdown_ = false;
   bool screenshotFailed_ = false;
+  bool exitScreenshotTaken_ = false;
   friend bool OpenPlatform(Platform&, const PlatformOptions&, std::string*);
 };
 
