@@ -21,6 +21,7 @@
 #include "analysis/path_finder.h"
 #include "analysis/ports_to_rob.h"
 #include "analysis/sector_map.h"
+#include "bench_support.h"
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/universe.h"
@@ -57,9 +58,6 @@ class Universe {
 
  private:
   Universe() {
-    char pattern[] = "/tmp/qvanbenchXXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::filesystem::current_path(dir_);
     {
       practice_test::PracticeServer server(
           {"--sectors", std::to_string(kSize), "--seed", "1", "--truth", (dir_ / "BENCH").string()});
@@ -76,11 +74,8 @@ class Universe {
     for (int s = 1; s <= kSize; ++s) warps[s] = RecordWarps(*qv_, qv_->db.SectorTable[s]);
     ok_ = percent == 100;
   }
-  ~Universe() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::filesystem::path dir_;
+  ScratchDir scratch_{"qvanbench"};
+  const std::filesystem::path& dir_ = scratch_.path();
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<Qelvar> qv_;
   bool ok_ = false;

@@ -1,12 +1,14 @@
 // The database files at full universe size: loading, merging, log scanning.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "analysis/analysis_common.h"
+#include "bench_support.h"
 #include "core/qelvar.h"
 #include "database/log_scanner.h"
 #include "database/merge.h"
@@ -97,24 +99,16 @@ std::string CaptureLog(size_t bytes) {
 class Scratch {
  public:
   Scratch() {
-    old_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/qvbenchXXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::filesystem::current_path(dir_);
     platform_ = MakeTestPlatform();
     qv = std::make_unique<Qelvar>(*platform_);
     qv->cfg.UniverseSize = 5000;
   }
-  ~Scratch() {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
   static void Write(const std::string& name, const std::string& text) {
     std::ofstream(name, std::ios::binary) << text;
   }
+  ScratchDir dir_{"qvbench"};
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<Qelvar> qv;
-  std::filesystem::path old_, dir_;
 };
 
 void BM_LoadUniverseDatabase(benchmark::State& state) {
@@ -127,7 +121,14 @@ void BM_LoadUniverseDatabase(benchmark::State& state) {
     LoadUniverseDatabase(*s.qv, "BENCH", percent);
     benchmark::DoNotOptimize(s.qv->db.SectorTable.data());
   }
-  if (percent != 100) state.SkipWithError("load did not read the whole file");
+  // Checked once, outside the timing: every sector and every warp of the file is in the table.
+  if (percent != 100) return state.SkipWithError("load did not read the whole file");
+  for (int sector = 1; sector <= 5000; ++sector) {
+    std::vector<int> expected;
+    for (int k = 1; k <= 6; ++k) expected.push_back((sector * k * 7919) % 5000 + 1);
+    if (RecordWarps(*s.qv, s.qv->db.SectorTable[size_t(sector)]) != expected)
+      return state.SkipWithError(("sector " + std::to_string(sector) + " lost warps").c_str());
+  }
 }
 BENCHMARK(BM_LoadUniverseDatabase)->Unit(benchmark::kMillisecond);
 

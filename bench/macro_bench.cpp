@@ -11,8 +11,10 @@
 
 #include "app/startup.h"
 #include "core/qelvar.h"
+#include "core/text.h"
 #include "macros/macro_runner.h"
 #include "platform/memory_line.h"
+#include "terminal/terminal.h"
 
 namespace {
 
@@ -32,13 +34,27 @@ std::string SectorScreen(int sector) {
   return s;
 }
 
+int& LastSectorOfText() {
+  static int last = 0;
+  return last;
+}
+
 const std::string& GameText() {
   static const std::string text = [] {
     std::string s;
-    for (int i = 1; s.size() < 10'000'000; ++i) s += SectorScreen(i % 1000 + 1);
+    for (int i = 1; s.size() < 10'000'000; ++i) {
+      s += SectorScreen(i % 1000 + 1);
+      LastSectorOfText() = i % 1000 + 1;
+    }
     return s;
   }();
   return text;
+}
+
+// The sector of the text's last sector display.
+int LastSector() {
+  GameText();
+  return LastSectorOfText();
 }
 
 // The game's text goes onto the line a little ahead of the reader, topped up
@@ -112,6 +128,14 @@ void BM_GameTextMainLoop(benchmark::State& state) {
   for (auto _ : state) seconds += MainLoopSeconds(s);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * GameText().size()));
   state.counters["MBps"] = double(GameText().size()) * double(state.iterations()) / 1e6 / seconds;
+  // Checked once, outside the timing: the game's last lines are History's
+  // newest, and its last sector display was read as the current sector.
+  const Qelvar& qv = *s.qv;
+  if (HistoryLine(qv, qv.term.historyCount) != "Your offer [2,765] ? 2900" ||
+      HistoryLine(qv, qv.term.historyCount - 1) != "We'll buy them for 2,765 credits.")
+    return state.SkipWithError("History does not end with the game's last lines");
+  if (Trim(qv.term.PromptTable[18]) != std::to_string(LastSector()))
+    state.SkipWithError("the last sector display was not read");
 }
 BENCHMARK(BM_GameTextMainLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

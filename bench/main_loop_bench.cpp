@@ -1,7 +1,7 @@
-// The main loop against a game that sends a sector display, pauses, and
-// sends the next, as a real game does while the player moves: how much of a
-// core QELVAR spends per received megabyte, and how many socket reads it
-// makes for every read that brought bytes.
+// The main loop against a game that sends a screen, pauses, and sends the
+// next, as a real game does while the player moves: how much of a core QELVAR
+// spends per received megabyte, and how many socket reads (recv calls, the
+// failed ones too) it makes for every read that brought bytes.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -9,11 +9,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 
 #include "app/startup.h"
 #include "core/qelvar.h"
+#include "core/text.h"
 #include "platform/telnet.h"
 #include "support/loopback_server.h"
 
@@ -50,8 +52,9 @@ std::string SectorDisplay(int sector) {
   return s;
 }
 
-// A game on the loopback interface that sends `screens` sector displays, one
-// TCP segment each with a pause of a millisecond between them, then hangs up.
+// A game on the loopback interface that sends `screens` screens of 2-8 KB
+// (sector displays, one send each), pausing 20-100 ms between them as a
+// player's moves and the line's round trips do, then hangs up.
 class BurstyGame {
  public:
   explicit BurstyGame(int screens) : screens_(screens) {
@@ -60,31 +63,39 @@ class BurstyGame {
   ~BurstyGame() { thread_.join(); }
   int Port() const { return server_.Port(); }
   size_t BytesSent() const { return sent_; }
+  int LastSector() const { return lastSector_; }
 
  private:
   int screens_;
   LoopbackServer server_;
   std::atomic<size_t> sent_{0};
+  std::atomic<int> lastSector_{0};
   std::thread thread_;
 
   void Run() {
     int fd = server_.Accept(30000);  // Nagle off: a send is a segment
     if (fd < 0) return;
+    std::mt19937 random(20);
+    int sector = 0;
     for (int i = 0; i < screens_; ++i) {
-      std::string screen = SectorDisplay(i % 1000 + 1);
+      const size_t size = 2048 + random() % 6144;
+      std::string screen;
+      while (screen.size() < size) screen += SectorDisplay(++sector % 1000 + 1);
       if (send(fd, screen.data(), screen.size(), MSG_NOSIGNAL) != ssize_t(screen.size())) break;
       sent_ += screen.size();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      lastSector_ = sector % 1000 + 1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 81));
     }
     close(fd);
   }
 };
 
 void BM_MainLoopBurstyGame(benchmark::State& state) {
-  constexpr int kScreens = 1000;
+  constexpr int kScreens = 150;
   double cpu = 0, megabytes = 0;
   uint64_t reads = 0, readsWithData = 0;
   size_t shortBy = 0;
+  bool readTheScreens = true;
   for (auto _ : state) {
     BurstyGame game(kScreens);
     auto platform = MakeTestPlatform();
@@ -93,10 +104,7 @@ void BM_MainLoopBurstyGame(benchmark::State& state) {
     qv.core.running = true;
     std::string error;
     auto telnet = ConnectTelnet("127.0.0.1", game.Port(), TelnetOptions{}, &error);
-    if (!telnet) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
+    if (!telnet) return state.SkipWithError(error.c_str());
     TelnetTransport* link = telnet.get();
     size_t received = 0;
     platform->line.SetReceiveTap([&](const uint8_t*, size_t n) { received += n; });
@@ -105,12 +113,7 @@ void BM_MainLoopBurstyGame(benchmark::State& state) {
     double start = ThreadCpuSeconds();
     // The main loop as MainLoop runs it, until the game has hung up and
     // every byte it sent is on the screen.
-    while (platform->line.CarrierLost() != 1) {
-      if (MainLoopPass(qv))
-        platform->Idle(0);
-      else
-        platform->Idle();
-    }
+    while (platform->line.CarrierLost() != 1) MainLoopIdle(qv, MainLoopPass(qv));
     cpu += ThreadCpuSeconds() - start;
     TelnetState s = link->State();
     reads += s.socketReads;
@@ -118,13 +121,16 @@ void BM_MainLoopBurstyGame(benchmark::State& state) {
     platform->line.Close();
     megabytes += double(received) / 1e6;
     shortBy += game.BytesSent() - received;
+    // The last sector display was read as the game's: its sector is the current one.
+    readTheScreens = readTheScreens && Trim(qv.term.PromptTable[18]) == std::to_string(game.LastSector());
   }
   // Checked once, outside the timing: every byte the game sent was read.
   if (shortBy != 0) state.SkipWithError("bytes the game sent never reached the terminal");
+  if (!readTheScreens) state.SkipWithError("the terminal did not read the game's last sector display");
   state.counters["cpu_ms_per_MB"] = cpu * 1000 / megabytes;
   state.counters["recv_per_read"] = readsWithData ? double(reads) / double(readsWithData) : 0;
   state.counters["reads_per_screen"] = double(readsWithData) / double(kScreens * state.iterations());
 }
-BENCHMARK(BM_MainLoopBurstyGame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_MainLoopBurstyGame)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

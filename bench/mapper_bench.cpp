@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/qelvar.h"
 #include "mapper/level_mapper.h"
 #include "mapper/level_panel.h"
@@ -48,9 +49,6 @@ std::string ReadFile(const std::filesystem::path& path) {
 class Session {
  public:
   Session(int sectors, const std::vector<std::string>& options) {
-    char pattern[] = "/tmp/qvmapbenchXXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::filesystem::current_path(dir_);
     std::vector<std::string> args{
         "--sectors", std::to_string(sectors), "--truth", (dir_ / "TRUTH").string(), "--idle-timeout", "0"};
     args.insert(args.end(), options.begin(), options.end());
@@ -78,8 +76,6 @@ class Session {
     qv_.reset();
     platform_.reset();
     game_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
   bool ok() const { return ok_; }
   Qelvar& qv() { return *qv_; }
@@ -103,7 +99,10 @@ class Session {
     }
     return true;
   }
-  std::filesystem::path dir_;
+  // The current directory while the session lasts, given back before the
+  // next benchmark runs.
+  ScratchDir scratch_{"qvmapbench"};
+  const std::filesystem::path& dir_ = scratch_.path();
   std::unique_ptr<practice_test::PracticeServer> game_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<Qelvar> qv_;

@@ -1,15 +1,32 @@
-// What the platform's idle wait costs, and how often the window shows a page
-// that changes all the time. The window cases need a display (run the bench
-// under xvfb-run); without one they say so and are skipped.
+// What QELVAR costs while nothing happens, as it spends most of its life: the
+// program started up for a game with a telnet line to a game that says
+// nothing, its main loop idling for 20 s in the split layout with the panel's
+// lamps going. Reports the share of one core used, how often the loop woke
+// and how fast a byte the game then sends is taken in. The window case needs
+// a display (run the bench under xvfb-run); without one it is skipped. And
+// how often the window shows a page that changes all the time.
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
 
+#include "app/startup.h"
+#include "bench_support.h"
+#include "core/qelvar.h"
 #include "platform/platform.h"
+#include "support/loopback_server.h"
 
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
 
 double CpuSeconds() {
   timespec t;
@@ -17,50 +34,129 @@ double CpuSeconds() {
   return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
-std::unique_ptr<Platform> OpenFor(bool window, std::string* error) {
-  if (!window) return MakeTestPlatform();
-  if (!std::getenv("DISPLAY")) {
+double Since(SteadyClock::time_point t0) {
+  return std::chrono::duration<double>(SteadyClock::now() - t0).count();
+}
+
+std::unique_ptr<Platform> OpenFor(bool window, const PlatformOptions& options, std::string* error) {
+  if (window && !std::getenv("DISPLAY")) {
     *error = "no display: run under xvfb-run";
     return nullptr;
   }
   auto platform = std::make_unique<Platform>();
-  PlatformOptions options;
   if (!OpenPlatform(*platform, options, error)) return nullptr;
   return platform;
 }
 
-// The main loop with nothing to do, as the program spends most of its life:
-// read the keyboard, look at the line, idle. Reports the share of one core used.
-void BM_IdleCpuShare(benchmark::State& state) {
-  std::string error;
-  auto platform = OpenFor(state.range(1) != 0, &error);
-  if (!platform) {
-    state.SkipWithError(error.c_str());
-    return;
+// A game that takes the connection, reads what the program sends, and says
+// one prompt when asked to.
+class QuietGame {
+ public:
+  QuietGame() {
+    thread_ = std::thread([this] { Run(); });
   }
-  const auto length = std::chrono::seconds(state.range(0));
-  for (auto _ : state) {
-    // Let the window settle (its first frames) before measuring.
-    for (int i = 0; i < 50; ++i) platform->Idle();
-    uint64_t frames0 = platform->FramesShown();
-    double cpu0 = CpuSeconds();
-    auto t0 = std::chrono::steady_clock::now();
-    long passes = 0;
-    while (std::chrono::steady_clock::now() - t0 < length) {
-      benchmark::DoNotOptimize(platform->keyboard->Read());
-      benchmark::DoNotOptimize(platform->line.BytesWaiting());
-      platform->Idle();
-      ++passes;
+  ~QuietGame() {
+    stop_ = true;
+    thread_.join();
+  }
+  int Port() const { return server_.Port(); }
+  bool Connected() const { return connected_; }
+  // Sends the prompt now; returns when it has gone.
+  void Speak() {
+    speak_ = true;
+    while (speak_ && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  static constexpr const char* kPrompt = "Command [TL=00:00:00]:[1234] (?=Help)? : ";
+
+ private:
+  LoopbackServer server_;
+  std::atomic<bool> stop_{false}, speak_{false}, connected_{false};
+  std::thread thread_;
+
+  void Run() {
+    int fd = server_.Accept(30000);
+    if (fd < 0) return;
+    connected_ = true;
+    while (!stop_) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 5) > 0) {
+        char buf[256];
+        if (recv(fd, buf, sizeof buf, 0) <= 0) break;
+      }
+      if (speak_) {
+        send(fd, kPrompt, std::strlen(kPrompt), MSG_NOSIGNAL);
+        speak_ = false;
+      }
     }
-    double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    state.counters["cpu_percent"] = 100.0 * (CpuSeconds() - cpu0) / real;
-    state.counters["passes_per_s"] = passes / real;
-    state.counters["frames"] = double(platform->FramesShown() - frames0);
+    close(fd);
   }
+};
+
+void BM_IdleMainLoop(benchmark::State& state) {
+  const bool window = state.range(0) != 0;
+  const auto measured = std::chrono::seconds(20);
+  ScratchDir dir("qvidlebench");
+  std::ofstream("IDLE.cfg", std::ios::binary)
+      << " 0  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
+  QuietGame game;
+  PlatformOptions options;
+  options.gameName = "IDLE";
+  options.headless = !window;
+  options.connect = "127.0.0.1:" + std::to_string(game.Port());
+  std::string error;
+  auto platform = OpenFor(window, options, &error);
+  if (!platform) return SkipUnavailable(state, error);
+  platform->exit = [](int) {};
+  Qelvar qv(*platform);
+  qv.core.lineAsked = LineSettingFromOptions(options);
+  if (!StartUp(qv)) return state.SkipWithError("start-up did not reach the main loop");
+  // When the game's prompt came in, seen as the line takes it in.
+  std::atomic<bool> waiting{false};
+  SteadyClock::time_point spoke{}, heard{};
+  platform->line.SetReceiveTap([&](const uint8_t*, size_t) {
+    if (waiting.exchange(false)) heard = SteadyClock::now();
+  });
+  double cpu = 0, seconds = 0;
+  long passes = 0, lampSteps = 0;
+  for (auto _ : state) {
+    // The first second lets the start-up's tune and frames settle.
+    auto settle = SteadyClock::now();
+    while (Since(settle) < 1.0) MainLoopIdle(qv, MainLoopPass(qv));
+    const double cpu0 = CpuSeconds();
+    const auto t0 = SteadyClock::now();
+    int lamp = qv.core.statusLightCount;
+    while (SteadyClock::now() - t0 < measured && qv.core.running) {
+      MainLoopIdle(qv, MainLoopPass(qv));
+      ++passes;
+      if (qv.core.statusLightCount != lamp) ++lampSteps, lamp = qv.core.statusLightCount;
+    }
+    cpu += CpuSeconds() - cpu0;
+    seconds += Since(t0);
+    // Then the game speaks: how soon does the idle program take it in?
+    waiting = true;
+    spoke = SteadyClock::now();
+    game.Speak();
+    while (Since(spoke) < 10 && qv.term.PromptContext != 1) MainLoopIdle(qv, MainLoopPass(qv));
+  }
+  const bool answered = !waiting && qv.term.PromptContext == 1;
+  const bool online = game.Connected() && qv.core.running;
+  ShutDown(qv);
+  state.counters["cpu_percent"] = 100.0 * cpu / seconds;
+  state.counters["passes_per_s"] = double(passes) / seconds;
+  state.counters["lamp_steps_per_s"] = double(lampSteps) / seconds;
+  state.counters["answer_ms"] = std::chrono::duration<double, std::milli>(heard - spoke).count();
+  // Checked once, outside the timing: the program stayed online in its main
+  // loop, its lamps kept their pace of about one step a clock tick (18.2 a
+  // second), and the game's prompt was read when it came.
+  if (!online) return state.SkipWithError("the program did not stay online in its main loop");
+  if (double(lampSteps) / seconds < 12)
+    return state.SkipWithError("the lamps stopped while the program idled");
+  if (!answered) state.SkipWithError("the game's prompt was not read");
 }
-BENCHMARK(BM_IdleCpuShare)
-    ->ArgsProduct({{10}, {0, 1}})
-    ->ArgNames({"seconds", "window"})
+BENCHMARK(BM_IdleMainLoop)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("window")
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
@@ -68,24 +164,24 @@ BENCHMARK(BM_IdleCpuShare)
 // A page that changes on every pass is still shown at most 60 times a second.
 void BM_WindowFramesPerSecond(benchmark::State& state) {
   std::string error;
-  auto platform = OpenFor(true, &error);
-  if (!platform) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto platform = OpenFor(true, PlatformOptions{}, &error);
+  if (!platform) return SkipUnavailable(state, error);
+  double framesPerSecond = 0;
   for (auto _ : state) {
     uint64_t frames0 = platform->FramesShown();
     double cpu0 = CpuSeconds();
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = SteadyClock::now();
     int colour = 0;
-    while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(2)) {
+    while (Since(t0) < 2) {
       platform->display.FillBox(0, 0, 639, 349, ++colour & 15);
       platform->Idle(5);
     }
-    double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    state.counters["frames_per_s"] = double(platform->FramesShown() - frames0) / real;
-    state.counters["cpu_percent"] = 100.0 * (CpuSeconds() - cpu0) / real;
+    framesPerSecond = double(platform->FramesShown() - frames0) / Since(t0);
+    state.counters["frames_per_s"] = framesPerSecond;
+    state.counters["cpu_percent"] = 100.0 * (CpuSeconds() - cpu0) / Since(t0);
   }
+  if (framesPerSecond > 61 || framesPerSecond < 1)
+    state.SkipWithError("the window did not keep to 60 frames a second");
 }
 BENCHMARK(BM_WindowFramesPerSecond)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

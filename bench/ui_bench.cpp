@@ -1,12 +1,11 @@
 // The main screen is drawn once at start-up and the lettering is interpreted
 // from its glyph strings at every call; both must stay well inside a frame.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "app/startup.h"
+#include "bench_support.h"
 #include "core/qelvar.h"
 #include "ui/panel.h"
 #include "ui/vector_font.h"
@@ -15,8 +14,15 @@ static void BM_DrawControlPanel(benchmark::State& state) {
   auto platform = MakeTestPlatform();
   Qelvar qv(*platform);
   platform->clock.Seed(1);
+  qv.screen.iconSheetFile = FindIconSheet(qv);
   Image emblem;
-  for (auto _ : state) benchmark::DoNotOptimize(DrawControlPanel(qv, emblem));
+  bool drawn = true;
+  for (auto _ : state) drawn = DrawControlPanel(qv, emblem) && drawn;
+  // Checked once, outside the timing: the icon sheet was read, the emblem
+  // saved, and the message bar stands in its colour under the panel.
+  if (!drawn) return state.SkipWithError("the panel was drawn without its pictures");
+  if (emblem.size() < 2) return state.SkipWithError("the emblem was not saved");
+  if (platform->display.GetPixel(320, 340) != 9) state.SkipWithError("the message bar is not there");
 }
 BENCHMARK(BM_DrawControlPanel)->Unit(benchmark::kMicrosecond);
 
@@ -34,10 +40,7 @@ BENCHMARK(BM_NarrowCaptions)->Unit(benchmark::kMicrosecond);
 // first key is): the opening curtain's pauses must sleep, not spin because
 // a key is waiting. Reports the CPU time of one start-up.
 static void BM_StartUpWithAQueuedKey(benchmark::State& state) {
-  const std::filesystem::path old = std::filesystem::current_path();
-  char pattern[] = "/tmp/qvbenchXXXXXX";
-  const std::filesystem::path dir = mkdtemp(pattern);
-  std::filesystem::current_path(dir);
+  ScratchDir dir("qvbench");
   std::ofstream("ALPHA.cfg", std::ios::binary)
       << " 0  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
   bool started = true;
@@ -50,8 +53,6 @@ static void BM_StartUpWithAQueuedKey(benchmark::State& state) {
     Qelvar qv(*platform);
     started = StartUp(qv) && started;
   }
-  std::filesystem::current_path(old);
-  std::filesystem::remove_all(dir);
   if (!started) state.SkipWithError("start-up did not reach the main loop");
 }
 BENCHMARK(BM_StartUpWithAQueuedKey)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -245,13 +245,17 @@ void MainLoop(Qelvar& qv) {
       ShutDown(qv);
       break;
     }
-    // A busy pass still lets the window show the page and hand over its keys
-    // and events, without waiting: under a flood every pass is busy.
-    if (busy)
-      qv.platform.Idle(0);
-    else
-      qv.platform.Idle();
+    MainLoopIdle(qv, busy);
   }
+}
+
+void MainLoopIdle(Qelvar& qv, bool busy) {
+  // A busy pass still lets the window show the page and hand over its keys
+  // and events, without waiting: under a flood every pass is busy.
+  if (busy)
+    qv.platform.Idle(0);
+  else
+    qv.platform.Idle();
 }
 
 void RunQelvar(Qelvar& qv) {

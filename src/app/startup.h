@@ -17,6 +17,9 @@ bool StartUp(Qelvar& qv);
 bool MainLoopPass(Qelvar& qv);
 // Runs passes until the shut-down, idling when a pass found nothing.
 void MainLoop(Qelvar& qv);
+// What the main loop does after each pass: a busy pass only lets the window
+// show the page; an idle one waits for the next thing to do.
+void MainLoopIdle(Qelvar& qv, bool busy);
 // Start-up, then the main loop; returns only when platform.exit returns (tests).
 void RunQelvar(Qelvar& qv);
 
