@@ -19,18 +19,21 @@ int SectorField(std::string_view field) {
 
 bool InUniverse(const Qelvar& qv, int64_t sector) { return sector >= 1 && sector <= qv.cfg.UniverseSize; }
 
-LineSector ReadLineSector(const Qelvar& qv, std::string_view line) {
-  const int width = SectorWidth(qv);
+int SectorNumberEnd(std::string_view line) {
   size_t at = 0;
   while (at < line.size() && static_cast<unsigned char>(line[at]) <= 32) ++at;
-  if (at < line.size() && line[at] == '-') return {};  // a negative number is no sector
   size_t end = at;
   while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
-  if (end == at) return {};
-  std::optional<int64_t> number = ReadWholeNumber(line.substr(0, end));
+  return end == at ? 0 : static_cast<int>(end);
+}
+
+LineSector ReadLineSector(const Qelvar& qv, std::string_view line) {
+  const int width = SectorWidth(qv);
+  // A negative number, or none, is no sector.
+  const int last = SectorNumberEnd(line);
+  if (last == 0) return {};
+  std::optional<int64_t> number = ReadWholeNumber(line.substr(0, static_cast<size_t>(last)));
   if (!number || *number <= 0) return {};
-  // `end` is the 1-based column of the number's last digit.
-  const int last = static_cast<int>(end);
   if (last == (width == 4 ? 5 : 4)) return {LineSector::kOtherWidth, *number};
   if (last > width) return {LineSector::kTooLong, *number};
   if (!InUniverse(qv, *number)) return {LineSector::kBeyond, *number};

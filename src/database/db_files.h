@@ -17,6 +17,10 @@ int SectorField(std::string_view field);
 // True for 1..UniverseSize, the only numbers ever used as table indexes.
 bool InUniverse(const Qelvar& qv, int64_t sector);
 
+// The 1-based column of the last digit of the number a line begins with
+// (after characters of code 32 or less), 0 when it begins with no digit.
+int SectorNumberEnd(std::string_view line);
+
 // The sector a line of a sector file, port file or warp file begins with, read
 // in the game's layout (core/sectors.h): the number that begins the line ends
 // in column W. Lines that begin with no number, or with 0 or less, are text

@@ -12,6 +12,7 @@
 #include "database/busted_ports.h"
 #include "database/line_reader.h"
 #include "database/universe.h"
+#include "database/width_change.h"
 #include "platform/host.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -627,6 +628,16 @@ void ConfigurationMenu(Qelvar& qv) {
     WriteSettings(qv, false);
   } else {
     WriteConfigurationFile(qv);
+  }
+  // Across 9,999 sectors the sector numbers change width: the game's files
+  // are rewritten in the new layout, and the tables read from the old one go.
+  const int widthAtStart = SectorWidthFor(sizeAtStart);
+  if (SectorWidth(qv) != widthAtStart) {
+    ChangeSectorWidth(qv, Trim(qv.core.GameName), widthAtStart, SectorWidth(qv));
+    CreatePlaceholderSectorTable(qv);
+    qv.db.DatabaseLoaded = 0;
+    std::string& sector = qv.term.PromptTable[18];
+    if (!Trim(sector).empty()) sector = PadLeft(Trim(sector), SectorWidth(qv));
   }
   // The flags follow the universe size. When the size changed they were saved
   // above, so they come back from the game-statistics file; otherwise the live

@@ -2,8 +2,10 @@
 // numbers 4 characters wide up to 9,999, 5 above. Each layout loads and is
 // rewritten as itself; a file of the other layout is refused whole.
 #include "core/sectors.h"
+#include "core/text.h"
 #include "database/merge.h"
 #include "database/universe.h"
+#include "database/width_change.h"
 #include "db_fixture.h"
 
 namespace {
@@ -145,6 +147,60 @@ TEST_F(SectorWidthTest, AWideFileEditedElsewhereLoadsWhole) {
   EXPECT_EQ(qv->db.SectorTable[12], Record({19999}));
   EXPECT_EQ(qv->db.SectorTable[12345], Record({7}));
   EXPECT_EQ(qv->db.SectorLinesAccepted, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Each file of the game in both widths: converting one gives the other, and
+// lines that hold no sector stay as they are.
+TEST(SectorWidthChange, EachFileOfTheGameConvertsBothWays) {
+  struct Case {
+    const char* kind;
+    std::vector<std::string> narrow, wide;
+  } cases[] = {
+      {"SCT",
+       {"   7    1    8   12" + std::string(16, ' ') + "P5", "  12", "text line", "",
+        "9999 9998    1    2    3    4    5"},
+       {"    7     1     8    12" + std::string(19, ' ') + "P5", "   12", "text line", "",
+        " 9999  9998     1     2     3     4     5"}},
+      {"WRP", {"   1    2    3                     "}, {"    1     2     3"}},
+      {"PRT",
+       {"  23 - 1520  50%   2000  70% - 3000  93% ", "none here"},
+       {"   23 - 1520  50%   2000  70% - 3000  93%", "none here"}},
+      {"DAT",
+       {"        header", "** You Found These Planets And Ports:", " ",
+        " 512 : Stardock, Class 9           :  No warps found", "   None Found", std::string(78, '-'),
+        "** You Have Been Busted At These Ports:", "", "        12        45       789", "      9999"},
+       {"        header", "** You Found These Planets And Ports:", " ",
+        "  512 : Stardock, Class 9           :  No warps found", "   None Found", std::string(78, '-'),
+        "** You Have Been Busted At These Ports:", "", "         12         45        789", "       9999"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::string out;
+    bool converted = false;
+    ASSERT_TRUE(ConvertFileText(c.kind, Crlf(c.narrow), 4, 5, out, converted));
+    EXPECT_TRUE(converted);
+    EXPECT_EQ(out, Crlf(c.wide));
+    ASSERT_TRUE(ConvertFileText(c.kind, Crlf(c.wide), 5, 4, out, converted));
+    EXPECT_TRUE(converted);
+    // Back again, as the file would be written (its lines without trailing blanks).
+    std::vector<std::string> trimmed;
+    for (const std::string& line : c.narrow) trimmed.push_back(c.kind[0] == 'D' ? line : RTrim(line));
+    EXPECT_EQ(out, Crlf(trimmed));
+    // A file already in the new layout is left as it is.
+    ASSERT_TRUE(ConvertFileText(c.kind, Crlf(c.wide), 4, 5, out, converted));
+    EXPECT_FALSE(std::string(c.kind) != "DAT" && converted);
+  }
+  // A sector above 9,999 does not fit four columns.
+  std::string out;
+  bool converted = false;
+  EXPECT_FALSE(ConvertFileText("SCT", Crlf({"12345     1"}), 5, 4, out, converted));
+  EXPECT_FALSE(ConvertFileText("SCT", Crlf({"    1 12345"}), 5, 4, out, converted));
+  EXPECT_FALSE(ConvertFileText("DAT", Crlf({"** You Have Been Busted At These Ports:", "", "      12345"}), 5,
+                               4, out, converted));
 }
 
 }  // namespace

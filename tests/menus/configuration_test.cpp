@@ -382,3 +382,60 @@ TEST_F(SettingsFile, AFileFarLargerThanAnyRealOneIsDamaged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Raised across 9,999 sectors in the menu, the game's files are rewritten
+// with 5-digit sectors, the old ones kept once beside them; lowered again,
+// they come back as they were. Files whose sectors four columns cannot hold
+// are never cut down.
+TEST_F(SettingsFile, CrossingNineThousandNineHundredNinetyNineRewritesTheGamesFiles) {
+  const std::string sct = Crlf({"   1    2 4999", "   2    1", "4999    1"});
+  const std::string prt = Crlf({"   2 - 1520  50%   2000  70% - 3000  93%"});
+  const std::string dat = Crlf({"** You Found These Planets And Ports:", " ",
+                                " 512 : Stardock, Class 9           :  No warps found", std::string(78, '-'),
+                                "** You Have Been Busted At These Ports:", "", "         2"});
+  WriteFile("ALPHA.SCT", sct);
+  WriteFile("ALPHA.PRT", prt);
+  WriteFile("ALPHA.DAT", dat);
+  qv().cfg.UniverseSize = 5000;
+  ASSERT_TRUE(TestKeys(platform()).PushScript("66<Enter>"));
+  ConfigurationMenu(qv());
+  EXPECT_EQ(qv().cfg.UniverseSize, 10000);
+  EXPECT_TRUE(Shown("ALPHA files now hold 5-digit sectors; the old ones are kept as *.4w"));
+  EXPECT_EQ(Slurp("ALPHA.SCT"), Crlf({"    1     2  4999", "    2     1", " 4999     1"}));
+  EXPECT_EQ(Slurp("ALPHA.PRT"), " " + prt);
+  EXPECT_NE(Slurp("ALPHA.DAT").find("\r\n  512 : Stardock"), std::string::npos);
+  EXPECT_NE(Slurp("ALPHA.DAT").find("\r\n          2\r\n"), std::string::npos);
+  EXPECT_EQ(Slurp("ALPHA.SCT.4w"), sct);
+  EXPECT_EQ(Slurp("ALPHA.PRT.4w"), prt);
+  EXPECT_EQ(Slurp("ALPHA.DAT.4w"), dat);
+  EXPECT_EQ(qv().term.PromptTable[16], "  512");
+  EXPECT_EQ(qv().db.BustedFlags[2], 1);
+  EXPECT_EQ(qv().db.DatabaseLoaded, 0);  // the next feature loads the new files
+
+  // 10,000 -> 12,500, 15,000, 20,000, 1,000, 1,500, 2,000: back to four columns.
+  shown_.clear();
+  ASSERT_TRUE(TestKeys(platform()).PushScript("666666<Enter>"));
+  ConfigurationMenu(qv());
+  EXPECT_EQ(qv().cfg.UniverseSize, 2000);
+  EXPECT_TRUE(Shown("ALPHA files now hold 4-digit sectors; the old ones are kept as *.5w"));
+  EXPECT_EQ(Slurp("ALPHA.SCT"), sct);
+  EXPECT_EQ(Slurp("ALPHA.PRT"), prt);
+  EXPECT_EQ(Slurp("ALPHA.DAT"), dat);
+  EXPECT_EQ(Slurp("ALPHA.SCT.4w"), sct);  // kept once: the first copy stays
+  EXPECT_EQ(Slurp("ALPHA.SCT.5w"), Crlf({"    1     2  4999", "    2     1", " 4999     1"}));
+
+  // A 20,000-sector game's files lowered below 10,000: nothing is changed.
+  const std::string wide = Crlf({"    1     2 12345", "12345     1"});
+  WriteFile("ALPHA.SCT", wide);
+  qv().cfg.UniverseSize = 20000;
+  shown_.clear();
+  ASSERT_TRUE(TestKeys(platform()).PushScript("6<Enter>"));
+  ConfigurationMenu(qv());
+  EXPECT_EQ(qv().cfg.UniverseSize, 1000);
+  EXPECT_TRUE(Shown("ALPHA.SCT holds sectors above 9,999 - no file changed"));
+  EXPECT_EQ(Slurp("ALPHA.SCT"), wide);
+}
+
+}  // namespace
