@@ -59,8 +59,9 @@ std::string JoinSlots(const std::vector<std::string>& slots) {
 
 // A merged line for a sector already known: each warp of `rest` the sector
 // does not have yet is appended. Warps are compared as numbers: a text search
-// would take warp 1 for present in "  15" and drop it.
-void AppendWarps(Qelvar& qv, int sector, std::string_view rest) {
+// would take warp 1 for present in "  15" and drop it. True when a warp was
+// added.
+bool AppendWarps(Qelvar& qv, int sector, std::string_view rest) {
   const SectorLayout layout = Sectors(qv);
   std::string& record = qv.db.SectorTable[sector];
   std::string& asRead = qv.db.SectorFileFields[sector];
@@ -82,6 +83,12 @@ void AppendWarps(Qelvar& qv, int sector, std::string_view rest) {
   // The class characters are dropped; the next load restores them from the port file.
   record = PadRight(JoinSlots(slots), layout.RecordWidth());
   if (changed && !asRead.empty()) asRead = JoinSlots(fileSlots);
+  return changed;
+}
+
+// "1 sector" / "3 sectors".
+std::string Counted(long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // The number of lines of a sector file that begin with a sector number, or
@@ -143,12 +150,15 @@ void MergeSectors(Qelvar& qv, std::string_view fileName, const std::string& game
     return;
   }
   if (fit.Skipped() > 0) ShowMessage(qv, fit.SkippedMessage(qv, fileName), 1);
+  long added = 0, extended = 0;
   for (const auto& [sector, rest] : merged) {
-    if (!layout.Unexplored(qv.db.SectorTable[sector]))
-      AppendWarps(qv, sector, rest);
-    else
+    if (!layout.Unexplored(qv.db.SectorTable[sector])) {
+      extended += AppendWarps(qv, sector, rest) ? 1 : 0;
+    } else {
       StoreWarpField(qv, sector, Left(rest, layout.WarpFieldWidth()),
                      Mid(rest, layout.WarpFieldWidth() + 1, 2));
+      added += layout.Unexplored(qv.db.SectorTable[sector]) ? 0 : 1;
+    }
   }
   // The rewrite holds one line per known sector of the table: a file with
   // more sector lines than the table took in (changed since the load, or read
@@ -176,18 +186,32 @@ void MergeSectors(Qelvar& qv, std::string_view fileName, const std::string& game
         .append(kCrLf);
     ++written;
   }
+  const long known = written;
   // The lines of sectors that are none of this universe's, as they were read.
   for (const std::string& line : qv.db.SkippedSectorLines) out.append(line).append(kCrLf);
   written += static_cast<long>(qv.db.SkippedSectorLines.size());
-  if (ReplaceWholeFile(qv, sectorFile, out)) qv.db.SectorLinesAccepted = written;
+  if (!ReplaceWholeFile(qv, sectorFile, out)) return;
+  qv.db.SectorLinesAccepted = written;
+  const std::string into = std::string(fileName) + " merged into " + sectorFile + ": ";
+  if (added == 0 && extended == 0)
+    ShowMessage(qv, into + "nothing new, " + Counted(known, "sector", "sectors") + " known");
+  else
+    ShowMessage(qv, into + Counted(added, "sector", "sectors") + " added, " + std::to_string(extended) +
+                        " with new warps");
 }
 
 void MergePorts(Qelvar& qv, std::string_view fileName, const std::string& game) {
   std::string portFile = game + ".PRT";
   std::vector<std::string> merge, ports;
   if (!FileLines(qv, fileName, merge)) return;
+  auto portLines = [&](const std::vector<std::string>& lines) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return PortLineSector(qv, l) > 0; });
+  };
   if (!qv.platform.host.FileExists(portFile)) {
-    ReplaceWholeFile(qv, portFile, JoinLines(merge));
+    if (ReplaceWholeFile(qv, portFile, JoinLines(merge)))
+      ShowMessage(qv, portFile + " made from " + std::string(fileName) + ": " +
+                          Counted(portLines(merge), "port", "ports"));
     return;
   }
   if (!FileLines(qv, portFile, ports)) return;
@@ -214,6 +238,7 @@ void MergePorts(Qelvar& qv, std::string_view fileName, const std::string& game) 
   std::vector<std::string> out;
   out.reserve(merge.size() + ports.size());
   size_t i = 0, j = 0;
+  long kept = 0;  // ports of the merge file the game's file already had
   while (i < merge.size() && j < ports.size()) {
     int64_t m = PortLineSector(qv, merge[i]);
     int64_t p = PortLineSector(qv, ports[j]);
@@ -223,12 +248,18 @@ void MergePorts(Qelvar& qv, std::string_view fileName, const std::string& game) 
       out.push_back(merge[i++]);
     } else {
       out.push_back(ports[j++]);
-      if (m == p) ++i;
+      if (m == p) {
+        ++i;
+        ++kept;
+      }
     }
   }
   out.insert(out.end(), merge.begin() + i, merge.end());
   out.insert(out.end(), ports.begin() + j, ports.end());
-  ReplaceWholeFile(qv, portFile, JoinLines(out));
+  if (!ReplaceWholeFile(qv, portFile, JoinLines(out))) return;
+  ShowMessage(qv, std::string(fileName) + " merged into " + portFile + ": " +
+                      Counted(portLines(merge) - kept, "port", "ports") + " added, " + std::to_string(kept) +
+                      " already there");
 }
 
 }  // namespace
@@ -250,6 +281,8 @@ void MergeDatabase(Qelvar& qv, std::string_view fileName, std::string_view gameN
     MergeSectors(qv, fileName, game);
   } else if (kind == "PRT") {
     MergePorts(qv, fileName, game);
+  } else {
+    ShowMessage(qv, std::string(fileName) + " - only .SCT, .PRT and .WRP files can be merged", 1);
   }
   ClearMessageBar(qv);
 }

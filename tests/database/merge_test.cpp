@@ -212,4 +212,38 @@ TEST_F(MergeTest, WhatThePlayerIsShown) {
   EXPECT_EQ(Read("G.PRT"), Crlf({"", "text only"}));
 }
 
+TEST_F(MergeTest, EveryMergeEndsBySayingWhatItDid) {
+  std::vector<std::string> shown;
+  qv->platform.display.textLog = [&](int, int y, int, int, std::string_view text) {
+    if (y == 337) shown.emplace_back(text);
+  };
+  // One merge after another, each with the last text it leaves on the bar.
+  struct Step {
+    std::string file, lines, said;
+  } steps[] = {
+      {"M.WRP", Crlf({SectorLine(10, {11}), SectorLine(11, {0})}),
+       "M.WRP merged into G.SCT: 1 sector added, 0 with new warps"},
+      {"N.WRP", Crlf({SectorLine(10, {11, 12}), SectorLine(12, {10})}),
+       "N.WRP merged into G.SCT: 1 sector added, 1 with new warps"},
+      {"N.WRP", Crlf({SectorLine(10, {11, 12}), SectorLine(12, {10})}),
+       "N.WRP merged into G.SCT: nothing new, 2 sectors known"},
+      {"A.PRT", Crlf({"header", PortLine(7, '-', '-', '-')}), "G.PRT made from A.PRT: 1 port"},
+      {"B.PRT", Crlf({PortLine(3, ' ', ' ', ' '), PortLine(7, ' ', ' ', ' '), PortLine(9, ' ', ' ', ' ')}),
+       "B.PRT merged into G.PRT: 2 ports added, 1 already there"},
+      {"X.TXT", Crlf({PortLine(3, '-', '-', '-')}), "X.TXT - only .SCT, .PRT and .WRP files can be merged"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.file);
+    Write(step.file, step.lines);
+    shown.clear();
+    MergeDatabase(*qv, step.file, "G");
+    std::vector<std::string> texts;
+    for (const std::string& t : shown)
+      if (t.find_first_not_of(' ') != std::string::npos) texts.push_back(t);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), step.said);
+  }
+  EXPECT_EQ(Read("G.SCT"), Crlf({"  10   11   12", "  12   10"}));
+}
+
 }  // namespace

@@ -70,6 +70,7 @@ TEST_F(SectorWidthTest, FilesOfBothWidthsLoadAndAreRewrittenAsThemselves) {
     Write("G.SCT", sct);
     Write("G.PRT", Crlf({PortLine(4, '-', ' ', '-', w), PortLine(far, ' ', '-', '-', w)}));
     int percent = 0;
+    shown.clear();  // the merges of the size before say what they merged
     LoadUniverseDatabase(*qv, "G", percent);
     ASSERT_EQ(qv->db.DatabaseLoaded, 1);
     for (const std::string& text : shown) EXPECT_EQ(text.find("G."), std::string::npos) << text;
