@@ -18,6 +18,8 @@ constexpr int kStandardLimit = 100;  // routes of up to 99 warps
 constexpr int kWrapWidth = 65;
 constexpr int kRouteColumn = 7;
 constexpr int kCountColumn = 60;  // "Number of warps:" on the route's second row
+constexpr int kFirstRouteRow = 22;
+constexpr int kMoreColumn = 67;  // "<MORE>" at the end of a page's third row
 const char* const kTranswarpJump = "> (Transwarp) > ";
 
 // The table is what the index was built from.
@@ -280,20 +282,34 @@ bool TwoSidedSearch(WarpIndex& ix, int start, int target, int limit, int& count,
   return true;
 }
 
-void ShowRoute(Qelvar& qv, const RouteResult& result) {
+void DrawRoutePanelInside(Qelvar& qv) { DrawPanelBox(qv, 3, 153, 633, 44, 8, 15, 9, 0); }
+
+// The route page by page, each with the warp count beside its second row;
+// "<MORE>" waits for a key between pages. False when the program is
+// shutting down.
+bool ShowRoute(Qelvar& qv, const RouteResult& result) {
   Display& d = qv.platform.display;
-  // Printed by exclusive-or: a line running into the warp count or past the
-  // end of its row would garble both, so a long route takes a third row.
-  std::vector<std::string> rows = RouteRows(result);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    d.Locate(22 + static_cast<int>(i), kRouteColumn);
-    d.Print(rows[i], 134);
+  std::vector<std::vector<std::string>> pages = RoutePages(result);
+  for (size_t page = 0; page < pages.size(); ++page) {
+    if (page > 0) DrawRoutePanelInside(qv);
+    // Printed by exclusive-or: a row running into the warp count, into
+    // "<MORE>" or past the end of its row would garble both.
+    const std::vector<std::string>& rows = pages[page];
+    for (size_t i = 0; i < rows.size(); ++i) {
+      d.Locate(kFirstRouteRow + static_cast<int>(i), kRouteColumn);
+      d.Print(rows[i], 134);
+    }
+    d.Locate(kFirstRouteRow + 1, kCountColumn);
+    d.Print("Number of warps:", 135);
+    // The level limit is no route to show.
+    int shown = result.count == kStandardLimit ? 0 : result.count;
+    d.Print(" " + std::to_string(shown), 137);
+    if (page + 1 == pages.size()) break;
+    d.Locate(kFirstRouteRow + 2, kMoreColumn);
+    d.Print("<MORE>", 11);
+    if (WaitKey(qv).empty() || qv.core.shuttingDown) return false;
   }
-  d.Locate(23, kCountColumn);
-  d.Print("Number of warps:", 135);
-  // The level limit is no route to show.
-  int shown = result.count == kStandardLimit ? 0 : result.count;
-  d.Print(" " + std::to_string(shown), 137);
+  return true;
 }
 
 RouteResult TranswarpResult(Qelvar& qv, std::string_view gameName, int start, int end) {
@@ -370,14 +386,33 @@ void WrapRoute(const std::string& route, std::string& first, std::string& second
   }
 }
 
-std::vector<std::string> RouteRows(const RouteResult& result) {
+std::vector<std::vector<std::string>> RoutePages(const RouteResult& result) {
+  // Every page has three rows: 65 columns, the 53 left of the warp count,
+  // then 65 on the last page, or 59 to leave "<MORE>" its place.
+  constexpr int kBesideCount = kCountColumn - kRouteColumn - 1;
+  constexpr int kBesideMore = kMoreColumn - kRouteColumn - 1;
+  std::vector<std::vector<std::string>> pages;
   std::vector<std::string> rows{result.first};
-  std::string second, rest, third, dropped;
-  WrapRoute(result.second, second, rest, kCountColumn - kRouteColumn - 1);
-  rows.push_back(second);
-  WrapRoute(rest, third, dropped, kWrapWidth);
-  if (!third.empty()) rows.push_back(third);
-  return rows;
+  std::string rest = result.second;
+  // One row of at most `width` columns off the front of the rest.
+  auto take = [&](int width) {
+    std::string row, after;
+    WrapRoute(rest, row, after, width);
+    rows.push_back(row);
+    rest = after;
+  };
+  for (;;) {
+    take(kBesideCount);
+    if (static_cast<int>(rest.size()) <= kWrapWidth) {
+      if (!rest.empty()) rows.push_back(rest);
+      pages.push_back(rows);
+      return pages;
+    }
+    take(kBesideMore);
+    pages.push_back(rows);
+    rows.clear();
+    take(kWrapWidth);
+  }
 }
 
 RouteResult StandardRoute(Qelvar& qv, int start, int end) {
@@ -468,9 +503,9 @@ void PathFinder(Qelvar& qv, std::string_view gameName) {
   ClearMessageBar(qv);
   BarText(qv, 150, "Please wait while path is calculated...", 14, 9);
   DrawPanelBox(qv, 0, 150, 639, 50, 15, 8, 7, 0);
-  DrawPanelBox(qv, 3, 153, 633, 44, 8, 15, 9, 0);
+  DrawRoutePanelInside(qv);
   RouteResult result = transwarp ? TranswarpResult(qv, gameName, start, end) : StandardRoute(qv, start, end);
   if (qv.core.shuttingDown) return;
-  ShowRoute(qv, result);
+  if (!ShowRoute(qv, result)) return;
   ClearMessageBar(qv);
 }

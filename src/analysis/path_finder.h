@@ -36,11 +36,12 @@ RouteResult StandardRoute(Qelvar& qv, int start, int end);
 // front of the second line.
 void WrapRoute(const std::string& route, std::string& first, std::string& second, int width = 65);
 
-// The route panel's lines: the first line on row 22, the second on row 23,
-// where it keeps to the 53 columns left of the warp count; a route longer
-// than that goes on over row 24, the last row inside the panel, and what
-// does not fit there is left out.
-std::vector<std::string> RouteRows(const RouteResult& result);
+// The route panel's pages of up to three rows (22, 23, 24): the first line,
+// then the rest wrapped at "> " into the 53 columns left of the warp count
+// and a third row of 65. A route too long for one page goes on over as many
+// pages as it needs; the third row of a page followed by another keeps to
+// 59 columns, clear of "<MORE>". Nothing of the route is left out.
+std::vector<std::vector<std::string>> RoutePages(const RouteResult& result);
 
 // The deployed-fighter sectors of GAME.DAT, in file order, at most
 // UniverseSize / 5 of them; entries outside the universe are left out. Empty

@@ -170,23 +170,30 @@ TEST_F(PathFinderTest, RoutesWrapAtSixtyFiveCharacters) {
   EXPECT_EQ(second, "1010> 1011");
 }
 
-TEST_F(PathFinderTest, LongRoutesKeepClearOfTheWarpCount) {
+TEST_F(PathFinderTest, LongRoutesGoOnOverPagesAndKeepClearOfTheWarpCount) {
   auto chain = [](int from, int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s += std::to_string(from + i) + (i + 1 < n ? "> " : "");
     return s;
   };
-  // 40 warps of four digits: 245 characters.
+  // 40 warps of four digits: 245 characters, more than the 183 of a page.
   RouteResult r;
   WrapRoute(chain(1000, 41), r.first, r.second);
-  std::vector<std::string> rows = RouteRows(r);
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0], chain(1000, 10) + "> ");
-  EXPECT_EQ(rows[1], chain(1010, 8) + "> ");  // 48 columns, clear of column 60
-  EXPECT_EQ(rows[2], chain(1018, 10) + "> ");
-  // Short second lines and the messages stand as they are.
+  std::vector<std::vector<std::string>> pages = RoutePages(r);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0], (std::vector<std::string>{
+                          chain(1000, 10) + "> ", chain(1010, 8) + "> ",  // 48 columns, clear of column 60
+                          chain(1018, 9) + "> ",  // 54 columns, clear of "<MORE>" at 67
+                      }));
+  EXPECT_EQ(pages[1], (std::vector<std::string>{chain(1027, 10) + "> ", chain(1037, 4)}));
+  // Short second lines and the messages stand as they are, on one page.
   r = {"1> 2", "No path found to sector    7", 0};
-  EXPECT_EQ(RouteRows(r), (std::vector<std::string>{"1> 2", "No path found to sector    7"}));
+  EXPECT_EQ(RoutePages(r), (std::vector<std::vector<std::string>>{{"1> 2", "No path found to sector    7"}}));
+  // A route that just fills a page needs no second one.
+  WrapRoute(chain(1000, 28), r.first, r.second);
+  pages = RoutePages(r);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].back(), chain(1018, 10));
 }
 
 TEST_F(PathFinderTest, StandardRouteLines) {
@@ -315,6 +322,27 @@ TEST_F(PathFinderTest, DialogueShowsTheStandardRoute) {
   EXPECT_TRUE(Shown("Enter the ending sector: "));
   EXPECT_FALSE(Exists("qvtester"));
   EXPECT_FALSE(Exists("qvtemp"));
+}
+
+TEST_F(PathFinderTest, DialogueShowsAllOfALongRoute) {
+  // A corridor of 44 warps, 1000 to 1044: shown whole, page after page,
+  // with the warp count beside every page.
+  std::map<int, std::vector<int>> warps;
+  for (int s = 1000; s < 1044; ++s) warps[s] = {s + 1};
+  warps[1044] = {};
+  Universe(warps, 5000);
+  EndWhenKeysRunOut();
+  Keys("x1000<Enter>1044<Enter> ");
+  PathFinder(*qv, "G");
+  std::string shown;
+  for (const Drawn& d : drawn)
+    if (d.x == 48 && (d.y == 168 || d.y == 176 || d.y == 184)) shown += d.text;
+  std::string route;
+  for (int s = 1000; s <= 1044; ++s) route += std::to_string(s) + (s < 1044 ? "> " : "");
+  EXPECT_EQ(shown, route);
+  EXPECT_EQ(PrintedAt(24, 67), (std::vector<std::string>{"<MORE>"}));
+  EXPECT_EQ(PrintedAt(23, 76), (std::vector<std::string>{" 44", " 44"}));
+  EXPECT_TRUE(TestKeys(*platform_).Empty());  // the key after "<MORE>" was taken
 }
 
 TEST_F(PathFinderTest, DialogueTranswarp) {
