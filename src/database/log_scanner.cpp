@@ -372,8 +372,9 @@ std::string StatisticsText(const Qelvar& qv, const LogScan& scan) {
 
 }  // namespace
 
-void ScanCaptureLog(Qelvar& qv, std::string_view gameName) {
+bool ScanCaptureLog(Qelvar& qv, std::string_view gameName, std::string_view logFileName) {
   std::string game(gameName);
+  const std::string logName = logFileName.empty() ? game + ".LOG" : std::string(logFileName);
   if (qv.db.BustedFlags.size() < static_cast<size_t>(std::max(qv.cfg.UniverseSize, 0) + 1)) {
     std::vector<int16_t> flags = qv.db.BustedFlags;
     flags.resize(std::max(qv.cfg.UniverseSize, 0) + 1, 0);
@@ -381,7 +382,7 @@ void ScanCaptureLog(Qelvar& qv, std::string_view gameName) {
   }
   LogScan scan;
   scan.entry.width = SectorWidth(qv);
-  LineSource log(qv, game + ".LOG");
+  LineSource log(qv, logName);
   std::string line;
   while (log.Next(line)) {
     if (Mid(line, 37, 11) == "Planet Scan") {
@@ -414,18 +415,20 @@ void ScanCaptureLog(Qelvar& qv, std::string_view gameName) {
   // A log or a previous statistics file that cannot be read is not an empty
   // one: writing the statistics from it would lose what they hold.
   if (log.Failed()) {
-    ShowMessage(qv, UnreadableFileMessage(game + ".LOG", log.Error()), 1);
-    return;
+    ShowMessage(qv, UnreadableFileMessage(logName, log.Error()), 1);
+    return false;
   }
   std::string datName = game + ".DAT";
   std::string error;
   if (qv.platform.host.FileExists(datName) && !TakeOverPrevious(qv, datName, scan, error)) {
     ShowMessage(qv, UnreadableFileMessage(datName, error), 1);
-    return;
+    return false;
   }
   const size_t width = static_cast<size_t>(scan.entry.width);
   std::stable_sort(scan.found.begin(), scan.found.end(), [width](const std::string& a, const std::string& b) {
     return a.compare(0, width, b, 0, width) < 0;
   });
-  if (ReplaceWholeFile(qv, datName, StatisticsText(qv, scan))) WriteAssetListing(qv, game);
+  if (!ReplaceWholeFile(qv, datName, StatisticsText(qv, scan))) return false;
+  WriteAssetListing(qv, game);
+  return true;
 }

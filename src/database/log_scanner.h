@@ -6,4 +6,6 @@
 
 struct Qelvar;
 
-void ScanCaptureLog(Qelvar& qv, std::string_view gameName);
+// Scans the capture log (GAME.LOG unless another is named) into GAME.DAT and
+// GAME.AST. False, with the player told why, when nothing was written.
+bool ScanCaptureLog(Qelvar& qv, std::string_view gameName, std::string_view logFileName = {});

@@ -1,6 +1,9 @@
 #include "menus/data_menu.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "analysis/dead_ends.h"
 #include "analysis/nearest_ports.h"
@@ -114,14 +117,47 @@ void Merge(Qelvar& qv, int& screenFlag) {
   LoadDatabaseQuietly(qv);
 }
 
+// The capture log written last: the .LOG file of the current directory
+// changed most recently (a capture may have any name), else GAME.LOG.
+std::string LatestLog(Qelvar& qv) {
+  std::string latest = qv.core.GameName + ".LOG";
+  std::filesystem::file_time_type newest{};
+  bool found = false;
+  for (const std::string& name : qv.platform.host.List("*.LOG")) {
+    std::error_code error;
+    auto changed = std::filesystem::last_write_time(qv.platform.host.Resolve(name), error);
+    if (error || (found && changed <= newest)) continue;
+    latest = name;
+    newest = changed;
+    found = true;
+  }
+  return latest;
+}
+
+// Item 3: the log to scan is asked for, the capture file written last
+// offered; a name typed without an extension gets ".LOG", as the capture
+// gives it.
 void ScanLog(Qelvar& qv) {
-  std::string log = qv.core.GameName + ".LOG";
+  const std::string offered = LatestLog(qv);
+  const std::string prompt = "Log file to scan (Enter for " + offered + "): ";
+  constexpr int kAnswer = 12;
+  const int length = static_cast<int>(prompt.size());
+  const int x = 8 * std::max(1, (80 - length - kAnswer) / 2);
+  BarText(qv, x, prompt, 14, 9);
+  std::string log = Trim(EditField(qv, kAnswer, 43, x / 8 + length + 1, 137, x + 8 * length));
+  ClearMessageBar(qv);
+  if (qv.core.shuttingDown || qv.platform.ShutdownRequested()) return;
+  if (log.empty()) log = offered;
+  if (log.find('.') == std::string::npos) log += ".LOG";
   if (!qv.platform.host.FileExists(log)) {
     ShowMessage(qv, "Unable to find  " + log + "  in the current directory", 1);
     return;
   }
   BarText(qv, 130, "Please wait while the .LOG file is being scanned...", 14, 9);
-  ScanCaptureLog(qv, qv.core.GameName);
+  const std::string& game = qv.core.GameName;
+  if (!ScanCaptureLog(qv, game, log)) return;
+  ClearMessageBar(qv);
+  ShowMessage(qv, qv.platform.host.Resolve(log) + " scanned into " + game + ".DAT and " + game + ".AST");
 }
 
 void ScanTraders(Qelvar& qv) {

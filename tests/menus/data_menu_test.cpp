@@ -1,5 +1,8 @@
 #include "menus/data_menu.h"
 
+#include <chrono>
+#include <filesystem>
+
 #include "database/db_fixture.h"
 #include "menus/configuration.h"
 #include "support/image_compare.h"
@@ -72,8 +75,10 @@ TEST_F(DataMenuTest, AnAnalysisLoadsTheDatabaseFirst) {
 }
 
 TEST_F(DataMenuTest, LogScansWithoutALog) {
-  Keys("SF<Enter>");
+  Keys("S<Enter>F<Enter>");
   DataMenu(*qv);
+  // Without any log the game's own is offered.
+  EXPECT_EQ(Shown("Log file to scan (Enter for G.LOG): "), 1);
   EXPECT_EQ(Shown("Unable to find  G.LOG  in the current directory"), 1);
   EXPECT_EQ(Shown("G.LOG - cannot be found to scan."), 1);
 }
@@ -135,6 +140,37 @@ TEST_F(DataMenuTest, ChangingToAKnownGameLoadsItsSettingsAndDatabase) {
   EXPECT_EQ(Shown("Game Name :"), 0);
   // The old game's busts were saved before the change.
   EXPECT_NE(Read("G.DAT").find("       7"), std::string::npos);
+}
+
+TEST_F(DataMenuTest, TheLogScanOffersTheCaptureWrittenLast) {
+  // A capture may have any name: the log written last is offered, Enter
+  // takes it; a typed name without an extension gets ".LOG".
+  const std::string scan = Read(QV_TEST_DATA_DIR "/database/fixtures/SCAN.LOG");
+  Write("G.LOG", Crlf({"an old log"}));
+  Write("trylog.LOG", scan);
+  Write("OTHER.LOG", Crlf({"Planet Scan nowhere"}));
+  auto age = [](const char* name, int hours) {
+    std::filesystem::last_write_time(
+        name, std::filesystem::file_time_type::clock::now() - std::chrono::hours(hours));
+  };
+  age("G.LOG", 3);
+  age("OTHER.LOG", 2);
+  age("trylog.LOG", 1);
+  int flag = 0;
+  Keys("<Enter>");
+  RunDataItem(*qv, 3, flag);
+  EXPECT_EQ(Shown("Log file to scan (Enter for trylog.LOG): "), 1);
+  EXPECT_EQ(Shown("trylog.LOG scanned into G.DAT and G.AST"), 1);
+  EXPECT_NE(Read("G.DAT").find("Credits on hand to rob:  1,250,000"), std::string::npos);
+
+  Keys("g<Enter>");
+  RunDataItem(*qv, 3, flag);
+  EXPECT_EQ(Shown("G.LOG scanned into G.DAT and G.AST"), 1);
+  EXPECT_NE(Read("G.DAT").find("Credits on hand to rob: Not Found"), std::string::npos);
+
+  Keys("none<Enter>");
+  RunDataItem(*qv, 3, flag);
+  EXPECT_EQ(Shown("Unable to find  none.LOG  in the current directory"), 1);
 }
 
 TEST_F(DataMenuTest, NearbyShipsShareOneSearchPerSector) {
