@@ -4,7 +4,11 @@
 // live harvesting and the mapper see a session again.
 #include "terminal/capture.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "core/qelvar.h"
@@ -143,20 +147,30 @@ void RecordToggle(Qelvar& qv) {
     t.recordActive = true;
     return;
   }
-  std::FILE* f = qv.platform.host.FileExists(kRecordingName)
-                     ? OpenInCurrentDirectory(qv, kRecordingName, "rb")
-                     : nullptr;
-  if (f != nullptr) {
-    t.recordFile.reset(f);
-    t.RecordState = 1;
-    t.recordActive = true;
-    const int first = std::getc(f);
-    if (first != EOF) {
-      std::ungetc(first, f);
-      return;
+  // What is wrong with a recording that cannot be played is said as it is:
+  // a folder of that name, or a file that cannot be read, is no missing one.
+  std::string problem = "QVRECORD.QVT Not Found!";
+  const std::string path = qv.platform.host.Resolve(kRecordingName);
+  std::error_code error;
+  if (qv.platform.host.FileExists(kRecordingName)) {
+    errno = 0;
+    std::FILE* f = OpenInCurrentDirectory(qv, kRecordingName, "rb");
+    if (f != nullptr) {
+      t.recordFile.reset(f);
+      t.RecordState = 1;
+      t.recordActive = true;
+      const int first = std::getc(f);
+      if (first != EOF) {
+        std::ungetc(first, f);
+        return;
+      }
     }
+    if (f == nullptr || std::ferror(f))
+      problem = "Unable to read QVRECORD.QVT (" + std::string(std::strerror(errno)) + ")";
+  } else if (std::filesystem::is_directory(path, error)) {
+    problem = "QVRECORD.QVT is a folder, not a recording";
   }
-  ShowMessage(qv, "QVRECORD.QVT Not Found!", 1);
+  ShowMessage(qv, problem, 1);
   StopRecording(qv);
   ReleaseRecordButton(qv);
 }

@@ -321,4 +321,29 @@ TEST_F(CaptureTest, RecordButtonAndMissingRecording) {
   EXPECT_EQ(qv.term.RecordState, 0);
 }
 
+TEST_F(CaptureTest, ARecordingThatCannotBePlayedSaysWhy) {
+  auto peer = Connect(*platform);
+  peer->HangUp();
+  auto said = [&] {
+    bar.clear();
+    RecordToggle(qv);
+    EXPECT_EQ(qv.term.RecordState, 0);
+    EXPECT_EQ(Pixel(kCtrlBX, kCtrlBY), 15);
+    return bar.empty() ? std::string() : bar.front();
+  };
+  std::filesystem::create_directory("QVRECORD.qvt");
+  EXPECT_NE(said().find("QVRECORD.QVT is a folder, not a recording"), std::string::npos);
+  std::filesystem::remove("QVRECORD.qvt");
+  {
+    std::ofstream rec("qvrecord.qvt", std::ios::binary);
+    rec << "x\r\n\n\r\n";
+  }
+  std::filesystem::permissions("qvrecord.qvt", std::filesystem::perms::none);
+  // (A user who may read every file, root, cannot see this one.)
+  std::string probe;
+  if (!platform->host.ReadFile("qvrecord.qvt", &probe)) {
+    EXPECT_NE(said().find("Unable to read QVRECORD.QVT (Permission denied)"), std::string::npos);
+  }
+}
+
 }  // namespace
