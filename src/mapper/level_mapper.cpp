@@ -3,6 +3,7 @@
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
+#include "database/db_files.h"
 #include "database/line_reader.h"
 #include "database/universe.h"
 #include "mapper/level_panel.h"
@@ -39,6 +40,18 @@ void TargetBox(Qelvar& qv, std::string_view text, int x, int advance = 8) {
 
 void Engaged(Qelvar& qv, int level) {
   BarText(qv, 194, "Level " + std::to_string(level) + " Scanner, now engaged!", 14, 9);
+}
+
+// Why levels 2 and 3 cannot run yet: no route file, or one that holds no
+// level (empty, or something other than a route file).
+void NoLevelOne(Qelvar& qv, const MapperRun& run) {
+  const std::string file = run.RouteFile();
+  if (!qv.platform.host.FileExists(file))
+    ShowMessage(qv, "Unable to locate .LD file. Do Level 1 first.", 1);
+  else if (FileLength(qv, file) == 0)
+    ShowMessage(qv, file + " is empty. Do Level 1 first.", 1);
+  else
+    ShowMessage(qv, file + " holds no levels: not a route file. Do Level 1 first.", 1);
 }
 
 void RemoveFile(Qelvar& qv, const std::string& name) {
@@ -158,7 +171,7 @@ bool AppendLevel2(Qelvar& qv, const MapperRun& run) {
 
 Next Level2(Qelvar& qv, MapperRun& run) {
   if (run.status == "Not Done") {
-    ShowMessage(qv, "Unable to locate .LD file. Do Level 1 first.", 1);
+    NoLevelOne(qv, run);
     return Next::Stop;
   }
   if (run.status != "Level 1") {
@@ -210,7 +223,7 @@ bool PlotToSectorOne(Qelvar& qv) {
 
 Next Level3(Qelvar& qv, MapperRun& run) {
   if (run.status == "Not Done") {
-    ShowMessage(qv, "Unable to locate .LD file. Do Level 1 first.", 1);
+    NoLevelOne(qv, run);
     return Next::Stop;
   }
   if (run.status != "Level 2") {

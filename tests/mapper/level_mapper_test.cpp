@@ -171,6 +171,24 @@ TEST_F(Mapper, StatusFlowsAndRefusalsKeepWhatIsThere) {
   Run("5");
   EXPECT_TRUE(Showed("Unable to locate .LD file. Do Level 1 first."));
   EXPECT_FALSE(Exists("GAME.LD"));
+  // A route file there is, but one without a level in it, is no missing one.
+  const std::pair<std::string, std::string> damaged[] = {
+      {"", "GAME.LD is empty. Do Level 1 first."},
+      {std::string("\x7f"
+                   "ELF\x02\x01\0\0]1 > 2",
+                   12),
+       "GAME.LD holds no levels: not a route file. Do Level 1 first."},
+  };
+  for (const auto& [text, said] : damaged) {
+    Write("GAME.LD", text);
+    for (const char* choice : {"2", "3"}) {
+      drawn.clear();
+      Run(choice);
+      EXPECT_TRUE(Showed(said)) << said << " " << choice;
+      EXPECT_EQ(Read("GAME.LD"), text);
+    }
+  }
+  std::filesystem::remove(dir() / "GAME.LD");
   Run("4");
   EXPECT_EQ(Status(), "Level 2");
   // "N" to starting over keeps level 1 and the status.
