@@ -75,5 +75,9 @@ void DeadEnds(Qelvar& qv, std::string_view gameName) {
     ShowMessage(qv, "No Data Found!", 1);
     return;
   }
-  ReplaceWholeFile(qv, std::string(gameName) + ".END", DeadEndsReport(qv, entries));
+  const std::string file = std::string(gameName) + ".END";
+  if (!ReplaceWholeFile(qv, file, DeadEndsReport(qv, entries))) return;
+  ClearMessageBar(qv);
+  ShowMessage(qv, std::to_string(entries.size()) + (entries.size() == 1 ? " dead end" : " dead ends") +
+                      " written to " + file);
 }

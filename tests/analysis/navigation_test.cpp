@@ -45,6 +45,7 @@ TEST_F(NavigationTest, DeadEndsReportFourToALine) {
   DeadEnds(*qv, "G");
   std::string report = Undated(Read("G.END"));
   EXPECT_EQ(report, Golden("dead-ends.END", report));
+  EXPECT_TRUE(Shown("5 dead ends written to G.END"));
 }
 
 TEST_F(NavigationTest, NoTunnelsNoReport) {
