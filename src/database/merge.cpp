@@ -196,7 +196,7 @@ void MergeSectors(Qelvar& qv, std::string_view fileName, const std::string& game
   if (added == 0 && extended == 0)
     ShowMessage(qv, into + "nothing new, " + Counted(known, "sector", "sectors") + " known");
   else
-    ShowMessage(qv, into + Counted(added, "sector", "sectors") + " added, " + std::to_string(extended) +
+    ShowMessage(qv, into + Counted(added, "new sector", "new sectors") + ", " + std::to_string(extended) +
                         " with new warps");
 }
 

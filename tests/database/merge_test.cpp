@@ -222,9 +222,9 @@ TEST_F(MergeTest, EveryMergeEndsBySayingWhatItDid) {
     std::string file, lines, said;
   } steps[] = {
       {"M.WRP", Crlf({SectorLine(10, {11}), SectorLine(11, {0})}),
-       "M.WRP merged into G.SCT: 1 sector added, 0 with new warps"},
+       "M.WRP merged into G.SCT: 1 new sector, 0 with new warps"},
       {"N.WRP", Crlf({SectorLine(10, {11, 12}), SectorLine(12, {10})}),
-       "N.WRP merged into G.SCT: 1 sector added, 1 with new warps"},
+       "N.WRP merged into G.SCT: 1 new sector, 1 with new warps"},
       {"N.WRP", Crlf({SectorLine(10, {11, 12}), SectorLine(12, {10})}),
        "N.WRP merged into G.SCT: nothing new, 2 sectors known"},
       {"A.PRT", Crlf({"header", PortLine(7, '-', '-', '-')}), "G.PRT made from A.PRT: 1 port"},
