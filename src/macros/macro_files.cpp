@@ -78,7 +78,7 @@ bool WriteMacroSlots(Qelvar& qv) {
   std::string error;
   bool ok = false;
   try {
-    ok = qv.platform.host.WriteFileAtomic(kMacroSlotsFile, MacroSlotsText(qv), 0644, &error);
+    ok = qv.platform.host.WriteFileAtomic(kMacroSlotsFile, MacroSlotsText(qv), Host::kSharedFile, &error);
   } catch (const std::exception& e) {
     error = e.what();
   }

@@ -171,7 +171,7 @@ Interrogation EnterInterrogation(Qelvar& qv) {
 bool OpenMapperFile(Qelvar& qv, const std::string& name, bool append) {
   MapperState& m = qv.mapper;
   CloseMapperFile(qv);
-  m.openFile.reset(std::fopen(qv.platform.host.Resolve(name).c_str(), append ? "abe" : "wbe"));
+  m.openFile.reset(qv.platform.host.OpenForWriting(name, append));
   m.openFileName = name;
   m.writeFailed = false;
   return m.openFile != nullptr;

@@ -93,7 +93,7 @@ bool WriteUtilityFile(Qelvar& qv, const UtilityEntries& entries) {
   std::string error;
   bool ok = false;
   try {
-    ok = qv.platform.host.WriteFileAtomic(kUtilityFile, text, 0644, &error);
+    ok = qv.platform.host.WriteFileAtomic(kUtilityFile, text, Host::kSharedFile, &error);
   } catch (const std::exception& e) {
     error = e.what();
   }

@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/font.h"
+#include "platform/host.h"
 
 const uint32_t kEgaPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                                   0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
@@ -559,12 +562,16 @@ bool WritePixelsPng(const uint8_t* pixels, const std::string& path, std::string*
   image.width = kW;
   image.height = kH;
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), kW * 3, nullptr)) {
-    if (error) *error = "cannot write " + path + ": " + image.message;
-    png_image_free(&image);
-    return false;
+  std::FILE* file = Host::OpenPath(path, false, Host::kSharedFile, error);
+  if (!file) return false;
+  bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), kW * 3, nullptr) != 0;
+  if (!written && error) *error = "cannot write " + path + ": " + image.message;
+  png_image_free(&image);
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
   }
-  return true;
+  return written;
 }
 
 }  // namespace

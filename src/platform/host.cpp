@@ -138,6 +138,15 @@ std::string FollowLinks(std::string path) {
   return path;
 }
 
+// A symbolic link that names no file (a link to a link counts by where it
+// ends; a ring of links names none).
+bool IsDanglingLink(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0;
+}
+
+constexpr const char* kDanglingLink = "it is a link to a file that does not exist";
+
 // Scratch files of a rewrite: "." + the file's name + this mark + six
 // characters of mkstemp, so that nothing else is ever taken for one.
 constexpr std::string_view kScratchMark = ".qelvar-";
@@ -387,13 +396,56 @@ bool Host::ReadFile(std::string_view name, std::string* contents, std::string* e
   return true;
 }
 
+int Host::OpenPathForWriting(const std::string& path, bool append, int mode, std::string* error) {
+  const int flags = O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // An existing file, through its links.
+    int fd = open(path.c_str(), flags);
+    if (fd >= 0) return fd;
+    if (errno != ENOENT) break;
+    // A new file. O_EXCL never follows a link, so a link whose file does not
+    // exist is refused here instead of creating that file.
+    fd = open(path.c_str(), flags | O_CREAT | O_EXCL, static_cast<mode_t>(mode));
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+    if (IsDanglingLink(path)) {
+      if (error) *error = "cannot write " + path + ": " + kDanglingLink;
+      errno = ENOENT;
+      return -1;
+    }
+    // Made by someone else in between: open it as it now is.
+  }
+  if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+  return -1;
+}
+
+std::FILE* Host::OpenPath(const std::string& path, bool append, int mode, std::string* error) {
+  int fd = OpenPathForWriting(path, append, mode, error);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, append ? "ab" : "wb");
+  if (!f) {
+    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+    close(fd);
+  }
+  return f;
+}
+
+std::FILE* Host::OpenForWriting(std::string_view name, bool append, int mode, std::string* error) const {
+  return OpenPath(Resolve(name), append, mode, error);
+}
+
 namespace {
 
 // The atomic replacement both writers share: `fill` writes the new contents
 // into the scratch file's descriptor.
 bool ReplaceAtomically(std::string_view resolved, int mode, std::string* error, bool keepMode,
                        const std::function<bool(int fd)>& fill) {
-  std::string path = FollowLinks(std::string(resolved));
+  const std::string named(resolved);
+  if (IsDanglingLink(named)) {
+    if (error) *error = "cannot write " + named + ": " + kDanglingLink;
+    return false;
+  }
+  std::string path = FollowLinks(named);
   std::string dir, base;
   SplitPath(path, &dir, &base);
   struct stat st {};
@@ -449,7 +501,7 @@ bool Host::WriteFileAtomicFrom(std::string_view name, std::FILE* source, int mod
 }
 
 bool Host::AppendFile(std::string_view name, std::string_view contents) {
-  int fd = open(Resolve(name).c_str(), O_WRONLY | O_CREAT | O_APPEND, kSharedFile);
+  int fd = OpenPathForWriting(Resolve(name), true);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, contents);
   if (close(fd) != 0) ok = false;
@@ -569,7 +621,7 @@ bool Host::Print(int which, std::string_view text) {
   const std::string& setting = printer[which];
   if (setting.rfind("file:", 0) == 0) {
     std::string path = setting.substr(5);
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    int fd = OpenPathForWriting(path, true);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, text);
     if (close(fd) != 0) ok = false;

@@ -99,10 +99,26 @@ class Host {
   // its owner may read (the settings, which hold the ship password).
   static constexpr int kSharedFile = 0666;
   static constexpr int kPrivateFile = 0600;
+  // Opens a file for writing (appending, or from empty) the one way every
+  // file the program creates is opened: a new file gets `mode` less the
+  // umask; a symbolic link is written through to the file it names, but never
+  // to a file that does not exist, which would put a new file wherever the
+  // link points. The file is not passed on to the programs the player runs.
+  // Returns the descriptor, or -1 with the reason in `error`.
+  static int OpenPathForWriting(const std::string& path, bool append, int mode = kSharedFile,
+                                std::string* error = nullptr);
+  // The same as a stream: OpenPath for a path as given (a log named on the
+  // command line), OpenForWriting for a file of the current directory, found
+  // without regard to case.
+  static std::FILE* OpenPath(const std::string& path, bool append, int mode = kSharedFile,
+                             std::string* error = nullptr);
+  std::FILE* OpenForWriting(std::string_view name, bool append, int mode = kSharedFile,
+                            std::string* error = nullptr) const;
   // Atomic replacement: a scratch file (mode 0600) beside the file, then
   // renamed over it; the old file's permissions are kept (`mode` for a new
   // file). A symbolic link is written through: its target gets the new
-  // contents and the link stays. On failure the old file stays. With
+  // contents and the link stays; a link to a file that does not exist is
+  // refused, as by OpenPathForWriting. On failure the old file stays. With
   // keepMode false the new file takes `mode` whatever the old one had.
   bool WriteFileAtomic(std::string_view name, std::string_view contents, int mode = kSharedFile,
                        std::string* error = nullptr, bool keepMode = true);

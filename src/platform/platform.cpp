@@ -40,10 +40,8 @@ void WatchSignals() {
 using SteadyClock = std::chrono::steady_clock;
 
 std::FILE* OpenLog(const std::string& path, std::string* error) {
-  // "e": a program the player runs from QELVAR does not inherit the log.
-  std::FILE* file = std::fopen(path.c_str(), "wbe");
-  if (!file && error) *error = "cannot write " + path + ": " + std::strerror(errno);
-  return file;
+  // A program the player runs from QELVAR does not inherit the log.
+  return Host::OpenPath(path, false, Host::kSharedFile, error);
 }
 
 }  // namespace

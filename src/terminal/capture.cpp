@@ -31,6 +31,11 @@ std::FILE* OpenInCurrentDirectory(Qelvar& qv, std::string_view name, const char*
   return std::fopen(qv.platform.host.Resolve(name).c_str(), (std::string(mode) + "e").c_str());
 }
 
+// A new log or recording, created as every file the program makes.
+std::FILE* CreateInCurrentDirectory(Qelvar& qv, std::string_view name) {
+  return qv.platform.host.OpenForWriting(name, false);
+}
+
 // The log name as typed: leading blanks gone, at most 8 characters, anything
 // from the first dot on dropped; ".LOG" is always added. "" when nothing usable
 // is left. A path separator would put the log outside the current directory,
@@ -95,7 +100,7 @@ void CaptureToggle(Qelvar& qv) {
       t.CaptureState = "OFF";
     } else {
       const std::string name = CaptureFileName(typed);
-      std::FILE* f = name.empty() ? nullptr : OpenInCurrentDirectory(qv, name, "wb");
+      std::FILE* f = name.empty() ? nullptr : CreateInCurrentDirectory(qv, name);
       if (f == nullptr) {
         t.CaptureState = "OFF";
         ShowMessage(qv, name.empty() ? "Not a usable file name: " + typed : "Cannot create " + name, 1);
@@ -135,7 +140,7 @@ void RecordToggle(Qelvar& qv) {
   }
   if (qv.screen.SplitLayout()) PressButton(qv, 14, 8, 15);
   if (qv.platform.line.CarrierLost() == 0) {
-    std::FILE* f = OpenInCurrentDirectory(qv, kRecordingName, "wb");
+    std::FILE* f = CreateInCurrentDirectory(qv, kRecordingName);
     if (f == nullptr) {
       ShowMessage(qv, "Cannot create QVRECORD.QVT", 1);
       ReleaseRecordButton(qv);

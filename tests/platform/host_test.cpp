@@ -108,28 +108,74 @@ TEST_F(HostTest, ALinkIsWrittenThroughAndStaysALink) {
   Touch("saves/game.dat", "old");
   fs::create_symlink("saves/game.dat", "GAME.DAT");       // relative
   fs::create_symlink(fs::absolute("GAME.DAT"), "LINK2");  // a link to the link
-  fs::create_symlink("saves/new.sct", "GAME.SCT");        // its target does not exist yet
   ASSERT_TRUE(host.WriteFileAtomic("GAME.DAT", "first"));
   ASSERT_TRUE(host.WriteFileAtomic("LINK2", "second"));
-  ASSERT_TRUE(host.WriteFileAtomic("GAME.SCT", "third"));
   EXPECT_TRUE(fs::is_symlink("GAME.DAT"));
   EXPECT_TRUE(fs::is_symlink("LINK2"));
-  EXPECT_TRUE(fs::is_symlink("GAME.SCT"));
   std::string text;
   ASSERT_TRUE(host.ReadFile("saves/game.dat", &text));
   EXPECT_EQ(text, "second");
-  ASSERT_TRUE(host.ReadFile("saves/new.sct", &text));
-  EXPECT_EQ(text, "third");
+  // Every other way of writing goes through a link the same way.
+  std::FILE* f = host.OpenForWriting("link2", true);
+  ASSERT_NE(f, nullptr);
+  std::fputs(" third", f);
+  std::fclose(f);
+  ASSERT_TRUE(host.AppendFile("GAME.DAT", " fourth"));
+  ASSERT_TRUE(host.ReadFile("saves/game.dat", &text));
+  EXPECT_EQ(text, "second third fourth");
+  EXPECT_TRUE(fs::is_symlink("GAME.DAT"));
+}
+
+// A link that names no file would make a file wherever it points, outside
+// the game's folder: no way of writing follows it, and each says why.
+TEST_F(HostTest, ALinkToAFileThatDoesNotExistIsNeverWrittenThrough) {
+  fs::create_directory("elsewhere");
+  fs::create_symlink(fs::absolute("elsewhere/made.fil"), "qvutil.fil");
+  fs::create_symlink("qvutil.fil", "LINK2");  // a link to that link
+  fs::create_symlink("RING", "RING");         // a link to itself
+  for (const char* name : {"qvutil.fil", "LINK2", "RING"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    EXPECT_FALSE(host.WriteFileAtomic(name, "x", Host::kSharedFile, &error));
+    EXPECT_NE(error.find(name), std::string::npos) << error;
+    error.clear();
+    for (bool append : {false, true}) {
+      std::FILE* f = host.OpenForWriting(name, append, Host::kSharedFile, &error);
+      EXPECT_EQ(f, nullptr);
+      if (f) std::fclose(f);
+      EXPECT_NE(error.find(name), std::string::npos) << error;
+    }
+    EXPECT_FALSE(host.AppendFile(name, "x"));
+    EXPECT_TRUE(fs::is_symlink(name));
+  }
+  std::string error;
+  host.WriteFileAtomic("qvutil.fil", "x", Host::kSharedFile, &error);
+  EXPECT_NE(error.find("a link to a file that does not exist"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_empty("elsewhere"));
+  // No scratch file is left beside the folder and the three links.
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 4);
 }
 
 TEST_F(HostTest, NewFilesHonourTheUmask) {
+  auto open = [&](const char* name, bool append) {
+    std::FILE* f = host.OpenForWriting(name, append);
+    ASSERT_NE(f, nullptr) << name;
+    std::fclose(f);
+  };
   mode_t old = umask(077);
   ASSERT_TRUE(host.WriteFileAtomic("GAME.DAT", "x"));
   ASSERT_TRUE(host.AppendFile("GAME.TRD", "x"));
   ASSERT_TRUE(host.WriteFileAtomic("GAME.cfg", "x", Host::kPrivateFile));
+  open("GAME.LOG", false);
   umask(022);
   ASSERT_TRUE(host.WriteFileAtomic("GAME.SCT", "x"));
   ASSERT_TRUE(host.WriteFileAtomic("OTHER.cfg", "x", Host::kPrivateFile));
+  umask(002);
+  ASSERT_TRUE(host.WriteFileAtomic("GAME.PRT", "x"));
+  ASSERT_TRUE(host.AppendFile("OTHER.TRD", "x"));
+  open("GAME.LD", true);
+  open("qvrecord.qvt", false);
+  ASSERT_TRUE(host.WriteFileAtomic("THIRD.cfg", "x", Host::kPrivateFile));
   umask(old);
   auto mode = [](const char* name) {
     struct stat st {};
@@ -139,8 +185,12 @@ TEST_F(HostTest, NewFilesHonourTheUmask) {
   EXPECT_EQ(mode("GAME.DAT"), 0600u);
   EXPECT_EQ(mode("GAME.TRD"), 0600u);
   EXPECT_EQ(mode("GAME.cfg"), 0600u);
+  EXPECT_EQ(mode("GAME.LOG"), 0600u);
   EXPECT_EQ(mode("GAME.SCT"), 0644u);
   EXPECT_EQ(mode("OTHER.cfg"), 0600u);  // the settings hold the ship password
+  for (const char* name : {"GAME.PRT", "OTHER.TRD", "GAME.LD", "qvrecord.qvt"})
+    EXPECT_EQ(mode(name), 0664u) << name;
+  EXPECT_EQ(mode("THIRD.cfg"), 0600u);
 }
 
 TEST_F(HostTest, ScratchFilesOfCutShortRewritesAreRemoved) {
@@ -217,6 +267,14 @@ TEST_F(HostTest, FilePrinterAppendsAndUnsetPrinterIsNotReady) {
   std::string text;
   ASSERT_TRUE(host.ReadFile("lpt2.txt", &text));
   EXPECT_EQ(text, "page one\r\npage two\r\n");
+  // A printer file made here is made as every file: 0666 less the umask.
+  mode_t old = umask(002);
+  host.printer[1] = "file:" + (dir_ / "lpt2-new.txt").string();
+  ASSERT_TRUE(host.Print(1, "x"));
+  umask(old);
+  struct stat st {};
+  ASSERT_EQ(stat("lpt2-new.txt", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
   // Each printer that is not ready says why.
   std::string why;
   EXPECT_FALSE(host.PrinterReady(0, &why));
