@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/qelvar.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -55,6 +56,10 @@ void LineReader::Close() {
 
 namespace {
 
+void CutLine(const LineReader& reader, std::string& line) {
+  if (reader.longestLine > 0 && line.size() > reader.longestLine) line.resize(reader.longestLine);
+}
+
 // ReadNextLine into the caller's string, whose room is used again line after line.
 void ReadLineInto(Qelvar& qv, std::string_view fileName, LineReader& reader, std::string& line) {
   if (reader.openState != -1) {
@@ -68,6 +73,18 @@ void ReadLineInto(Qelvar& qv, std::string_view fileName, LineReader& reader, std
       reader.failed = true;
       reader.error = std::strerror(errno);
       reader.fileDone = true;
+    } else {
+      // A byte-order mark before the first line is not part of it.
+      char head[kByteOrderMark.size()];
+      size_t got = std::fread(head, 1, sizeof head, reader.file);
+      if (WithoutByteOrderMark(std::string_view(head, got)).size() == got) reader.buffer.assign(head, got);
+      if (got < sizeof head) {
+        reader.fileDone = true;
+        if (std::ferror(reader.file)) {
+          reader.failed = true;
+          reader.error = std::strerror(errno);
+        }
+      }
     }
   }
   size_t searchFrom = reader.pos;
@@ -79,6 +96,7 @@ void ReadLineInto(Qelvar& qv, std::string_view fileName, LineReader& reader, std
     if (at != std::string_view::npos && (text[at] == '\n' || at + 1 < text.size() || reader.fileDone)) {
       line.assign(text.substr(reader.pos, at - reader.pos));
       reader.pos = AfterLineEnd(text, at);
+      CutLine(reader, line);
       return;
     }
     if (reader.fileDone) {
@@ -86,6 +104,7 @@ void ReadLineInto(Qelvar& qv, std::string_view fileName, LineReader& reader, std
       if (reader.pos < text.size()) line = FinalPiece(text.substr(reader.pos));
       reader.Close();
       reader.eof = 1;
+      CutLine(reader, line);
       return;
     }
     // The line runs past what is buffered: keep its start, read on.
@@ -93,6 +112,15 @@ void ReadLineInto(Qelvar& qv, std::string_view fileName, LineReader& reader, std
     searchFrom = at != std::string_view::npos ? at - reader.pos : kept;
     reader.buffer.erase(0, reader.pos);
     reader.pos = 0;
+    if (reader.longestLine > 0 && kept > reader.longestLine + 1) {
+      // More of this line than the caller keeps: drop what is past that
+      // (a CR waiting for its LF stays, it may end the line).
+      const bool crWaiting = at != std::string_view::npos;
+      reader.buffer.resize(reader.longestLine);
+      if (crWaiting) reader.buffer.push_back('\r');
+      kept = reader.buffer.size();
+      searchFrom = crWaiting ? kept - 1 : kept;
+    }
     reader.buffer.resize(kept + kBlockSize);
     size_t got = std::fread(reader.buffer.data() + kept, 1, kBlockSize, reader.file);
     reader.buffer.resize(kept + got);
@@ -120,6 +148,7 @@ std::string NextTextLine(TextLines& lines) {
     lines.eof = false;
     lines.pos = 0;
   }
+  if (lines.pos == 0) lines.pos = lines.text.size() - WithoutByteOrderMark(lines.text).size();
   size_t at = LineEnd(lines.text, lines.pos);
   if (at != std::string_view::npos) {
     std::string line(lines.text.substr(lines.pos, at - lines.pos));

@@ -2,6 +2,7 @@
 // CR LF, at LF alone or at CR alone (files edited on Unix, on old Macs or by
 // other programs read the same as our own); the piece after the file's last
 // line end comes back with the end-of-file flag set, a trailing Ctrl-Z removed.
+// A UTF-8 byte-order mark before the first line is passed over.
 // Each caller owns its reader, so any number of files can be read at once, and
 // a line of any length comes back whole.
 #pragma once
@@ -20,6 +21,11 @@ struct LineReader {
   // the file's text, and nothing may be written over the file from it.
   bool failed = false;
   std::string error;  // why, in the system's words
+  // For a caller that uses only the start of each line: when not 0, a line
+  // comes back cut to this many characters and the rest of a longer one is
+  // read past without being kept, so a damaged file of one endless line
+  // costs no more memory than a good one.
+  size_t longestLine = 0;
 
   LineReader() = default;
   LineReader(const LineReader&) = delete;
@@ -59,6 +65,8 @@ class LineSource {
   bool Next(std::string& line);
   // The line just returned was the file's final piece.
   bool AtLast() const { return done_; }
+  // Lines come back cut to `n` characters (see LineReader::longestLine).
+  void KeepAtMost(size_t n) { reader_.longestLine = n; }
   // The file could not be read (see LineReader::failed), and why.
   bool Failed() const { return reader_.failed; }
   const std::string& Error() const { return reader_.error; }

@@ -25,20 +25,42 @@ int MacroSlotForScan(int scan) {
   return 0;
 }
 
-void ReadMacroSlotsText(Qelvar& qv, std::string_view text) {
+namespace {
+
+// The longest line of a slot file that is used: a description's "'" and its
+// 72 characters.
+constexpr size_t kSlotLineKept = kMacroTextLength + 1;
+// A macro file's lines are used whole; one longer than this is cut (no macro
+// the player types comes near it, a damaged file may be one endless line).
+constexpr size_t kMacroFileLineKept = 65536;
+
+// Slots 9..16 from the lines `next` gives (false when none is left): reading
+// stops once slot 16 has its text, so the rest of the file is never read.
+template <typename NextLine>
+void ReadSlotLines(Qelvar& qv, NextLine next) {
   MacroState& m = qv.macro;
-  TextLines lines{text};
+  std::string line;
   int slot = kFirstLineSlot;
-  while (slot <= kLastSlot) {
-    std::string line = NextTextLine(lines);
-    // The piece after the last line end is a line only when it holds something.
-    if (lines.eof && line.empty()) break;
+  while (slot <= kLastSlot && next(line)) {
     if (!line.empty() && line[0] == '\'')
       m.MacroDescriptions[slot] = Left(line.substr(1), kMacroTextLength);
     else
       m.KeyMacroTable[slot++] = Left(line, kMacroTextLength);
-    if (lines.eof) break;
   }
+}
+
+}  // namespace
+
+void ReadMacroSlotsText(Qelvar& qv, std::string_view text) {
+  TextLines lines{text};
+  bool done = false;
+  ReadSlotLines(qv, [&](std::string& line) {
+    if (done) return false;
+    line = NextTextLine(lines);
+    done = lines.eof;
+    // The piece after the last line end is a line only when it holds something.
+    return !(done && line.empty());
+  });
 }
 
 std::string MacroSlotsText(const Qelvar& qv) {
@@ -51,23 +73,34 @@ std::string MacroSlotsText(const Qelvar& qv) {
   return text;
 }
 
-void LoadMacroTable(Qelvar& qv) {
+void ListMacroFiles(Qelvar& qv) {
   MacroState& m = qv.macro;
-  for (auto& slot : m.KeyMacroTable) slot.clear();
+  for (int slot = 1; slot <= 8; ++slot) m.KeyMacroTable[slot].clear();
   std::string name = FindFile(qv, "*.mac");
   for (int slot = 1; slot <= 8 && !name.empty(); ++slot) {
     m.KeyMacroTable[slot] = RTrim(name);
     name = FindFile(qv, "");
   }
+}
+
+void LoadMacroTable(Qelvar& qv) {
+  MacroState& m = qv.macro;
+  for (auto& slot : m.KeyMacroTable) slot.clear();
+  ListMacroFiles(qv);
   m.slotsFileUnreadable = false;
   if (!qv.platform.host.FileExists(kMacroSlotsFile)) return;
-  std::string text;
-  if (!qv.platform.host.ReadFile(kMacroSlotsFile, &text)) {
+  LineSource source(qv, kMacroSlotsFile);
+  source.KeepAtMost(kSlotLineKept);
+  const auto texts = m.KeyMacroTable;
+  const auto descriptions = m.MacroDescriptions;
+  ReadSlotLines(qv, [&](std::string& line) { return source.Next(line); });
+  if (source.Failed()) {
+    // What was read is not the file: the slots stay as a missing file leaves them.
+    m.KeyMacroTable = texts;
+    m.MacroDescriptions = descriptions;
     m.slotsFileUnreadable = true;
     ShowMessage(qv, std::string("Cannot read ") + kMacroSlotsFile + "; it is left as it is.", 1);
-    return;
   }
-  ReadMacroSlotsText(qv, text);
 }
 
 bool WriteMacroSlots(Qelvar& qv) {
@@ -87,15 +120,14 @@ bool WriteMacroSlots(Qelvar& qv) {
 }
 
 bool ReadMacroFile(Qelvar& qv, std::string_view name, std::string* text) {
-  std::string contents;
-  if (!qv.platform.host.FileExists(name) || !qv.platform.host.ReadFile(name, &contents)) return false;
-  TextLines lines{contents};
+  if (!qv.platform.host.FileExists(name)) return false;
+  LineSource source(qv, name);
+  source.KeepAtMost(kMacroFileLineKept);
   text->clear();
-  for (int i = 0; i < kMacroFileLines; ++i) {
-    *text += NextTextLine(lines);
-    if (lines.eof) break;
-  }
-  return true;
+  std::string line;
+  for (int i = 0; i < kMacroFileLines && source.Next(line); ++i) *text += line;
+  if (source.Failed()) text->clear();
+  return !source.Failed();
 }
 
 bool RunKeyMacro(Qelvar& qv, const std::string& key) {

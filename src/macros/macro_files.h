@@ -22,10 +22,13 @@ constexpr const char* kMacroSlotsFile = "qvmacros.fil";
 // 0 for any other key.
 int MacroSlotForScan(int scan);
 
+// Slots 1..8 afresh: the first eight "*.mac" file names in name order.
+void ListMacroFiles(Qelvar& qv);
 // Reads the slots afresh: the "*.mac" file names in name order, then
 // "qvmacros.fil" when it exists and is not empty (descriptions of slots the
-// file does not describe keep what they held). A file that exists but cannot
-// be read is said so on the message bar and marked, so it is never written over.
+// file does not describe keep what they held), read only as far as slot 16.
+// A file that exists but cannot be read is said so on the message bar and
+// marked, so it is never written over.
 void LoadMacroTable(Qelvar& qv);
 // The slots' file text as WriteMacroSlots writes it, CR LF line ends.
 std::string MacroSlotsText(const Qelvar& qv);
@@ -34,8 +37,8 @@ void ReadMacroSlotsText(Qelvar& qv, std::string_view text);
 // Rewrites "qvmacros.fil" whole and atomically; false (with a message on the
 // bar) when it cannot, or when the file on disk could not be read.
 bool WriteMacroSlots(Qelvar& qv);
-// A macro file's text: its first ten lines joined without separators. False
-// when the file cannot be read.
+// A macro file's text: its first ten lines joined without separators (the
+// rest of the file is not read). False when the file cannot be read.
 bool ReadMacroFile(Qelvar& qv, std::string_view name, std::string* text);
 
 // The Alt-key handler of key dispatch: with the carrier present, a slot's key

@@ -71,18 +71,17 @@ void EditEntry(Qelvar& qv, UtilityEntries& entries, int index) {
 
 bool ReadUtilityFile(Qelvar& qv, UtilityEntries& entries) {
   entries.fill(std::string(kUtilityEntryWidth, ' '));
-  Host& host = qv.platform.host;
-  if (!host.FileExists(kUtilityFile)) return true;
-  std::string contents;
-  if (!host.ReadFile(kUtilityFile, &contents)) return false;
+  if (!qv.platform.host.FileExists(kUtilityFile)) return true;
   // Every line the file holds is an entry, however short the file: one
-  // written by hand with two short lines keeps both.
-  TextLines lines{contents};
-  for (int i = 0; i < kUtilityEntries; ++i) {
-    std::string line = NextTextLine(lines);
-    if (lines.eof && line.empty()) break;
-    entries[i] = EntryText(line);
-    if (lines.eof) break;
+  // written by hand with two short lines keeps both. Nothing past the ninth
+  // line, or past an entry's width, is read into memory.
+  LineSource source(qv, kUtilityFile);
+  source.KeepAtMost(kUtilityEntryWidth);
+  std::string line;
+  for (int i = 0; i < kUtilityEntries && source.Next(line); ++i) entries[i] = EntryText(line);
+  if (source.Failed()) {
+    entries.fill(std::string(kUtilityEntryWidth, ' '));
+    return false;
   }
   return true;
 }

@@ -26,8 +26,9 @@ int PickEntryNumber(Qelvar& qv, int count);
 // kUtilityEntryWidth characters.
 using UtilityEntries = std::array<std::string, kUtilityEntries>;
 // Reads "qvutil.fil": up to nine lines, each cut or padded to the entry
-// width; entries the file does not hold stay blank. False when the file
-// exists but cannot be read (it must then not be written over).
+// width (nothing after them is read); entries the file does not hold stay
+// blank. False when the file exists but cannot be read (it must then not be
+// written over).
 bool ReadUtilityFile(Qelvar& qv, UtilityEntries& entries);
 // Writes all nine entries, one CR LF line each. False (with a message on the
 // bar) when the file cannot be written.

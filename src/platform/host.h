@@ -12,6 +12,15 @@
 #include <string_view>
 #include <vector>
 
+// A UTF-8 byte-order mark, which some editors put before a text file's first
+// line. The game's texts are CP437 and never begin with it: every reader of
+// a text file passes over it, so a file saved by such an editor reads as the
+// same lines.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view WithoutByteOrderMark(std::string_view text) {
+  return text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? text.substr(kByteOrderMark.size()) : text;
+}
+
 // How the PC's command interpreter and printers map to this machine:
 //
 // - Shell and utility commands. With a window on a desktop, the desktop's

@@ -225,7 +225,8 @@ bool OpenPlatform(Platform& platform, const PlatformOptions& options, std::strin
       return fail(2, "cannot read the key script " + options.keysFile + ": " + why);
     }
     script = std::make_unique<QueueKeyboard>();
-    if (!script->PushScript(text, &why)) return fail(2, "key script " + options.keysFile + ", " + why);
+    if (!script->PushScript(WithoutByteOrderMark(text), &why))
+      return fail(2, "key script " + options.keysFile + ", " + why);
     script->endWhenEmpty = true;
   }
 

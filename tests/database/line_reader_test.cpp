@@ -59,6 +59,22 @@ const std::vector<LineCase>& LineCases() {
       {"mixed line ends", "a\r\nb\nc\rd", {"a", "b", "c"}, "d"},
       {"LF CR is two line ends", "a\n\rb", {"a", ""}, "b"},
       {"a tab is text", "\t 12\r\n", {"\t 12"}, ""},
+      // Saved by an editor that marks UTF-8: the mark is not part of the first line.
+      {"byte-order mark", "\xEF\xBB\xBF 12 \r\n 13\r\n", {" 12 ", " 13"}, ""},
+      {"byte-order mark alone", "\xEF\xBB\xBF", {}, ""},
+      {"byte-order mark before a lone line",
+       "\xEF\xBB\xBF"
+       "ab",
+       {},
+       "ab"},
+      {"half a mark is text", "\xEF\xBB", {}, "\xEF\xBB"},
+      {"a mark after the start is text",
+       "a\r\n\xEF\xBB\xBF"
+       "b\r\n",
+       {"a",
+        "\xEF\xBB\xBF"
+        "b"},
+       ""},
   };
   return cases;
 }
@@ -107,8 +123,31 @@ TEST_F(ReaderTest, LongLinesAndBlockBoundariesComeBackWhole) {
   }
 }
 
+// A caller that uses only the start of each line gets it cut, and a line of
+// any length costs it no more memory than a short one.
+TEST_F(ReaderTest, LinesCutForACallerThatKeepsOnlyTheirStart) {
+  for (size_t n : {size_t(5), size_t(65536 + 2), size_t(65536 + 3), size_t(2 * 65536 + 2), size_t(5000000)}) {
+    for (const char* end : {"\r\n", "\r", "\n"}) {
+      SCOPED_TRACE(std::to_string(n) + " " + std::to_string(int(end[0])));
+      Write("CUT.TXT", std::string(n, 'x') + end + "next" + end + "y");
+      LineReader reader;
+      reader.longestLine = 10;
+      EXPECT_EQ(ReadNextLine(*qv, "CUT.TXT", reader), std::string(std::min<size_t>(n, 10), 'x'));
+      EXPECT_LT(reader.buffer.capacity(), size_t(1) << 20);
+      EXPECT_EQ(ReadNextLine(*qv, "CUT.TXT", reader), "next");
+      EXPECT_EQ(ReadNextLine(*qv, "CUT.TXT", reader), "y");
+      EXPECT_EQ(reader.eof, 1);
+    }
+  }
+  Write("CUT.TXT", std::string(300000, 'z'));
+  LineReader reader;
+  reader.longestLine = 3;
+  EXPECT_EQ(ReadNextLine(*qv, "CUT.TXT", reader), "zzz");
+  EXPECT_EQ(reader.eof, 1);
+}
+
 TEST_F(ReaderTest, TwoFilesAtOnceAndRestartAfterTheEnd) {
-  Write("a.txt", Crlf({"a1", "a2"}));
+  Write("a.txt", "\xEF\xBB\xBF" + Crlf({"a1", "a2"}));
   Write("B.TXT", Crlf({"b1", "b2"}));
   LineReader ra, rb;
   // Names are matched without regard to case.
