@@ -56,15 +56,20 @@ void DrawMenu(Qelvar& qv, const UtilityEntries& entries) {
 constexpr int kEditFirstColumn = 6;
 constexpr int kEditLastColumn = 72;
 
-void EditEntry(Qelvar& qv, UtilityEntries& entries, int index) {
-  std::string text = RTrim(entries[index]);
+// True when the player changed the entry. One that was only looked at stays
+// as it was, also when it is longer than the editor's columns.
+bool EditEntry(Qelvar& qv, UtilityEntries& entries, int index) {
+  const std::string before = RTrim(entries[index]);
+  std::string text = before;
   int column = kEditFirstColumn;
   LineEditor(qv, index + 3, column, text, kEditFirstColumn, kEditLastColumn);
-  if (qv.core.shuttingDown) return;
-  entries[index] = EntryText(text);
+  if (qv.core.shuttingDown) return false;
+  const bool changed = text != Left(before, kEditLastColumn - kEditFirstColumn);
+  if (changed) entries[index] = EntryText(text);
   const int y = 16 + 8 * index;
   qv.platform.display.FillBox(35, y, 40 + 8 * kShownWidth - 1, y + 7, 1);
   DrawEntries(qv, entries);
+  return changed;
 }
 
 }  // namespace
@@ -115,12 +120,15 @@ bool UtilityMenu(Qelvar& qv) {
   if (!readable) ShowMessage(qv, "Unable to read qvutil.fil: it is left as it is.", 1);
   bool ran = false;
   bool refresh = false;
+  // The file is written only when an entry was changed: leaving the menu
+  // after a look leaves it as it is, byte for byte.
+  bool edited = false;
   for (;;) {
     const std::string key = WaitKey(qv);
     if (key.empty() || qv.core.shuttingDown) break;
     const std::string k = UpperCase(key);
     if (k == "R" || k == "\r" || k == "\x1b") {
-      if (readable) WriteUtilityFile(qv, entries);
+      if (readable && edited) WriteUtilityFile(qv, entries);
       if (k == "R") {
         const int entryRow = PickEntryNumber(qv, kUtilityEntries);
         if (entryRow == 0) break;
@@ -133,7 +141,7 @@ bool UtilityMenu(Qelvar& qv) {
       DrawEditButton(qv, true);
       const int entryRow = PickEntryNumber(qv, kUtilityEntries);
       if (entryRow == 0) break;
-      EditEntry(qv, entries, entryRow - 3);
+      if (EditEntry(qv, entries, entryRow - 3)) edited = true;
       DrawEditButton(qv, false);
     }
   }

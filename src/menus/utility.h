@@ -13,7 +13,8 @@ constexpr int kUtilityEntries = 9;
 // characters and edits it from column 6 to column 72.
 constexpr int kUtilityEntryWidth = 76;
 
-// The menu and its key loop. Returns true when a program was run while the
+// The menu and its key loop; the list is written back when the menu is left
+// after an entry was changed. Returns true when a program was run while the
 // carrier is present, so that the game is asked to show its prompt again.
 bool UtilityMenu(Qelvar& qv);
 

@@ -63,25 +63,58 @@ TEST_F(Utility, TheListIsReadFromFilesWrittenHereOrElsewhere) {
 // E, a number, then the line editor on that entry; the list is written when
 // the menu is left, so edits survive even when nothing runs.
 TEST_F(Utility, EditedEntriesAreKeptWhenTheMenuIsLeft) {
-  Write("qvutil.fil", UtilityFile({"ls", "df", "", std::string(kUtilityEntryWidth, 'y')}));
-  Keys("E1<End> -l<Enter>E3who<Enter>E4<End>z<Enter><Esc>");
+  const std::string longest(kUtilityEntryWidth, 'y');
+  Write("qvutil.fil", UtilityFile({"ls", "df", "", longest, longest}));
+  Keys("E1<End> -l<Enter>E3who<Enter>E4<End>z<Enter>E5<End><Backspace><Enter><Esc>");
   UtilityMenu(qv());
   UtilityEntries entries;
   ASSERT_TRUE(ReadUtilityFile(qv(), entries));
   EXPECT_EQ(entries[0], Entry("ls -l"));
   EXPECT_EQ(entries[1], Entry("df"));
   EXPECT_EQ(entries[2], Entry("who"));
-  // An entry is edited in 66 columns: a longer one read from the file is cut to them.
-  EXPECT_EQ(entries[3], Entry(std::string(66, 'y')));
+  // An entry is edited in 66 columns. A longer one read from the file stays
+  // whole while the player changes nothing in it (the z found it full), and
+  // is cut to them once he does.
+  EXPECT_EQ(entries[3], longest);
+  EXPECT_EQ(entries[4], Entry(std::string(65, 'y')));
   EXPECT_TRUE(Drew("40 16 14 1 ls -l" + std::string(67, ' ')));
   EXPECT_TRUE(TestKeys(platform()).Empty());
 }
 
-TEST_F(Utility, AMissingListShowsNineEmptyEntriesAndIsCreatedOnLeaving) {
+// The list is written only when an entry was changed: a look, or an edit
+// that changed nothing, leaves a file written elsewhere byte for byte (its
+// long lines and its lines after the ninth too), and a missing list is not
+// made. Only an entry that was changed makes the file.
+TEST_F(Utility, LeavingWithoutAChangeLeavesTheFileAsItIs) {
+  std::string mine = std::string(100, 'x') + "\nls\r\n";
+  for (int i = 0; i < 20; ++i) mine += "line " + std::to_string(i) + "\r\n";
+  Write("qvutil.fil", mine);
+  for (const char* keys : {"x<Esc>", "<Enter>", "E2<Enter><Enter>", "E2<End>a<Backspace><Enter><Esc>"}) {
+    SCOPED_TRACE(keys);
+    Keys(keys);
+    EXPECT_FALSE(UtilityMenu(qv()));
+    EXPECT_EQ(Read("qvutil.fil"), mine);
+    EXPECT_TRUE(TestKeys(platform()).Empty());
+  }
+  fs::remove("qvutil.fil");
   Keys("x<Esc>");
   EXPECT_FALSE(UtilityMenu(qv()));
-  EXPECT_EQ(Read("qvutil.fil"), UtilityFile({}));
-  EXPECT_TRUE(TestKeys(platform()).Empty());
+  EXPECT_FALSE(fs::exists("qvutil.fil"));
+  Keys("E9who<Enter><Esc>");
+  UtilityMenu(qv());
+  EXPECT_EQ(Read("qvutil.fil"), UtilityFile({"", "", "", "", "", "", "", "", "who"}));
+}
+
+// A qvutil.fil that is a link to a file that does not exist would make that
+// file wherever the link points: the edit is not saved, and the player told.
+TEST_F(Utility, AListThatLinksToNoFileIsNotMadeElsewhere) {
+  fs::create_directory("elsewhere");
+  fs::create_symlink(fs::absolute("elsewhere/made.fil"), "qvutil.fil");
+  Keys("E1ls<Enter><Esc>");
+  UtilityMenu(qv());
+  EXPECT_TRUE(fs::is_empty("elsewhere"));
+  EXPECT_TRUE(fs::is_symlink("qvutil.fil"));
+  EXPECT_TRUE(DrewPart("Cannot write qvutil.fil"));
 }
 
 TEST_F(Utility, AListThatCannotBeReadIsNeverWrittenOver) {
