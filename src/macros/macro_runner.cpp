@@ -80,10 +80,15 @@ int64_t WholeValue(double v) {
   return static_cast<int64_t>(v);
 }
 
+// The ship password: typed for a macro it shows as the ship control centre
+// shows it, one "*" a character, so that it never reaches the screen, a
+// screenshot or the text log.
+constexpr int kShipPassword = 20;
+
 // Reads the player's value for an empty variable on the terminal at the
 // cursor, in yellow, and puts the cursor back. False when the player pressed
 // ESC (AbortKey then holds it) or the program is shutting down.
-bool AskVariable(Qelvar& qv, std::string* answer) {
+bool AskVariable(Qelvar& qv, std::string* answer, bool masked) {
   Display& d = qv.platform.display;
   const int row = d.CursorRow(), col = d.CursorCol();
   Beep(qv);
@@ -115,7 +120,7 @@ bool AskVariable(Qelvar& qv, std::string* answer) {
       typed += key;
       if (at <= 80) {
         d.Locate(row, at);
-        d.Print(key, 14);
+        d.Print(masked ? "*" : key, 14);
       }
     }
   }
@@ -146,7 +151,7 @@ bool ResolveVariable(Qelvar& qv, std::string& macroText, const std::string& writ
       return true;
     }
     std::string answer;
-    if (!AskVariable(qv, &answer)) {
+    if (!AskVariable(qv, &answer, *n == kShipPassword)) {
       macroText.clear();
       return false;
     }

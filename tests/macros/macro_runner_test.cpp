@@ -128,6 +128,24 @@ TEST_F(Runner, AnEmptyVariableIsAskedOnceAndKept) {
   EXPECT_EQ(Var(7), "");
 }
 
+// The ship password asked for a macro shows as the ship control centre shows
+// it: one "*" a character, so it reaches no screenshot and no text log.
+TEST_F(Runner, AnEmptyShipPasswordIsAskedWithoutShowingIt) {
+  platform().display.Locate(5, 10);
+  Var(20).clear();
+  // The step drops the "!" typed ahead; the rest is the answer.
+  Keys("!sEcr<Backspace>et<Enter>");
+  EXPECT_EQ(Run("{send %20}{x}", "x"), "sEcet\r");
+  EXPECT_EQ(Var(20), "sEcet;");
+  for (const std::string& d : drawn) {
+    const size_t at = d.find(" 32 14 0 ");
+    if (at == std::string::npos) continue;
+    const std::string text = d.substr(at + 9);
+    EXPECT_TRUE(text == "*" || text == " ") << d;
+  }
+  EXPECT_EQ(Count(" 32 14 0 *"), 6);
+}
+
 TEST_F(Runner, ArithmeticOnVariables) {
   struct Case {
     const char* macro;
