@@ -135,6 +135,9 @@ bool RunKeyMacro(Qelvar& qv, const std::string& key) {
   if (key.size() < 2) return false;
   const int slot = MacroSlotForScan(static_cast<unsigned char>(key[1]));
   if (slot == 0) return false;
+  // The folder as it is now: a macro file saved since the list was made has
+  // its key at once.
+  if (slot <= 8) ListMacroFiles(qv);
   const std::string& entry = qv.macro.KeyMacroTable[slot];
   if (entry.empty()) return true;
   std::string text = entry;

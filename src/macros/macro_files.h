@@ -42,8 +42,9 @@ bool WriteMacroSlots(Qelvar& qv);
 bool ReadMacroFile(Qelvar& qv, std::string_view name, std::string* text);
 
 // The Alt-key handler of key dispatch: with the carrier present, a slot's key
-// clears AbortKey and runs the slot's macro (a slot file is read at the
-// moment its key is pressed, so edits made elsewhere count at once). True
+// clears AbortKey and runs the slot's macro (the macro files are listed and
+// read at the moment their key is pressed, so files saved or edited
+// elsewhere count at once). True
 // when the key needs nothing more: it was a slot's key, or the line is down;
 // false for the keys of the built-in routines.
 bool RunKeyMacro(Qelvar& qv, const std::string& key);

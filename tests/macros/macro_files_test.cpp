@@ -156,10 +156,17 @@ TEST_F(MacroFiles, AltKeysRunTheirSlots) {
     StopFeeding();
     EXPECT_EQ(peer->TakeSent(), c.sent) << c.scan;
   }
-  // A file that went away since the list was made is said so; nothing runs.
+  // The files are listed afresh at each key: one saved since the list was
+  // made runs on its key at once, one that went away no longer runs.
+  WriteFile("b-new.mac", "{send 3}");
+  EXPECT_TRUE(RunKeyMacro(qv(), ExtendedKey(Scan::Alt1 + 1)));
+  EXPECT_EQ(peer->TakeSent(), "3");
+  EXPECT_EQ(Text(2), "b-new.mac");
   std::filesystem::remove("a-trade.MAC");
+  EXPECT_TRUE(RunKeyMacro(qv(), ExtendedKey(Scan::Alt1 + 1)));
+  EXPECT_EQ(peer->TakeSent(), "");
   EXPECT_TRUE(RunKeyMacro(qv(), ExtendedKey(Scan::Alt1)));
-  EXPECT_TRUE(Showed("Cannot read a-trade.MAC"));
+  EXPECT_EQ(peer->TakeSent(), "3");
   // Without a carrier no Alt key does anything.
   peer->HangUp();
   while (platform().line.BytesWaiting()) platform().line.ReadByte();
