@@ -1,6 +1,7 @@
 #include "macros/macro_menu.h"
 
 #include <string>
+#include <utility>
 
 #include "core/qelvar.h"
 #include "core/text.h"
@@ -92,26 +93,43 @@ void DrawMenu(Qelvar& qv) {
   }
 }
 
+// The message bar while a slot is edited says which of its two lines it is:
+// the blue box shows either kind, and nothing else tells them apart.
+void ShowEditedLine(Qelvar& qv, int position, bool descriptions) {
+  const std::string text = std::string("Editing the ") + (descriptions ? "description" : "macro text") +
+                           " of " + kSlotLetters[position - 1] + " - after Enter, F shows the " +
+                           (descriptions ? "macro texts" : "descriptions");
+  ClearMessageBar(qv);
+  BarText(qv, (640 - 8 * static_cast<int>(text.size())) / 2, text);
+}
+
 // Edits slot 8 + position; a macro text may not begin with "'", which the
-// slot file would read back as a description.
+// slot file would read back as a description. The slot file is rewritten
+// only when the line was changed.
 void EditSlot(Qelvar& qv, int position, bool descriptions) {
   MacroState& m = qv.macro;
   const int slot = 8 + position, row = position + 2;
   std::string& target = descriptions ? m.MacroDescriptions[slot] : m.KeyMacroTable[slot];
   std::string text = target;
   int column = kEditFirstColumn;
+  // The key that ends the refusal belongs to the editor.
+  std::string typedAhead;
   for (;;) {
-    LineEditor(qv, row, column, text, kEditFirstColumn, kEditLastColumn);
+    ShowEditedLine(qv, position, descriptions);
+    LineEditor(qv, row, column, text, kEditFirstColumn, kEditLastColumn, std::exchange(typedAhead, {}));
+    ClearMessageBar(qv);
     if (qv.core.shuttingDown || qv.platform.ShutdownRequested()) return;
     if (descriptions || text.empty() || text[0] != '\'') break;
-    ShowMessage(qv, "A macro may not begin with ' (it would read back as a description).", 1);
+    if (ShowMessage(qv, "A macro may not begin with ' (it would read back as a description).", 1))
+      typedAhead = qv.core.key;
   }
+  const bool changed = text != target;
   target = text;
   Display& d = qv.platform.display;
   const int y = SlotRowY(position);
   d.FillBox(35, y, 8 * kEditLastColumn - 1, y + 7, 1);
   if (!text.empty()) DrawText(qv, Left(text, kMacroTextLength), kSlotTextX, y, 14, 1);
-  WriteMacroSlots(qv);
+  if (changed) WriteMacroSlots(qv);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/line_editor.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/qelvar.h"
 #include "platform/keyboard.h"
@@ -25,13 +26,14 @@ void Draw(Qelvar& qv, int row, int column, const std::string& text, int firstCol
 
 }  // namespace
 
-void LineEditor(Qelvar& qv, int row, int& column, std::string& text, int firstColumn, int lastColumn) {
+void LineEditor(Qelvar& qv, int row, int& column, std::string& text, int firstColumn, int lastColumn,
+                std::string typedAhead) {
   const size_t longest = static_cast<size_t>(std::max(0, lastColumn - firstColumn));
   if (text.size() > longest) text.resize(longest);
   column = std::clamp(column, firstColumn, firstColumn + static_cast<int>(text.size()));
   Draw(qv, row, column, text, firstColumn, lastColumn);
   for (;;) {
-    const std::string key = WaitKey(qv);
+    const std::string key = typedAhead.empty() ? WaitKey(qv) : std::exchange(typedAhead, {});
     if (qv.core.shuttingDown || qv.platform.ShutdownRequested() || key.empty()) return;
     size_t at = static_cast<size_t>(column - firstColumn);
     bool changed = true;

@@ -14,5 +14,7 @@ struct Qelvar;
 // and Right move (a beep at either end), Home and End jump, Enter finishes;
 // other keys do nothing. Each change clears the row from x = 35 to the end of
 // the last column in blue and draws the text again. Returns at Enter, or when
-// the program shuts down.
-void LineEditor(Qelvar& qv, int row, int& column, std::string& text, int firstColumn, int lastColumn);
+// the program shuts down. `typedAhead` is a key the player pressed already
+// (one that ended a message), taken before the keyboard is read.
+void LineEditor(Qelvar& qv, int row, int& column, std::string& text, int firstColumn, int lastColumn,
+                std::string typedAhead = {});

@@ -155,12 +155,13 @@ void BarText(Qelvar& qv, int x, std::string_view text, int fg, int bg, int advan
   Screen(qv).DrawText(text, x, 337, fg, bg, advance);
 }
 
-void ShowMessage(Qelvar& qv, std::string_view text, int toneFlag) {
+bool ShowMessage(Qelvar& qv, std::string_view text, int toneFlag) {
   if (qv.cfg.sound || toneFlag == 1) PlayMusic(qv, "l16 b g", true);
   ClearMessageBar(qv);
   BarText(qv, (640 - 8 * static_cast<int>(text.size())) / 2, text);
-  TimedWait(qv, 2.0);
+  const bool keyed = TimedWait(qv, 2.0);
   ClearMessageBar(qv);
+  return keyed;
 }
 
 std::string EditField(Qelvar& qv, int maxLength, int row, int column, int colourValue, int clearFromX,

@@ -42,8 +42,9 @@ void ClearMessageBar(Qelvar& qv);  // fills (4,336)-(634,344) with colour 9
 // Draws text on the bar at (x, 337), colour fg on bg.
 void BarText(Qelvar& qv, int x, std::string_view text, int fg = 14, int bg = 9, int advance = 8);
 // Tune (sound on or toneFlag 1), the text centred on the bar for 2 seconds
-// (a key ends the wait early), then the bar cleared.
-void ShowMessage(Qelvar& qv, std::string_view text, int toneFlag = 0);
+// (a key ends the wait early), then the bar cleared. True when a key ended
+// the wait; the key is then in qv.core.key, for a caller that must not lose it.
+bool ShowMessage(Qelvar& qv, std::string_view text, int toneFlag = 0);
 
 // Reads a typed answer of at most maxLength characters at text (row, column)
 // in a colour value; clearFromX 456 clears the panel field, anything else the

@@ -114,6 +114,9 @@ TEST_F(Menu, EditingASlotRewritesTheSlotFileAtOnce) {
   EXPECT_EQ(qv().macro.MacroDescriptions[9], "Buy fuel");
   EXPECT_EQ(qv().macro.KeyMacroTable[9], "{send p}{T] ?}");
   EXPECT_EQ(Slurp("qvmacros.fil"), "'Buy fuel\r\n{send p}{T] ?}\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+  // While a line is edited the message bar says which of the two it is.
+  EXPECT_EQ(Count("Editing the description of B - after Enter, F shows the macro texts"), 1);
+  EXPECT_EQ(Count("Editing the macro text of B - after Enter, F shows the descriptions"), 1);
   // Pressing F twice shows the descriptions again: W edits the last description.
   drawn.clear();
   Push({"f", "f", "w"});
@@ -138,6 +141,30 @@ TEST_F(Menu, AMacroTextMayNotBeginWithAQuote) {
   LoadMacroTable(qv());
   EXPECT_EQ(qv().macro.KeyMacroTable[10], "{send x}{y}");
   EXPECT_EQ(qv().macro.MacroDescriptions[10], "");
+}
+
+TEST_F(Menu, TheKeyThatEndsTheRefusalGoesToTheEditor) {
+  // On the real clock the refusal waits its 2 seconds for a key; the End
+  // typed while it shows must move the editor's cursor, not vanish.
+  platform().clock.fast = false;
+  // Keys that run out end the run instead of leaving an editor waiting.
+  TestKeys(platform()).endWhenEmpty = true;
+  Push({"f", "h"});
+  Type("'{send x}{y}");
+  Push({Ext(Scan::Home), "\r", Ext(Scan::End), "z", Ext(Scan::Home), Ext(Scan::Del), "\r", "\r"});
+  MacroMenu(qv());
+  EXPECT_EQ(qv().macro.KeyMacroTable[10], "{send x}{y}z");
+  EXPECT_TRUE(TestKeys(platform()).Empty());
+}
+
+// A line opened and left as it was does not rewrite the slot file, which may
+// hold more than the menu shows (long lines, lines after slot 16).
+TEST_F(Menu, ALineLeftAsItWasLeavesTheSlotFileAlone) {
+  const std::string mine = "'" + std::string(90, 'd') + "\n{send a}{b}\r\n1\n2\n3\n4\n5\n6\n7\nafter\n";
+  WriteFile("qvmacros.fil", mine);
+  Push({"b", "\r", "f", "b", "x", "\b", "\r", "\r"});
+  MacroMenu(qv());
+  EXPECT_EQ(Slurp("qvmacros.fil"), mine);
 }
 
 }  // namespace
