@@ -16,6 +16,7 @@
 #include "practice_client.h"
 #include "support/practice_truth.h"
 #include "support/whole_run.h"
+#include "terminal/gametext.h"
 
 using practice_test::Client;
 using practice_test::PracticeServer;
@@ -261,7 +262,7 @@ TEST_F(PracticeGame, SameSeedBuildsTheSameUniverseAndBadOptionsAreRefused) {
   std::vector<std::string> big;
   ASSERT_TRUE(CrLfLines(Slurp(dir_ + "/BIG.SCT"), big));
   EXPECT_EQ(big.size(), 5000u);
-  for (const char* bad : {"999", "5001", "x"}) {
+  for (const char* bad : {"9", "20001", "x"}) {
     PracticeServer refused({"--sectors", bad});
     EXPECT_EQ(refused.port(), 0) << bad;
   }
@@ -1103,6 +1104,58 @@ TEST(PracticeFlood, ReportRequestsFromAClientThatDoesNotReadWaitTheirTurn) {
   // The reports still come, in full, once the client reads them.
   flood.Take();
   ASSERT_TRUE(flood.WaitForAnywhere("\r\n5000 ", 5000));
+}
+
+// Universes from 10 to 20,000 sectors. Above 9,999 the reports print every
+// sector five characters wide, as the real game's: the sector report of a
+// 20,000-sector game begins byte for byte as a real server's does.
+TEST(PracticeSizes, TheSmallestAndTheLargestUniverse) {
+  ScratchFolder dir("qv-practice-size");
+  PracticeServer small({"--sectors", "10", "--seed", "1", "--truth", (dir.path() / "SMALL").string()});
+  ASSERT_GT(small.port(), 0) << small.firstLine();
+  PracticeTruth truth;
+  ASSERT_TRUE(truth.Load(dir.path() / "SMALL"));
+  EXPECT_EQ(truth.sct.size(), 10u);
+
+  PracticeServer big(
+      {"--sectors", "20000", "--seed", "1", "--known", "100", "--truth", (dir.path() / "BIG").string()});
+  ASSERT_GT(big.port(), 0) << big.firstLine();
+  ASSERT_TRUE(truth.Load(dir.path() / "BIG"));
+  ASSERT_EQ(truth.sct.size(), 20000u);
+  for (size_t i = 0; i < truth.sct.size(); i += 97) {
+    const std::string& line = truth.sct[i];
+    EXPECT_EQ(Col(line, 1, 5), Pad(static_cast<int64_t>(i + 1), 5)) << line;
+    EXPECT_EQ(line[5], ' ') << line;
+    ASSERT_FALSE(truth.warps[static_cast<int>(i + 1)].empty()) << line;
+  }
+  for (const std::string& line : truth.prt) {
+    EXPECT_EQ(line.size(), 42u) << line;
+    EXPECT_NE(line[5 - 1], ' ') << line;
+    EXPECT_TRUE(line[6] == '-' || line[6] == ' ') << line;
+  }
+
+  Client c(big.port());
+  c.Send("\r");
+  ASSERT_TRUE(c.WaitFor(MainPrompt(1)));
+  c.Send("C");
+  ASSERT_TRUE(c.WaitFor(ComputerPrompt(1)));
+  c.Send(kAccess);
+  ASSERT_TRUE(c.WaitFor("\r\n: "));
+  c.Take();
+  c.Send("I");
+  ASSERT_TRUE(c.WaitForAnywhere("\r\n20000 ", 20000)) << c.text().substr(0, 200);
+  const std::vector<std::string> real =
+      gametext::Chunks("mrdon-twist_integration-parsing_sector_report_data@cb38ebc.txt");
+  if (real.size() < 2) GTEST_SKIP() << "no real game text here";
+  // The report's first read: its line end, then sectors 1 and 2 (FedSpace,
+  // the same in every game); the real sector 3 already leads out of it.
+  size_t end = 0;
+  for (int i = 0; i < 3; ++i) end = real[1].find("\r\n", end) + 2;
+  const std::string expected = real[1].substr(0, end);
+  ASSERT_EQ(expected.substr(0, 8), "\r\n    1 ");
+  const size_t report = c.raw().find("\r\n    1 ");
+  ASSERT_NE(report, std::string::npos);
+  EXPECT_EQ(c.raw().substr(report, expected.size()), expected);
 }
 
 TEST_F(PracticeGame, AStormOfConnectionsIsTurnedAwayWithoutHarm) {

@@ -1,7 +1,8 @@
 // The universe the practice game built, as it writes it with --truth PREFIX:
 // PREFIX.SCT in the sector file's layout (the sector in columns 1-4, up to
 // six warps in the slots 6-9, 11-14, ... 31-34, "P" and the port's class in
-// columns 36-37) and PREFIX.PRT in the port file's layout, and the
+// columns 36-37; above 9,999 sectors every sector field one column wider)
+// and PREFIX.PRT in the port file's layout, and the
 // breadth-first searches and dead-end walks over its warps that the tests and
 // benchmarks check QELVAR's answers against.
 //
@@ -38,17 +39,26 @@ inline bool CrLfLines(const std::string& text, std::vector<std::string>& lines) 
   return true;
 }
 
+// How wide a line of those files has its sector numbers: 5 when the first
+// one ends in column 5, else 4.
+inline size_t SectorWidthOfLine(const std::string& line) {
+  return line.size() >= 5 && line[4] >= '0' && line[4] <= '9' ? 5 : 4;
+}
+
 // The sector a sector file's line (or warp file's line) is for, 0 when its
-// first four columns hold none.
+// sector columns hold none.
 inline int SectorOfLine(const std::string& line) {
-  return line.size() >= 4 ? std::atoi(line.substr(0, 4).c_str()) : 0;
+  const size_t width = SectorWidthOfLine(line);
+  return line.size() >= width ? std::atoi(line.substr(0, width).c_str()) : 0;
 }
 
 // The warps of such a line, slot by slot up to the first empty one.
 inline std::vector<int> WarpsOfLine(const std::string& line) {
+  const size_t width = SectorWidthOfLine(line);
   std::vector<int> warps;
-  for (size_t slot = 5; slot + 4 <= std::min<size_t>(line.size(), 35); slot += 5) {
-    int w = std::atoi(line.substr(slot, 4).c_str());
+  for (size_t slot = width + 1; slot + width <= std::min(line.size(), 7 * (width + 1) - 1);
+       slot += width + 1) {
+    int w = std::atoi(line.substr(slot, width).c_str());
     if (w <= 0) break;
     warps.push_back(w);
   }
@@ -164,7 +174,8 @@ struct PracticeTruth {
       if (sector <= 0) continue;
       if (sector >= static_cast<int>(warps.size())) warps.resize(sector + 1);
       for (int w : WarpsOfLine(line)) warps[sector].push_back(w);
-      if (line.size() >= 37 && line[35] == 'P') portClass[sector] = line[36] - '0';
+      const size_t classAt = 7 * (SectorWidthOfLine(line) + 1);
+      if (line.size() > classAt + 1 && line[classAt] == 'P') portClass[sector] = line[classAt + 1] - '0';
     }
     for (const std::string& line : prt) portLine[SectorOfLine(line)] = line;
     return !sct.empty();

@@ -108,7 +108,7 @@ void Session::InterrogationKey(char key) {
         if (InPortReport(p) && me_.explored[p.sector]) sorted.push_back(&p);
       std::sort(sorted.begin(), sorted.end(),
                 [](const Port* a, const Port* b) { return a->sector < b->sector; });
-      for (const Port* p : sorted) out_ += PortReportLine(*p) + "\r\n";
+      for (const Port* p : sorted) out_ += PortReportLine(u_, *p) + "\r\n";
       InterrogationPrompt();
       return;
     }

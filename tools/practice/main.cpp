@@ -23,7 +23,8 @@ const char kUsage[] =
     "\n"
     "  --port N          listen on this port (0 picks a free one; the port is printed\n"
     "                    as \"listening on 127.0.0.1:PORT\")\n"
-    "  --sectors N       universe size, 1000 to 5000\n"
+    "  --sectors N       universe size, 10 to 20000; above 9999 the reports print\n"
+    "                    sector numbers 5 characters wide, as the real game's do\n"
     "  --seed N          the universe and every random event come from this seed\n"
     "  --truth PREFIX    write the universe as PREFIX.SCT and PREFIX.PRT\n"
     "  --known PERCENT   every trader starts with that share of the universe\n"
@@ -81,8 +82,8 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else if (arg == "--sectors") {
-      if (!(v = value()) || !ParseNumber(v, 1000, 5000, sectors)) {
-        std::fprintf(stderr, "qelvar-practice: --sectors wants a number from 1000 to 5000\n");
+      if (!(v = value()) || !ParseNumber(v, 10, 20000, sectors)) {
+        std::fprintf(stderr, "qelvar-practice: --sectors wants a number from 10 to 20000\n");
         return 2;
       }
     } else if (arg == "--seed") {

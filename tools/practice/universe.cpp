@@ -102,6 +102,9 @@ Universe BuildUniverse(int size, uint64_t seed) {
   Universe u;
   u.size = size;
   u.sectors.resize(size + 1);
+  // Beyond FedSpace; a universe of little more than FedSpace keeps its
+  // special ports and planets in FedSpace too.
+  const int outer = size >= 21 ? 11 : 2;
 
   // FedSpace: sectors 1 to 10 lie close together around Sol, sector 1 with
   // six warps; only sectors 3 to 10 lead out into the universe.
@@ -165,7 +168,7 @@ Universe BuildUniverse(int size, uint64_t seed) {
     if (u.sectors[s].warps.size() == 1 && !tunnel[s] && rng.Below(100) < 85)
       for (int tries = 0; tries < 5 && !extra(s, nearby(s)); ++tries) {
       }
-  for (int n = 0; n < size * 2 / 5; ++n) {
+  for (int n = 0; size > 10 && n < size * 2 / 5; ++n) {
     int a = rng.Between(11, size);
     extra(a, nearby(a));
   }
@@ -205,14 +208,14 @@ Universe BuildUniverse(int size, uint64_t seed) {
   u.classZero.push_back(1);
   int special = 0;
   while (special < 2) {
-    int s = rng.Between(11, size);
+    int s = rng.Between(outer, size);
     if (u.sectors[s].port >= 0) continue;
     addPort(s, 0, special == 0 ? "Alpha Centauri" : "Rylos");
     u.classZero.push_back(s);
     ++special;
   }
   while (u.stardock == 0) {
-    int s = rng.Between(11, size);
+    int s = rng.Between(outer, size);
     if (u.sectors[s].port < 0) {
       addPort(s, 9, "Stargate Alpha I");
       u.stardock = s;
@@ -245,7 +248,7 @@ Universe BuildUniverse(int size, uint64_t seed) {
   addPlanet(2, 'M', "Homestead");
   u.planets.back().citadel = 1;
   for (int n = 0; n < size / 50; ++n) {
-    int s = rng.Between(11, size);
+    int s = rng.Between(outer, size);
     if (u.sectors[s].planets.size() >= 3) continue;
     addPlanet(s, kTypes[rng.Below(7)], MakeName(rng, false));
     if (rng.Below(10) < 3) {
@@ -255,7 +258,7 @@ Universe BuildUniverse(int size, uint64_t seed) {
   }
   // Someone else's fighters and mines here and there.
   for (int n = 0; n < size / 40; ++n) {
-    int s = rng.Between(11, size);
+    int s = rng.Between(outer, size);
     if (s == u.stardock) continue;
     if (rng.Below(2))
       u.sectors[s].alienMines = rng.Between(1, 20);
@@ -355,16 +358,19 @@ std::vector<std::string> RouteLines(const std::vector<int>& path, const std::vec
   return lines;
 }
 
+int SectorWidth(const Universe& u) { return u.size > 9999 ? 5 : 4; }
+
 std::string SectorReportLine(const Universe& u, int sector) {
-  std::string line = PadLeft(std::to_string(sector), 4);
-  for (int w : u.sectors[sector].warps) line += " " + PadLeft(std::to_string(w), 4);
+  const size_t width = static_cast<size_t>(SectorWidth(u));
+  std::string line = PadLeft(std::to_string(sector), width);
+  for (int w : u.sectors[sector].warps) line += " " + PadLeft(std::to_string(w), width);
   return line;
 }
 
 bool InPortReport(const Port& p) { return p.cls >= 1 && p.cls <= 8; }
 
-std::string PortReportLine(const Port& p) {
-  std::string line = PadLeft(std::to_string(p.sector), 4) + " ";
+std::string PortReportLine(const Universe& u, const Port& p) {
+  std::string line = PadLeft(std::to_string(p.sector), static_cast<size_t>(SectorWidth(u))) + " ";
   for (int k = 0; k < 3; ++k) {
     line += p.Buys(k) ? "-" : " ";
     line += PadLeft(std::to_string(std::min(p.amount[k], 99999)), 5) + " ";
@@ -379,7 +385,9 @@ bool WriteTruth(const Universe& u, const std::string& prefix) {
   for (int s = 1; s <= u.size; ++s) {
     std::string line = SectorReportLine(u, s);
     const Port* p = u.PortAt(s);
-    if (p && p->cls <= 8) line = PadRight(line, 35) + "P" + std::to_string(p->cls);
+    // The class stands after the six warp slots, as in the sector file.
+    const size_t slots = 7 * static_cast<size_t>(SectorWidth(u) + 1);
+    if (p && p->cls <= 8) line = PadRight(line, slots) + "P" + std::to_string(p->cls);
     std::fprintf(sct, "%s\r\n", line.c_str());
   }
   bool ok = std::fclose(sct) == 0;
@@ -389,7 +397,7 @@ bool WriteTruth(const Universe& u, const std::string& prefix) {
   for (const auto& p : u.ports)
     if (InPortReport(p)) sorted.push_back(&p);
   std::sort(sorted.begin(), sorted.end(), [](const Port* a, const Port* b) { return a->sector < b->sector; });
-  for (const Port* p : sorted) std::fprintf(prt, "%s\r\n", PortReportLine(*p).c_str());
+  for (const Port* p : sorted) std::fprintf(prt, "%s\r\n", PortReportLine(u, *p).c_str());
   return std::fclose(prt) == 0 && ok;
 }
 

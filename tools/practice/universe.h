@@ -98,17 +98,22 @@ std::vector<bool> KnownAtStart(const Universe& u, int percent, uint64_t seed);
 std::vector<std::string> RouteLines(const std::vector<int>& path, const std::vector<bool>& explored,
                                     bool colour);
 
+// How wide the game's reports print a sector number: 4 characters while the
+// universe has at most 9,999 sectors, 5 above, as the real game's do.
+int SectorWidth(const Universe& u);
 // The interrogation-mode sector report line of one sector: its number and its
-// warps, each right-justified in 4 characters, one blank apart.
+// warps, each right-justified in the sector width, one blank apart.
 std::string SectorReportLine(const Universe& u, int sector);
-// The port report line (41 characters): sector, then three 12-character
-// fields, "-" for a product the port buys, the amount and the percentage.
-std::string PortReportLine(const Port& p);
+// The port report line (41 characters with 4-character sectors): sector,
+// then three 12-character fields, "-" for a product the port buys, the amount
+// and the percentage.
+std::string PortReportLine(const Universe& u, const Port& p);
 // Which ports the port report lists: the trading ports (classes 1 to 8).
 bool InPortReport(const Port& p);
 
-// Writes PREFIX.SCT and PREFIX.PRT (CR LF). Returns false when a file cannot
-// be written.
+// Writes PREFIX.SCT and PREFIX.PRT (CR LF) in the layouts of the reports, the
+// port's class behind the six warp slots of the sector line. Returns false
+// when a file cannot be written.
 bool WriteTruth(const Universe& u, const std::string& prefix);
 
 std::string ClassLetters(int cls);  // "BBS" for class 1
