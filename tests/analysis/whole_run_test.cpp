@@ -22,23 +22,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSize = 1000;
+// A number in the print form the settings file writes: a blank, the digits, a blank.
+std::string NumberText(int n) { return " " + std::to_string(n) + " "; }
 
-std::string Key(int n) { return Pad(n) + " "; }
 std::string Mid(const std::string& s, size_t from, size_t len) {
   return from - 1 >= s.size() ? std::string() : s.substr(from - 1, len);
 }
 
 // The class of every sector's port as the port file's signs tell it ("-"
 // buys), ' ' where the port file has none; sector 1 holds a Class 0 port.
-std::vector<char> PortClasses(const PracticeTruth& truth) {
+// The port lines' fields follow the sector's `width` columns and a blank.
+std::vector<char> PortClasses(const PracticeTruth& truth, int size, size_t width) {
   static const std::map<std::string, char> kClasses = {{"---", '8'}, {"-- ", '1'}, {"- -", '2'},
                                                        {"-  ", '6'}, {" --", '3'}, {" - ", '5'},
                                                        {"  -", '4'}, {"   ", '7'}};
-  std::vector<char> cls(kSize + 1, ' ');
+  std::vector<char> cls(static_cast<size_t>(size) + 1, ' ');
   cls[1] = '0';
   for (const std::string& line : truth.prt)
-    cls[std::stoi(line.substr(0, 4))] = kClasses.at({line[5], line[17], line[29]});
+    cls[std::stoi(line.substr(0, width))] =
+        kClasses.at({line[width + 1], line[width + 13], line[width + 25]});
   return cls;
 }
 
@@ -69,8 +71,15 @@ std::vector<Drawn> Between(const std::vector<Drawn>& log, const std::string& fro
   return out;
 }
 
-class WholeRun : public ::testing::Test {
+// Universes on both sides of 9,999 sectors: the reports print sector numbers
+// as wide as the game's, 4 or 5 characters.
+class WholeRun : public ::testing::TestWithParam<int> {
  protected:
+  const int kSize = GetParam();
+  const size_t kWidth = kSize > 9999 ? 5 : 4;
+  std::string Number(int n) const { return Pad(n, kWidth); }
+  std::string Key(int n) const { return Number(n) + " "; }
+
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "qv-analysis-run-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -81,9 +90,9 @@ class WholeRun : public ::testing::Test {
       ASSERT_NE(server.port(), 0) << server.firstLine();
     }
     ASSERT_TRUE(truth_.Load(dir_ / "UNI"));
-    cls_ = PortClasses(truth_);
+    cls_ = PortClasses(truth_, kSize, kWidth);
     std::ofstream(dir_ / "UNI.cfg", std::ios::binary)
-        << " 0  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
+        << " 0  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400 " << NumberText(kSize) << "\r\n\r\n";
   }
   void TearDown() override {
     std::error_code ignored;
@@ -102,14 +111,15 @@ class WholeRun : public ::testing::Test {
   std::vector<std::string> ExpectedTunnels() const {
     std::vector<std::string> entries;
     for (const auto& [r, length] : DeadEndTunnels(truth_.warps))
-      entries.push_back(std::to_string(length) + "-(" + cls_[r] + ") " + Pad(r));
+      entries.push_back(std::to_string(length) + "-(" + cls_[r] + ") " + Number(r));
     return entries;
   }
   std::vector<std::string> ExpectedOneWay() const {
     std::vector<std::string> entries;
     for (int s = 1; s <= kSize; ++s)
       for (int w : truth_.warps[s])
-        if (!truth_.Adjacent(w, s) && entries.size() < 200) entries.push_back(Key(s) + " -> " + Pad(w));
+        if (!truth_.Adjacent(w, s) && entries.size() < static_cast<size_t>(kSize / 5))
+          entries.push_back(Key(s) + " -> " + Number(w));
     return entries;
   }
   // Type 1: organics and equipment; lists A class 1, B 2, C 4, D 5.
@@ -118,17 +128,18 @@ class WholeRun : public ::testing::Test {
     const char classes[4] = {'1', '2', '4', '5'};
     for (int s = 1; s <= kSize; ++s)
       for (int l = 0; l < 4; ++l)
-        if (cls_[s] == classes[l] && lists[l].size() < 100) lists[l].push_back(s);
+        if (cls_[s] == classes[l] && lists[l].size() < static_cast<size_t>(kSize / 10)) lists[l].push_back(s);
     auto stocked = [&](int s) {
+      // The stock of organics and equipment, 7 columns into their fields.
       const std::string& line = truth_.portLine.at(s);
-      return Mid(line, 25, 3) > " 92" && Mid(line, 37, 3) > " 92";
+      return Mid(line, kWidth + 21, 3) > " 92" && Mid(line, kWidth + 33, 3) > " 92";
     };
     std::vector<std::string> pairs;
     for (int keyList : {1, 2})
       for (int key : lists[keyList])
         for (int l : {0, 3})
           for (int holder : lists[l])
-            if (truth_.Adjacent(holder, key) && pairs.size() < 50) {
+            if (truth_.Adjacent(holder, key) && pairs.size() < static_cast<size_t>(kSize / 20)) {
               std::string pair = Key(key) + "<> " + Key(holder);
               if (stocked(key)) pair = "* " + pair;
               if (stocked(holder)) pair += "*";
@@ -149,9 +160,10 @@ class WholeRun : public ::testing::Test {
   std::vector<std::string> ExpectedRobbing() const {
     std::vector<std::string> ports;
     for (const auto& [s, line] : truth_.portLine) {
-      if (line[29] != ' ') continue;
-      int stock = std::stoi(line.substr(36, 3));
-      if (stock < 86) ports.push_back(Pad(s) + (stock < 50 ? "*" : ""));
+      // The equipment's sign and its stock.
+      if (line[kWidth + 25] != ' ') continue;
+      int stock = std::stoi(line.substr(kWidth + 32, 3));
+      if (stock < 86) ports.push_back(Number(s) + (stock < 50 ? "*" : ""));
     }
     std::vector<std::string> lines = {"Best Ports For Robbing Credits    (* denotes a first choice)", " "};
     for (size_t i = 0; i < ports.size() && i < 500; i += 3) {
@@ -168,12 +180,16 @@ class WholeRun : public ::testing::Test {
   std::vector<char> cls_;
 };
 
-TEST_F(WholeRun, DataMenuAnalysesAgreeWithTheTruth) {
+TEST_P(WholeRun, DataMenuAnalysesAgreeWithTheTruth) {
   // The two sectors farthest apart, and the ports three warps round sector 500.
   WarpSearch fromOne = truth_.From(1);
   int a = fromOne.order.back();
   WarpSearch fromA = truth_.From(a);
+  // The farthest sector from a, or one 20 warps out when the universe is
+  // larger: the path finder's panel shows routes of up to three rows.
   int b = fromA.order.back();
+  for (int s : fromA.order)
+    if (fromA.level[s] == 20) b = s;
   std::vector<int> chain = fromA.RouteTo(b);
   std::string route;
   for (int s : chain) route += (route.empty() ? "" : "> ") + std::to_string(s);
@@ -184,7 +200,7 @@ TEST_F(WholeRun, DataMenuAnalysesAgreeWithTheTruth) {
     int s = near.order[i];
     if (cls_[s] == ' ') continue;
     static const char* const kNames[9] = {"0", "BBS", "BSB", "SBB", "SSB", "SBS", "BSS", "SSS", "BBB"};
-    ports.push_back(Pad(s) + " : " + kNames[cls_[s] - '0'] + " (" + std::to_string(near.level[s]) + ")");
+    ports.push_back(Number(s) + " : " + kNames[cls_[s] - '0'] + " (" + std::to_string(near.level[s]) + ")");
   }
   std::vector<std::string> oneWay = ExpectedOneWay();
 
@@ -229,7 +245,7 @@ TEST_F(WholeRun, DataMenuAnalysesAgreeWithTheTruth) {
   EXPECT_EQ(shownPorts, ports);
 }
 
-TEST_F(WholeRun, PortsToRobUnexploredAndTheSectorMap) {
+TEST_P(WholeRun, PortsToRobUnexploredAndTheSectorMap) {
   int start = 250;
   ASSERT_EQ(Run("<F4>RU" + std::to_string(start) + "<Enter><Enter><F5>" + std::to_string(start) + "<Enter>L"),
             0)
@@ -255,5 +271,7 @@ TEST_F(WholeRun, PortsToRobUnexploredAndTheSectorMap) {
   for (int w : truth_.warps[start]) warps.push_back(std::to_string(w));
   EXPECT_EQ(labels, warps);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WholeRun, ::testing::Values(1000, 20000));
 
 }  // namespace

@@ -87,7 +87,7 @@ class RoutineRun : public ::testing::Test {
                      keys, seconds);
   }
   std::string Log() { return Slurp(dir_ / "run.LOG"); }
-  void PairTradingUntilEsc(const std::string& numbers);
+  void PairTradingUntilEsc(const std::string& numbers, int sectors);
   std::string Err() { return Slurp(dir_ / "err.txt"); }
   // The log from the re-display that ends the start of the run, so that the
   // trip there does not count.
@@ -118,18 +118,24 @@ const std::set<int> kBuysOrganicsSellsEquipment = {1, 5};
 const std::set<int> kBuysEquipment = {2, 3, 4, 8};
 
 // On a game of each of the three kinds of number entry: Enter always, by
-// itself once another digit would pass the universe size, or at four digits.
+// itself once another digit would pass the universe size, or at four digits
+// (five in a universe of 20,000 sectors, where both ports lie in sectors of
+// five digits).
 TEST_F(RoutineRun, PairTradingTradesBothWaysUntilEsc) {
-  for (const char* numbers : {"enter", "auto", "digits"}) {
-    SCOPED_TRACE(numbers);
-    PairTradingUntilEsc(numbers);
-  }
+  for (int sectors : {1000, 20000})
+    for (const char* numbers : {"enter", "auto", "digits"}) {
+      SCOPED_TRACE(std::string(numbers) + " " + std::to_string(sectors));
+      PairTradingUntilEsc(numbers, sectors);
+    }
 }
 
-void RoutineRun::PairTradingUntilEsc(const std::string& numbers) {
-  StartGame(1, {"--numbers", numbers});
+void RoutineRun::PairTradingUntilEsc(const std::string& numbers, int sectors) {
+  StartGame(1, {"--numbers", numbers, "--sectors", std::to_string(sectors)});
+  std::ofstream(dir_ / "TRIP.cfg", std::ios::binary)
+      << " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  " << sectors << " \r\n\r\n";
   fs::remove(dir_ / "run.LOG");
-  auto pair = truth_.NearestPair(kSellsOrganicsBuysEquipment, kBuysOrganicsSellsEquipment);
+  auto pair = truth_.NearestPair(kSellsOrganicsBuysEquipment, kBuysOrganicsSellsEquipment,
+                                 sectors > 9999 ? 10000 : 1);
   ASSERT_TRUE(pair) << "no matched pair in this universe";
   const auto [a, b] = *pair;
   // Alt-T, trade type 1 (Equipment and Organics), the other port's sector;

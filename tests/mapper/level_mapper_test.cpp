@@ -4,6 +4,9 @@
 // they were before it.
 #include "mapper/level_mapper.h"
 
+#include <set>
+
+#include "analysis/analysis_common.h"
 #include "analysis/path_finder.h"
 #include "database/merge.h"
 #include "mapper/level_panel.h"
@@ -96,6 +99,32 @@ TEST_F(Mapper, ThreeLevelsGiveTrueWarpsThatThePathFinderUses) {
   drawn.clear();
   Run("1");
   EXPECT_TRUE(Showed("Delete the GAME.WRP file if you wish to start over."));
+}
+
+// In a universe of 20,000 sectors the plots print five-digit sectors and
+// wrap them as the real computer does: level 1 records only the game's warps.
+TEST_F(Mapper, LevelOneOfTwentyThousandSectorsFindsOnlyTrueWarps) {
+  Connect(20000, {"--latency", "0"});
+  PracticeTruth truth;
+  ASSERT_TRUE(truth.Load(dir() / "TRUTH"));
+  Run("1");
+  EXPECT_TRUE(Showed("Level 1 - All Done!"));
+  EXPECT_GT(CountLines("GAME.LD", ' '), 0) << "no wrapped route to read";
+  int loaded = 0;
+  ASSERT_TRUE(BuildWarpsFromRoutes(qv(), "GAME.LD", "GAME", loaded, 1));
+  std::set<int> reached;
+  for (int s = 1; s <= 20000; ++s) {
+    const std::string& record = qv().db.SectorTable[static_cast<size_t>(s)];
+    if (NoWarpKnown(record)) continue;
+    reached.insert(s);
+    for (int w : RecordWarps(qv(), record)) {
+      reached.insert(w);
+      EXPECT_TRUE(truth.Adjacent(s, w)) << s << " > " << w;
+    }
+  }
+  // Level 1 plots from sector 1 to every sector no route has passed yet:
+  // every sector is on a route.
+  EXPECT_EQ(reached.size(), 20000u);
 }
 
 TEST_F(Mapper, EscInEachLevelLeavesTheFilesAsBefore) {

@@ -3,14 +3,32 @@
 // dropped line never leaves a partial file over a good one.
 #include "mapper/universe_scan.h"
 
+#include <map>
+#include <random>
 #include <set>
+#include <sstream>
 
+#include "analysis/analysis_common.h"
+#include "analysis/path_finder.h"
 #include "core/text.h"
 #include "mapper/mapper_fixture.h"
+#include "support/practice_truth.h"
+#include "support/whole_run.h"
 #include "terminal/gametext.h"
 #include "ui/screen.h"
 
 namespace {
+
+// The sectors of a route as the path finder shows it: "12> 5> 77".
+std::vector<std::string> RouteElementsOf(const std::string& route) {
+  std::vector<std::string> hops;
+  for (size_t at = 0; at < route.size();) {
+    size_t end = route.find("> ", at);
+    hops.push_back(route.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? route.size() : end + 2;
+  }
+  return hops;
+}
 
 class Scan : public MapperFixture {
  protected:
@@ -65,6 +83,60 @@ TEST_F(Scan, EverythingKnownLoadsIntoTheTrueWarpsAndClasses) {
     if (h.starts_with("tone")) tones.push_back(h);
   EXPECT_EQ(tones, (std::vector<std::string>{"tone 500 1", "tone 750 1", "tone 1000 1", "tone 1250 1",
                                              "tone 1500 1", "tone 1750 1", "tone 2000 1"}));
+}
+
+// A universe of 20,000 sectors, its reports five characters wide: the
+// scanned files load into exactly the true warps and classes, the whole
+// universe with --known 100 and FedSpace alone by default; the path finder
+// over them agrees with a breadth-first search of the truth.
+TEST_F(Scan, TwentyThousandSectorsLoadIntoTheTrueWarpsAndClasses) {
+  for (bool everything : {true, false}) {
+    SCOPED_TRACE(everything ? "--known 100" : "the default known share");
+    std::vector<std::string> options{"--latency", "0"};
+    if (everything) options.insert(options.end(), {"--known", "100"});
+    Connect(20000, options);
+    UniverseScan(qv());
+    ASSERT_TRUE(PumpUntil([&] { return EndsWith(qv().term.LineBuffer, "(?=Help)? "); }));
+    ASSERT_EQ(qv().db.DatabaseLoaded, 1);
+    EXPECT_EQ(qv().db.KnownPercent, everything ? 100 : 0);
+    const std::vector<std::string> scanned = qv().db.SectorTable;
+    std::vector<std::string> truth = Loaded("TRUTH");
+    ASSERT_EQ(scanned.size(), truth.size());
+    ASSERT_EQ(scanned[1].size(), 38u);  // six slots of 5 + 1 and the class
+    size_t known = 0;
+    for (size_t s = 1; s < truth.size(); ++s) {
+      if (IsUnexplored(qv(), scanned[s])) continue;
+      ++known;
+      ASSERT_EQ(scanned[s], truth[s]) << "sector " << s;
+    }
+    EXPECT_EQ(known, everything ? 20000u : 10u);
+    if (!everything) break;
+
+    Loaded("GAME");
+    PracticeTruth game;
+    ASSERT_TRUE(game.Load(dir() / "TRUTH"));
+    std::mt19937 rng(21);
+    for (int q = 0; q < 200; ++q) {
+      const int from = 1 + static_cast<int>(rng() % 20000), to = 1 + static_cast<int>(rng() % 20000);
+      std::string path = SectorText(qv(), from);
+      int count = 100;
+      FindPath(qv(), path, SectorText(qv(), to), count);
+      const std::vector<int> route = game.Route(from, to);
+      SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to) + ": " + path);
+      if (from == to || route.empty()) {
+        EXPECT_EQ(count, 0);
+        continue;
+      }
+      ASSERT_EQ(count, static_cast<int>(route.size()) - 1);
+      std::vector<int> shown;
+      for (const std::string& hop : RouteElementsOf(path)) shown.push_back(std::stoi(hop));
+      ASSERT_EQ(shown.size(), route.size());
+      EXPECT_EQ(shown.front(), from);
+      EXPECT_EQ(shown.back(), to);
+      for (size_t i = 1; i < shown.size(); ++i) EXPECT_TRUE(game.Adjacent(shown[i - 1], shown[i]));
+    }
+    platform().line.Close();
+  }
 }
 
 TEST_F(Scan, APartlyKnownUniverseGivesExactlyTheKnownPart) {
@@ -201,6 +273,29 @@ TEST_F(RealScan, TheSectorReportOfARealGameIsStoredLineForLine) {
   EXPECT_EQ(Read("GAME.SCT"), expected);
   EXPECT_EQ(Read("GAME.PRT"), "\r\n");
   EXPECT_FALSE(Showed("Scan aborted! GAME.SCT and GAME.PRT left as they were."));
+
+  // Loaded, the table holds exactly the warps the report lists: each line is
+  // a sector and its warps, numbers apart by blanks; no other sector is known.
+  ASSERT_EQ(qv().db.DatabaseLoaded, 1);
+  std::map<int, std::vector<int>> listed;
+  for (const std::string& line : SplitLines(expected)) {
+    std::istringstream numbers(line);
+    int sector = 0, warp = 0;
+    if (!(numbers >> sector)) continue;
+    while (numbers >> warp) listed[sector].push_back(warp);
+  }
+  ASSERT_EQ(listed.size(), 91u);
+  EXPECT_EQ(listed[1104], (std::vector<int>{968, 8008, 8751}));
+  for (int s = 1; s <= 20000; ++s) {
+    auto it = listed.find(s);
+    const std::string& record = qv().db.SectorTable[static_cast<size_t>(s)];
+    if (it == listed.end()) {
+      EXPECT_TRUE(IsUnexplored(qv(), record)) << s << " [" << record << "]";
+      continue;
+    }
+    EXPECT_EQ(RecordWarps(qv(), record), it->second) << s;
+  }
+  EXPECT_EQ(qv().db.KnownPercent, 0);  // 91 of 20,000
 }
 
 TEST_F(RealScan, AReportFarLargerThanAnyUniverseIsRefusedAndTheOldFilesStay) {

@@ -193,15 +193,17 @@ struct PracticeTruth {
 
   // The nearest pair of neighbouring ports (warps both ways) whose classes
   // are in `first` and `second`: {a, b}, a the nearer to sector 1 (the first
-  // such pair by sector number among equally near ones).
-  std::optional<std::pair<int, int>> NearestPair(const std::set<int>& first,
-                                                 const std::set<int>& second) const {
+  // such pair by sector number among equally near ones). Both ports in
+  // sectors `lowest` and above.
+  std::optional<std::pair<int, int>> NearestPair(const std::set<int>& first, const std::set<int>& second,
+                                                 int lowest = 1) const {
     std::optional<std::pair<int, int>> best;
     size_t bestLength = 0;
     const WarpSearch fromOne = From(1);
     for (const auto& [a, cls] : portClass) {
-      if (!first.count(cls)) continue;
+      if (!first.count(cls) || a < lowest) continue;
       for (int b : warps[a]) {
+        if (b < lowest) continue;
         auto cb = portClass.find(b);
         if (cb == portClass.end() || !second.count(cb->second) || !Adjacent(b, a)) continue;
         std::vector<int> route = fromOne.RouteTo(a);
