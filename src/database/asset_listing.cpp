@@ -96,6 +96,9 @@ void WriteAssetListing(Qelvar& qv, std::string_view gameName) {
   std::string datName = game + ".DAT";
   if (!qv.platform.host.FileExists(datName)) return;
   Listing listing(qv);
+  // The deployment lines keep their sector in W columns: their counts stand
+  // one column further on with five-digit sectors.
+  const int shift = SectorWidth(qv) - 4;
   LineSource dat(qv, datName);
   std::string line;
   while (dat.Next(line)) {
@@ -117,15 +120,15 @@ void WriteAssetListing(Qelvar& qv, std::string_view gameName) {
           continue;
         }
         if (limpet && start == "----") break;
-        if (Mid(line, 14, 3) == "  1") continue;  // a single mine is not worth a line
+        if (Mid(line, 14 + shift, 3) == "  1") continue;  // a single mine is not worth a line
         if (Asset* a = listing.At(LeadingNumber(line, 1)))
-          (limpet ? a->limpet : a->armid) = Field(Mid(line, 14, 3), 3);
+          (limpet ? a->limpet : a->armid) = Field(Mid(line, 14 + shift, 3), 3);
       }
     } else if (ending == "ighters:") {
       if (!dat.Next(line)) break;
       while (dat.Next(line) && LTrim(Left(line, 4)) != "----") {
-        if (Mid(line, 11, 6) == "     1") continue;
-        if (Asset* a = listing.At(LeadingNumber(line, 1))) a->fighters = Field(Mid(line, 12, 5), 5);
+        if (Mid(line, 11 + shift, 6) == "     1") continue;
+        if (Asset* a = listing.At(LeadingNumber(line, 1))) a->fighters = Field(Mid(line, 12 + shift, 5), 5);
       }
     } else if (ending == "ocation:") {
       if (!dat.Next(line)) break;

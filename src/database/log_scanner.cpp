@@ -122,7 +122,12 @@ void SectorDisplay(LineSource& log, const std::string& first, LogScan& scan) {
 
 enum class Deployed { Fighters, Armid, Limpet };
 
-void DeployedScan(LineSource& log, std::vector<std::string>& list, Deployed kind) {
+// The game prints a deployment's sector right-justified in six columns; the
+// list keeps it in the sector width's columns (the first two characters go
+// with four-digit sectors, one with five), so that the readers find the
+// sector in columns 1 to W.
+void DeployedScan(LineSource& log, std::vector<std::string>& list, Deployed kind, int width) {
+  const int from = 7 - width;
   std::string line;
   while (log.Next(line)) {
     bool deployment = kind == Deployed::Fighters ? (Mid(line, 28, 4) == "Corp" || Mid(line, 28, 4) == "rson")
@@ -130,9 +135,9 @@ void DeployedScan(LineSource& log, std::vector<std::string>& list, Deployed kind
     if (deployment) {
       // The last place is kept for the line that ends the scan.
       if (list.size() < kDeployedCapacity - 1)
-        list.push_back(Mid(line, 3));
+        list.push_back(Mid(line, from));
       else
-        list[kDeployedCapacity - 2] = Mid(line, 3);
+        list[kDeployedCapacity - 2] = Mid(line, from);
     }
     // The line that ends the scan takes the last place; a second scan in the
     // same log finds the list full and writes over it, never beyond it.
@@ -397,13 +402,13 @@ bool ScanCaptureLog(Qelvar& qv, std::string_view gameName, std::string_view logF
       int sector = SectorField(scan.currentSector);
       if (sector >= 1) MarkBusted(qv, sector);
     } else if (Mid(line, 10, 12) == "  Fighters  ") {
-      DeployedScan(log, scan.fighters, Deployed::Fighters);
+      DeployedScan(log, scan.fighters, Deployed::Fighters, scan.entry.width);
     } else if (Mid(line, 10, 13) == "Current Stats") {
       CurrentStats(log, line, scan);
     } else if (Mid(line, 18, 10) == "Mine  Scan") {
-      DeployedScan(log, scan.armid, Deployed::Armid);
+      DeployedScan(log, scan.armid, Deployed::Armid, scan.entry.width);
     } else if (Mid(line, 17, 12) == "Limpet  Scan") {
-      DeployedScan(log, scan.limpet, Deployed::Limpet);
+      DeployedScan(log, scan.limpet, Deployed::Limpet, scan.entry.width);
     } else if (Left(line, 6) == "<Info>") {
       if (log.Next(line)) ScreenLines(log, scan.inventory, kInventoryCapacity);
     } else if (Left(line, 19) == "<Transport to Ship>" || Left(line, 18) == "<Active Ship Scan>") {

@@ -52,26 +52,28 @@ class AnalysisTest : public ::testing::Test {
   }
 
  public:
-  // The 32-character record of a sector with these warps and class digit
-  // (' ' for no port).
-  static std::string Record(const std::vector<int>& warps, char cls = ' ') {
+  // The record of a sector with these warps and class digit (' ' for no
+  // port): 32 characters with 4-character sectors (38 with 5).
+  static std::string Record(const std::vector<int>& warps, char cls = ' ', size_t width = 4) {
     std::string r;
-    for (int w : warps) r += Pad(w) + " ";
-    r.resize(30, ' ');
+    for (int w : warps) r += Pad(w, width) + " ";
+    r.resize(6 * (width + 1), ' ');
     if (cls == ' ') return r + "  ";
     return r + "P" + std::string(1, cls);
   }
-  // A loaded table of `size` sectors, every sector unexplored but the given ones.
+  // A loaded table of `size` sectors, every sector unexplored but the given
+  // ones; above 9,999 sectors the records hold 5-character sectors.
   void Universe(const std::map<int, std::vector<int>>& warps, int size = 1000) {
+    const size_t width = size > 9999 ? 5 : 4;
     qv->cfg.UniverseSize = size;
-    qv->db.SectorTable.assign(size + 1, "   0" + std::string(28, ' '));
-    for (const auto& [s, w] : warps) qv->db.SectorTable[s] = Record(w);
+    qv->db.SectorTable.assign(size + 1, Record({0}, ' ', width));
+    for (const auto& [s, w] : warps) qv->db.SectorTable[s] = Record(w, ' ', width);
     qv->db.DatabaseLoaded = 1;
     qv->db.BustedFlags.assign(size + 1, 0);
   }
   void SetClass(int sector, char cls) {
     std::string& r = qv->db.SectorTable[sector];
-    r.replace(30, 2, cls == ' ' ? std::string("  ") : "P" + std::string(1, cls));
+    r.replace(r.size() - 2, 2, cls == ' ' ? std::string("  ") : "P" + std::string(1, cls));
   }
   void Keys(const std::string& script) { ASSERT_TRUE(TestKeys(*platform_).PushScript(script)); }
   // Ends the run when the keys are used up, so a dialogue that asks again

@@ -132,6 +132,32 @@ TEST_F(SectorMapTest, PortInfoFromThePortFile) {
   EXPECT_EQ(MiddleLabel(false), "(nothing)");  // port info draws no map
 }
 
+// A universe of 20,000 sectors: five digits are typed and shown, a sixth
+// maps the five; the port information comes from a port line whose fields
+// stand one column further on.
+TEST_F(SectorMapTest, FiveDigitSectorsAreTypedShownAndTheirPortsRead) {
+  Universe({{12345, {10001, 19999, 12346, 20000, 7, 15000}},
+            {10001, {12345, 10002}},
+            {19999, {12345}},
+            {12346, {12345, 19999, 10001}},
+            {7, {12345, 17777, 18888, 19999}},
+            {15000, {12345, 12346, 16000}}},
+           20000);
+  SetClass(12345, '2');
+  SetClass(19999, '8');
+  Write("G.PRT", Crlf({"12345 - 1520  50%   2000 100% - 3000  93% "}));
+  Keys("123456<Enter>P12345<Enter>L");
+  SectorMapScreen(*qv);
+  EXPECT_EQ(MiddleLabel(false), "12345");
+  EXPECT_TRUE(Shown("Class  2"));
+  std::vector<std::string> labels;
+  for (const auto& d : drawn)
+    if (d.text.size() == 5 && d.x < 280) labels.push_back(d.text);
+  for (const char* s : {"10001", "19999", "12346", "20000", "15000", "10002", "17777", "18888", "16000"})
+    EXPECT_NE(std::find(labels.begin(), labels.end(), s), labels.end()) << s;
+  EXPECT_TRUE(MatchesGolden(platform_->display, 0, "analysis/golden/sector-map-five-digits.png"));
+}
+
 // In the split layout the key waits keep the panel lamps going; the map
 // covers the panel, so none may be drawn over it while it is shown.
 TEST_F(SectorMapTest, TheLampsWaitWhileTheMapCoversThePanel) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "analysis/path_finder.h"
 #include "core/text.h"
 #include "database/universe.h"
 #include "db_fixture.h"
@@ -160,6 +161,50 @@ TEST_F(ScannerTest, ListsKeepToTheirSizeAndBlankLinesEndNothing) {
   ASSERT_GE(planets.size(), 5u);  // a blank line, the scan's heading, the planets, its total
   EXPECT_EQ(planets[2], " 12  Alpha");
   EXPECT_EQ(planets[3], " 13  Beta");
+}
+
+// A game of 20,000 sectors: the found entries and the busted list stand in
+// five columns, the deployments keep their five-digit sectors, and what the
+// scan wrote reads back: the load, the asset listing and the path finder's
+// fighter sectors.
+TEST_F(ScannerTest, FiveDigitSectorsOfAGameOfTwentyThousand) {
+  qv->cfg.UniverseSize = 20000;
+  qv->db.BustedFlags.assign(20001, 0);
+  Write("G.LOG",
+        Crlf({"Sector  : 12345 in uncharted space.", "Ports   : Rylos, Class 0 (Special)",
+              "Warps to Sector(s) :  9999 - 12346", "", "The port Guards arrest you!",
+              "Sector  : 17000 in uncharted space.", "Ports   : Stargate Alpha I, Class 9 (StarDock)",
+              "Warps to Sector(s) :  12345", "", std::string(9, ' ') + "  Fighters  Deployed",
+              At(" 12345         100", 26, "Personal  Defensive"),
+              At("   999          40", 26, "  Corp    Toll"), At("           140", 20, "Total")}));
+  ScanCaptureLog(*qv, "G");
+  const std::string dat = Read("G.DAT");
+  auto entry = [](std::string sector, std::string name, std::string warps) {
+    name.resize(29, ' ');
+    std::string e = sector + " :" + name + ":" + warps;
+    e.resize(72, ' ');
+    return "\r\n" + e + "\r\n";
+  };
+  EXPECT_NE(dat.find(entry("12345", " Rylos, Class 0 (Special)", " 9999 - 12346")), std::string::npos) << dat;
+  EXPECT_NE(dat.find(entry("17000", " Stardock, Class 9           ", " 12345")), std::string::npos) << dat;
+  std::vector<std::string> fighters = Section(dat, "** You Have These Deployed Fighters:");
+  ASSERT_GE(fighters.size(), 3u);
+  EXPECT_EQ(Left(fighters[1], 5), "12345");
+  EXPECT_EQ(Left(fighters[2], 5), "  999");
+  EXPECT_NE(dat.find("** You Have Been Busted At These Ports:\r\n\r\n      12345\r\n"), std::string::npos);
+  // The asset listing: the sector in five columns, the others one further on.
+  const std::string ast = Read("G.AST");
+  EXPECT_NE(ast.find("\r\n  999 :   :    :          :    40 :     :     :\r\n"), std::string::npos) << ast;
+  EXPECT_NE(ast.find("\r\n12345 : 0 :    :          :   100 :     :     :\r\n"), std::string::npos) << ast;
+  EXPECT_NE(ast.find("\r\n17000 : 9 :"), std::string::npos) << ast;
+  // Read back.
+  Write("G.SCT", Crlf({SectorLine(12345, {12346}, 5)}));
+  int percent = 0;
+  LoadUniverseDatabase(*qv, "G", percent);
+  EXPECT_EQ(qv->term.PromptTable[16], "17000");
+  EXPECT_EQ(qv->db.ClassZeroSectors[1], 12345);
+  EXPECT_EQ(qv->db.BustedFlags[12345], 1);
+  EXPECT_EQ(ReadDeployedFighters(*qv, "G"), (std::vector<int>{12345, 999}));
 }
 
 TEST_F(ScannerTest, BustsOfOlderAndOfTodaysServers) {

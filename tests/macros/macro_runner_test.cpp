@@ -74,6 +74,9 @@ TEST_F(Runner, VariablesStandForTheirValues) {
   } cases[] = {
       // %18 loses its leading blanks; %0 is the main prompt's tail.
       {"{send %18;}{%0}", 18, " 245", "Command [TL=00:00:00]:[245] (?=Help)? :", "245\r"},
+      // A five-character sector text of a universe of 20,000 sectors.
+      {"{send %18;}{%0}", 18, "  245", "Command [TL=00:00:00]:[245] (?=Help)? :", "245\r"},
+      {"{send %18;}{%0}", 18, "12345", "Command [TL=00:00:00]:[12345] (?=Help)? :", "12345\r"},
       {"{send %3}{x}", 3, "12", "x", "12"},
       {"{send %3;}{x}", 3, "12", "x", "12\r"},
       // A typed answer carries its Enter once, with or without the ";".

@@ -41,6 +41,22 @@ TEST_F(HarvestTest, SectorDisplayKeepsSectorLastMoveAndPortClass) {
   EXPECT_EQ(Entry(19), "Class 7");
 }
 
+// In a universe of 20,000 sectors the sector texts are five characters
+// wide, and a bust is marked at a five-digit sector.
+TEST_F(HarvestTest, FiveDigitSectorsInAUniverseOfTwentyThousand) {
+  qv.cfg.UniverseSize = 20000;
+  qv.db.BustedFlags.assign(20001, 0);
+  SectorDisplay("12345", "Gorram Primus, Class 8 (SSS)");
+  EXPECT_EQ(Entry(18), "12345");
+  EXPECT_EQ(Entry(15), "  12 > 12345");
+  SectorDisplay("56", "Nerialt Annex, Class 7 (SSS)");
+  EXPECT_EQ(Entry(18), "   56");
+  EXPECT_EQ(Entry(15), "12345 >    56");
+  SectorDisplay("19999", "Nerialt Annex, Class 7 (SSS)");
+  Feed("The port Guards catch you red-handed!\r\n");
+  EXPECT_EQ(qv.db.BustedFlags[19999], 1);
+}
+
 TEST_F(HarvestTest, EtherProbeReportIsNoMoveOfTheShip) {
   Feed("Probe entering sector : 274\r\n\r\n");
   SectorDisplay("274", "Nerialt Annex, Class 7 (SSS)");

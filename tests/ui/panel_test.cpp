@@ -60,6 +60,21 @@ TEST_F(PanelTest, ControlPanelMatchesGolden) {
   EXPECT_EQ(emblem[1], 31);
 }
 
+// A game of 20,000 sectors: the last move between two five-digit sectors (13
+// characters) and a five-digit StarDock fit their fields, checked by eye once.
+TEST_F(PanelTest, FiveDigitSectorsFitTheirFields) {
+  Image emblem;
+  std::string error;
+  ASSERT_TRUE(DrawControlPanel(qv, emblem, &error)) << error;
+  qv.cfg.UniverseSize = 20000;
+  qv.core.GameName = "WIDE";
+  qv.term.PromptTable[16] = "17000";
+  qv.term.PromptTable[15] = "12345 > 19999";
+  qv.db.KnownPercent = 100;
+  RedrawStatus(qv);
+  EXPECT_TRUE(MatchesGolden(display(), 0, "ui/golden/panel-five-digits.png"));
+}
+
 // Every icon has the size of the rectangle it was cut from: the sector
 // display and the library's help page place them by those sizes.
 TEST_F(PanelTest, IconsHaveTheirRectanglesSizes) {
