@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "port_haggle.h"
 #include "universe.h"
 
 namespace practice {
@@ -159,15 +160,11 @@ class Session {
   void PortMenu(std::function<void()> done);
   void Trade(std::function<void()> done);
   void TradeProduct(int product, bool selling, std::function<void()> next);
-  // One deal at a port: what is traded, the port's figure now, the figure it
-  // would settle for at worst, and how many more offers it will hear.
+  // One deal at a port: what is traded, and how the port haggles over it.
   struct Deal {
     int product = 0;
     int quantity = 0;
-    bool selling = false;  // the player sells, the port buys
-    long price = 0;
-    long limit = 0;
-    int patience = 0;
+    PortDeal port;
   };
   void Haggle(Deal deal, std::function<void()> next);
   void RobMenu(std::function<void()> done);

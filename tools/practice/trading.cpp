@@ -144,28 +144,24 @@ void Session::TradeProduct(int product, bool selling, std::function<void()> next
         Deal deal;
         deal.product = product;
         deal.quantity = quantity;
-        deal.selling = selling;
-        deal.price = std::max(1L, std::lround(quantity * p->UnitPrice(product)));
-        // The port would settle for a little less than its first figure (1
-        // to 8 %), and hears a few more offers before it loses patience: a
-        // good haggler wins some, a greedy one loses the deal now and then.
-        int margin = rng_.Between(1, 8);
-        deal.limit = selling ? deal.price * (100 + margin) / 100 : deal.price * (100 - margin) / 100;
-        deal.patience = rng_.Between(3, 6);
+        // A good haggler wins some, a greedy one loses the deal now and then.
+        deal.port = OpenDeal(std::max(1L, std::lround(quantity * p->UnitPrice(product))), selling,
+                             [this](int lo, int hi) { return rng_.Between(lo, hi); });
         Haggle(deal, next);
       },
       6);
 }
 
 void Session::Haggle(Deal deal, std::function<void()> next) {
+  const PortDeal& port = deal.port;
   Line();
-  Line(std::string("\x1b[32mWe'll ") + (deal.selling ? "buy" : "sell") + " them for \x1b[1;33m" +
-       Commas(deal.price) + "\x1b[0;32m credits.");
+  Line(std::string("\x1b[32mWe'll ") + (port.selling ? "buy" : "sell") + " them for \x1b[1;33m" +
+       Commas(port.price) + "\x1b[0;32m credits.");
   AskLine(
-      "\x1b[35mYour offer [\x1b[1;33m" + Commas(deal.price) + "\x1b[0;35m] ? ",
+      "\x1b[35mYour offer [\x1b[1;33m" + Commas(port.price) + "\x1b[0;35m] ? ",
       [=, this](const std::string& text) {
         Line();
-        long offer = deal.price;
+        long offer = deal.port.price;
         if (!text.empty()) {
           std::string digits;
           for (char c : text)
@@ -177,52 +173,49 @@ void Session::Haggle(Deal deal, std::function<void()> next) {
           next();
           return;
         }
-        Port* p = u_.PortAt(me_.sector);
-        bool accepted = deal.selling ? offer <= deal.limit : offer >= deal.limit;
-        if (!deal.selling && offer > me_.credits) {
+        const bool selling = deal.port.selling;
+        if (!selling && offer > me_.credits) {
           Line("\x1b[1;31mYou don't have that many credits!");
           next();
           return;
         }
-        if (accepted) {
-          const int k = deal.product;
-          if (deal.selling) {
-            Line("\x1b[35mAgreed! We'll purchase them!");
-            me_.cargo[k] -= deal.quantity;
-            me_.credits += offer;
-            p->credits = std::max(0L, p->credits - offer);
-          } else {
-            if (offer >= deal.price)
-              Line("\x1b[32mSOLD!  Come back anytime!");
-            else
-              Line(rng_.Below(2) ? "\x1b[32mYou will put me out of business, I'll take your offer."
-                                 : "\x1b[32mI hate haggling, they're all yours.");
-            me_.cargo[k] += deal.quantity;
-            me_.credits -= offer;
-            p->credits += offer;
-          }
-          p->amount[k] = std::max(0, p->amount[k] - deal.quantity);
-          Line("\x1b[32mFor your good trading you receive \x1b[1;33m1\x1b[0;32m experience point(s).");
-          Line();
-          Line("\x1b[32mYou have \x1b[1;33m" + Commas(me_.credits) + "\x1b[0;32m credits and \x1b[1;33m" +
-               std::to_string(me_.EmptyHolds()) + "\x1b[0;32m empty cargo holds.");
-          ++me_.experience;
-          next();
-          return;
+        Deal heard = deal;
+        const long figure = deal.port.price;
+        switch (HearOffer(heard.port, offer)) {
+          case Verdict::Accepted:
+            break;
+          case Verdict::Refused:
+            Line("\x1b[1;31mWe're not interested.");
+            next();
+            return;
+          case Verdict::Counter:
+            Haggle(heard, next);
+            return;
         }
-        if (deal.patience <= 0) {
-          Line("\x1b[1;31mWe're not interested.");
-          next();
-          return;
+        Port* p = u_.PortAt(me_.sector);
+        const int k = deal.product;
+        if (selling) {
+          Line("\x1b[35mAgreed! We'll purchase them!");
+          me_.cargo[k] -= deal.quantity;
+          me_.credits += offer;
+          p->credits = std::max(0L, p->credits - offer);
+        } else {
+          if (offer >= figure)
+            Line("\x1b[32mSOLD!  Come back anytime!");
+          else
+            Line(rng_.Below(2) ? "\x1b[32mYou will put me out of business, I'll take your offer."
+                               : "\x1b[32mI hate haggling, they're all yours.");
+          me_.cargo[k] += deal.quantity;
+          me_.credits -= offer;
+          p->credits += offer;
         }
-        // The port moves part of the way towards the player's figure.
-        Deal counter = deal;
-        counter.price = deal.selling ? deal.price + std::max(1L, (deal.limit - deal.price) / 2)
-                                     : deal.price - std::max(1L, (deal.price - deal.limit) / 2);
-        if (deal.selling ? counter.price > deal.limit : counter.price < deal.limit)
-          counter.price = deal.limit;
-        --counter.patience;
-        Haggle(counter, next);
+        p->amount[k] = std::max(0, p->amount[k] - deal.quantity);
+        Line("\x1b[32mFor your good trading you receive \x1b[1;33m1\x1b[0;32m experience point(s).");
+        Line();
+        Line("\x1b[32mYou have \x1b[1;33m" + Commas(me_.credits) + "\x1b[0;32m credits and \x1b[1;33m" +
+             std::to_string(me_.EmptyHolds()) + "\x1b[0;32m empty cargo holds.");
+        ++me_.experience;
+        next();
       },
       9);
 }
