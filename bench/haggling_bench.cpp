@@ -8,10 +8,12 @@
 // per deal.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/qelvar.h"
 #include "core/text.h"
@@ -99,6 +101,46 @@ Figures RunDeals(uint32_t seed) {
   return f;
 }
 
+// The most any haggler can expect from these ports, in percent of the first
+// figure: one that knows how a port draws its margin and patience but not
+// what it drew, and chooses every offer to make the most of what the port's
+// refusals so far have told it. By the offers it has made (all refused and
+// countered) and the least margin it has seen refused, the best next offer
+// is found over every margin the port may have, in steps of a hundredth of a
+// percent. (The ports' counters move their figure by a tenth of a percent at
+// most; they are left out, which leaves this figure slightly low.)
+double BestExpectedGain() {
+  const int lo = practice::kLeastMargin, hi = practice::kMostMargin;
+  const int most = practice::kMostPatience;
+  // The chance that the port answers the (k+1)-th refused offer with a
+  // counter, when it answered the first k so.
+  std::vector<double> countered(static_cast<size_t>(most) + 1);
+  for (int k = 0; k <= most; ++k) {
+    int heard = 0, more = 0;
+    for (int p = practice::kLeastPatience; p <= most; ++p) {
+      heard += p >= k;
+      more += p >= k + 1;
+    }
+    countered[static_cast<size_t>(k)] = heard ? double(more) / heard : 0;
+  }
+  // best[k][u]: the expected gain with k offers refused so far and a margin
+  // known to be below u.
+  std::vector<std::vector<double>> best(static_cast<size_t>(most) + 2, std::vector<double>(hi + 2, lo));
+  for (int k = most; k >= 0; --k) {
+    for (int u = lo + 1; u <= hi + 1; ++u) {
+      const double n = u - lo;
+      double value = lo;  // the least margin is always taken
+      for (int x = lo + 1; x < u; ++x) {
+        const double taken = (u - x) / n;
+        const double onward = k + 1 <= most ? best[static_cast<size_t>(k) + 1][static_cast<size_t>(x)] : 0;
+        value = std::max(value, taken * x + (1 - taken) * countered[static_cast<size_t>(k)] * onward);
+      }
+      best[static_cast<size_t>(k)][static_cast<size_t>(u)] = value;
+    }
+  }
+  return best[0][static_cast<size_t>(hi) + 1] / 100;
+}
+
 void Report(benchmark::State& state, const Figures& f) {
   auto mean = [](double sum, int n) { return n ? sum / n : 0; };
   state.counters["sell_gain_pct"] = mean(f.sell.gain, f.sell.deals);
@@ -107,6 +149,7 @@ void Report(benchmark::State& state, const Figures& f) {
   state.counters["buy_refused_pct"] = mean(100.0 * f.buy.refused, f.buy.deals);
   state.counters["worse_than_figure"] = f.sell.worse + f.buy.worse;
   state.counters["offers_per_deal"] = mean(f.sell.offers + f.buy.offers, f.sell.deals + f.buy.deals);
+  state.counters["best_gain_pct"] = BestExpectedGain();
 }
 
 void BM_HagglingAgainstThePracticePorts(benchmark::State& state) {
