@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kDeals = 10000;
 // A port that still asks after this many offers is a fault of the haggler.
-constexpr int kMostOffers = 50;
+constexpr int kLongestDeal = 50;
 
 std::string Commas(long n) {
   std::string digits = std::to_string(n), out;
@@ -52,9 +52,7 @@ struct Figures {
 // answers, the program's counter-offers, until the port takes one or refuses.
 void RunDeal(Qelvar& qv, practice::PortDeal port, Side& side, bool& runaway) {
   const long first = port.price;
-  const std::string sign = port.selling ? "+" : "-";
-  qv.macro.HaggleSign = sign;
-  ComputeOffer(qv, sign, port.selling ? kSellPercentage : kBuyPercentage, OfferPrompt(port.price));
+  FirstOffer(qv, port.selling ? "+" : "-", OfferPrompt(port.price));
   ++side.deals;
   for (int offers = 1;; ++offers) {
     const long offer = static_cast<long>(ReadWholeNumber(qv.term.PromptTable[17]).value_or(0));
@@ -71,11 +69,10 @@ void RunDeal(Qelvar& qv, practice::PortDeal port, Side& side, bool& runaway) {
       case practice::Verdict::Counter:
         break;
     }
-    if (offers >= kMostOffers) {
+    if (offers >= kLongestDeal || !NextOffer(qv, OfferPrompt(port.price))) {
       runaway = true;
       return;
     }
-    CounterOffer(qv);
   }
 }
 

@@ -30,8 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (macro.size() > text.size() || s.SendText.size() > text.size() + 32) std::abort();
   }
 
-  ComputeOffer(*qv, "+", kSellPercentage, text);
-  CounterOffer(*qv);
+  // A haggle over any line: never more offers than its most, none worse
+  // for the player than the port's figure.
+  if (FirstOffer(*qv, "+", text)) {
+    for (int i = 0; i < 2 * kMostOffers && NextOffer(*qv, text); ++i) {
+      if (qv->macro.haggle.last < qv->macro.haggle.figure) std::abort();
+    }
+    if (qv->macro.haggle.offers > kMostOffers) std::abort();
+  }
 
   ReadMacroSlotsText(*qv, text);
   std::string once = MacroSlotsText(*qv);

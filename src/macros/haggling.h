@@ -1,11 +1,17 @@
 // Haggling: the port names a price in square brackets and asks for an offer
-// with a prompt ending in " ? " ("Your offer [2,765] ? "). The first offer is a
-// fixed percentage better than the port's figure; every later question of the
-// same step gets a counter-offer 1.2 % of the last offer nearer the figure.
-// The arithmetic is single precision, as the players' offers have always been
-// computed, on whole numbers wide enough for any price the game names.
+// with a prompt ending in " ? " ("Your offer [2,765] ? "). A haggle offers a
+// few steps better than the port's first figure, a little less each time
+// the port asks again, and then takes the port's figure of the moment. An
+// offer is never worse for the player than the port's figure of the moment,
+// and a haggle ends after at most ten offers: a port that still asks then is
+// given up on.
+//
+// The steps are set for ports like the practice game's, which settle for 1
+// to 8 % better than their first figure and keep their limit to themselves;
+// the haggling benchmark measures them against the best such ports allow.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,10 +19,11 @@
 
 struct Qelvar;
 
-// Percentages of the first offer when selling ("+") and buying ("-").
-constexpr float kSellPercentage = 0.055f;
-constexpr float kBuyPercentage = 0.045f;
-constexpr float kCounterStep = 0.012f;
+// The offers before the port's own figure, each above it by this share of
+// its first figure when selling (below it when buying).
+constexpr std::array<double, 4> kOfferSteps = {0.065, 0.045, 0.03, 0.01};
+// The most offers a haggle makes in one deal.
+constexpr int kMostOffers = 10;
 
 // The port's figure on an offer line: the text after the first "[" (the line
 // from its start when there is none) up to the first "]", every thousands
@@ -26,10 +33,11 @@ std::optional<int64_t> OfferFigure(std::string_view line);
 // An offer as %17 holds it: a leading blank for 0 and above (" 1302").
 std::string OfferText(int64_t offer);
 
-// The first offer: figure + figure x percentage when sign is "+", otherwise
-// figure - figure x percentage, rounded half to even, into %17. False (and %17
-// untouched) when the line holds no figure.
-bool ComputeOffer(Qelvar& qv, std::string_view sign, float percentage, std::string_view line);
-// The next offer from %17: 1.2 % up when buying (HaggleSign "-"), otherwise
-// down, cut towards zero. Stores it in %17 and returns it.
-std::string CounterOffer(Qelvar& qv);
+// Opens a haggle over the figure on `line`: HaggleSign = sign ("+" the
+// player sells, anything else buys) and the first offer into %17. False (and
+// nothing changed) when the line holds no figure.
+bool FirstOffer(Qelvar& qv, std::string_view sign, std::string_view line);
+// The port asked again, naming its figure now on `line` (the last figure
+// when it names none): the next offer into %17. False, %17 untouched, once
+// the haggle has made its most offers: it gives up.
+bool NextOffer(Qelvar& qv, std::string_view line);

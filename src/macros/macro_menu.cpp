@@ -6,6 +6,7 @@
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "macros/macro_files.h"
+#include "macros/routines.h"
 #include "ui/keys.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
@@ -35,6 +36,16 @@ constexpr const char* kRoutineNames[12] = {"Paired Port Trading",
                                            "Fire Photon"};
 
 int SlotRowY(int position) { return 8 + 8 * position; }  // text row position + 2
+
+// The trading routines' limits, in the routine list's first gap (whether
+// any is set; E shows them and edits them).
+constexpr int kLimitsX = 32, kLimitsY = 136;
+void DrawRoutineLimits(Qelvar& qv) {
+  qv.platform.display.FillBox(kLimitsX, kLimitsY, 250, kLimitsY + 7, 7);
+  DrawText(qv, "(E) ", kLimitsX, kLimitsY, 8, 7);
+  DrawText(qv, RoutineLimitsText(qv) == "none" ? "Limits: none" : "Limits: set", kLimitsX + 32, kLimitsY, 0,
+           7);
+}
 
 // The slot texts of the blue box: descriptions or macro texts.
 void DrawSlotTexts(Qelvar& qv, bool descriptions) {
@@ -85,6 +96,7 @@ void DrawMenu(Qelvar& qv) {
     DrawText(qv, std::string("(") + letter + ") ", x, y, shown ? 8 : 7, 7);
     DrawText(qv, kRoutineNames[i], x + 32, y, shown ? 0 : 7, 7);
   }
+  DrawRoutineLimits(qv);
   // The FLIP button.
   DrawPanelBox(qv, 25, 92, 50, 12, 15, 8, 7);
   for (int dx = 0; dx < 2; ++dx) {
@@ -150,6 +162,9 @@ void MacroMenu(Qelvar& qv) {
     const size_t position = upper.empty() ? std::string::npos : std::string(kSlotLetters).find(upper[0]);
     if (position != std::string::npos) {
       EditSlot(qv, static_cast<int>(position) + 1, descriptions);
+    } else if (upper == "E") {
+      EditRoutineLimits(qv);
+      DrawRoutineLimits(qv);
     } else if (upper == "F") {
       d.FillBox(34, 13, 627, 80, 1);
       descriptions = !descriptions;

@@ -249,11 +249,8 @@ MacroStep Haggle(Qelvar& qv, std::string& macroText, bool wordEndedElement) {
   std::string sign = wordEndedElement || macroText.empty() ? std::string() : macroText.substr(0, 1);
   MacroStep step;
   if (!TakeWaitElement(qv, macroText, &step.WaitText)) return {};
-  const float percentage = sign == "+" ? kSellPercentage : kBuyPercentage;
-  if (!ComputeOffer(qv, sign, percentage, qv.term.LineBuffer))
-    return Fail(qv, macroText, "No price to haggle over.");
+  if (!FirstOffer(qv, sign, qv.term.LineBuffer)) return Fail(qv, macroText, "No price to haggle over.");
   m.ResponderMode = 3;
-  m.HaggleSign = sign;
   step.SendText = qv.term.PromptTable[17] + "\r";
   return step;
 }
@@ -350,6 +347,16 @@ bool LineStartsWith(const Qelvar& qv, std::string_view question) {
   return qv.macro.lineStartAnswered != qv.term.lineNumber && StartsWith(qv.term.LineBuffer, question);
 }
 
+// The game offers to fly a course of several warps (the autopilot) or to
+// jump with the TransWarp drive: a move meant for a neighbouring sector
+// declines either, once on the line.
+bool CourseOffered(const Qelvar& qv) {
+  const std::string& line = qv.term.LineBuffer;
+  return qv.macro.courseDeclined != qv.term.lineNumber &&
+         (line.find("Engage the Autopilot?") != std::string::npos ||
+          line.find("jump with your TransWarp drive?") != std::string::npos);
+}
+
 // True when the responder of the current mode has something to answer on the
 // line as it stands.
 bool ResponderDue(const Qelvar& qv) {
@@ -364,6 +371,8 @@ bool ResponderDue(const Qelvar& qv) {
       return LineStartsWith(qv, "Mined S");
     case 24:
       return LineStartsWith(qv, "Stop in") || LineStartsWith(qv, "Mined S");
+    case 26:
+      return LineStartsWith(qv, "Mined S") || CourseOffered(qv);
     default:
       return false;
   }
@@ -375,7 +384,16 @@ bool ResponderDue(const Qelvar& qv) {
 void AnswerOffer(Qelvar& qv) {
   MacroState& m = qv.macro;
   if (!OfferAsked(qv)) return;
-  if (m.OfferSeen) qv.platform.line.SendText(CounterOffer(qv) + "\r");
+  if (m.OfferSeen) {
+    if (!NextOffer(qv, qv.term.LineBuffer)) {
+      // A port that still asks after the most offers is given up on: the
+      // run ends with the game at its question.
+      m.waiting = false;
+      m.macroText.clear();
+      return;
+    }
+    qv.platform.line.SendText(qv.term.PromptTable[17] + "\r");
+  }
   m.offerAnsweredLine = qv.term.lineNumber;
   m.offerAnsweredLength = qv.term.LineBuffer.size();
   m.OfferSeen = true;
@@ -418,6 +436,13 @@ void Respond(Qelvar& qv) {
       AnswerStopIn(qv);
       AnswerMined(qv);
       break;
+    case 26:
+      AnswerMined(qv);
+      if (CourseOffered(qv)) {
+        qv.platform.line.SendText("N");
+        m.courseDeclined = qv.term.lineNumber;
+      }
+      break;
     default:
       break;
   }
@@ -439,6 +464,16 @@ bool AfterByte(Qelvar& qv) {
     // The game went on to what the step waited for: a number typed for it
     // was taken.
     if (stop) SettleSectorNumber(qv);
+  }
+  // Only a line that changed since the step began can end it so: a question
+  // that stood there already was answered.
+  const bool changed = qv.term.lineNumber != m.stepLine || line.size() != m.stepLength;
+  for (size_t i = 0; changed && m.waiting && i < m.otherEnds.size(); ++i) {
+    if (!EndsWith(line, m.otherEnds[i])) continue;
+    m.waiting = false;
+    m.endedAt = static_cast<int>(i) + 1;
+    stop = true;
+    SettleSectorNumber(qv);
   }
   return stop || (m.ResponderMode != 0 && ResponderDue(qv));
 }
@@ -496,6 +531,9 @@ void MacroRunner(Qelvar& qv, const std::string& macroText) {
   } responderOff{m};
   m.macroText = macroText;
   m.wholeText = macroText;
+  m.endedAt = 0;
+  m.haggle.gaveUp = false;
+  m.sentAny = false;
   const std::function<bool()> afterByte = [&qv] { return AfterByte(qv); };
   for (;;) {
     // A step begins by dropping one key typed ahead. An ESC among them ends
@@ -521,18 +559,28 @@ void MacroRunner(Qelvar& qv, const std::string& macroText) {
         }
         m.SendText = std::move(step.SendText);
         m.WaitText = std::move(step.WaitText);
+        m.stepLine = qv.term.lineNumber;
+        m.stepLength = qv.term.LineBuffer.size();
         if (!m.SendText.empty()) {
           if (step.sectorNumber)
             TypeSectorNumber(qv, m.SendText);
           else
             line.SendText(m.SendText);
           m.waiting = true;
+          m.sentAny = true;
         }
         // A step without a wait is over once its text went (and the game
         // answered a sector number).
         if (m.WaitText.empty()) m.waiting = SectorNumberPending(qv);
       }
-      if (line.CarrierLost() == 1) NoCarrierNotice(qv);
+      if (line.CarrierLost() == 1) {
+        NoCarrierNotice(qv);
+        if (m.routineRunning) {
+          m.lineDropped = true;
+          leave = true;
+          break;
+        }
+      }
       if (IsEscape(m.AbortKey)) {
         leave = true;
         break;
@@ -556,6 +604,9 @@ void MacroRunner(Qelvar& qv, const std::string& macroText) {
   }
   // A run that ends (ESC, shut-down) sends nothing more for a number.
   SettleSectorNumber(qv);
+  if (m.haggle.gaveUp && !m.routineRunning && !Stopping(qv))
+    ShowMessage(
+        qv, "The port kept asking: haggling gave up after " + std::to_string(kMostOffers) + " offers.", 1);
 }
 
 bool MacroWaitFor(Qelvar& qv, const std::string& waitText, double seconds) {
@@ -566,9 +617,17 @@ bool MacroWaitFor(Qelvar& qv, const std::string& waitText, double seconds) {
   m.SendText.clear();
   m.WaitText = waitText;
   m.waiting = !waitText.empty();
+  m.stepLine = qv.term.lineNumber;
+  m.stepLength = qv.term.LineBuffer.size();
   m.OfferSeen = false;
   while (m.waiting) {
-    if (line.CarrierLost() == 1) NoCarrierNotice(qv);
+    if (line.CarrierLost() == 1) {
+      NoCarrierNotice(qv);
+      if (m.routineRunning) {
+        m.lineDropped = true;
+        break;
+      }
+    }
     if (IsEscape(m.AbortKey)) break;
     // A dropped line waits for ESC, as every wait of a macro does.
     if (seconds > 0 && line.CarrierLost() != 1 && std::chrono::steady_clock::now() >= deadline) break;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 // A sector number typed at a question of the game. Games end such a number
@@ -30,12 +31,22 @@ struct SectorEntryState {
   std::map<int, bool> ended;
 };
 
+// A trading routine's run as the game told it: passes made, and the credits
+// and turns left the port screens showed first and last. The limits are the
+// player's settings (0: none), read when the run begins.
+struct RunAccount {
+  bool open = false;
+  bool told = false;  // the end of the run was said on the message bar
+  std::string routine;
+  int passes = 0;
+  std::optional<int64_t> firstCredits, lastCredits;
+  std::optional<int64_t> firstTurns, lastTurns;  // turns left before the first docking, after the last
+  int64_t passLimit = 0;
+  std::optional<int64_t> turnsLimit;  // stop when the turns left fall to this
+  int64_t creditsLimit = 0;
+};
+
 struct RoutineState {
-  // The paired routines' purchase macros: the one for the port they are at
-  // and the one for the other port, swapped on every move from the third pass
-  // on. Both start empty and keep their last contents when a routine ends.
-  std::string BuyMacro;
-  std::string SavedBuyMacro;
   // The credit drainer's estimate of what the port still holds.
   float creditEstimate = 0;
   // The macro that lands on the planet of the current sector, chosen once
@@ -46,4 +57,5 @@ struct RoutineState {
   // The Underground's password as the last visit found it.
   std::string undergroundPassword;
   SectorEntryState sectorEntry;
+  RunAccount run;
 };

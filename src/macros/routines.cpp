@@ -1,16 +1,16 @@
 // The routines' key table, the start of every routine and what they share:
-// the questions on the message bar, History searches, sector numbers as they
-// are sent, the busted-port check and the running of deals at a port.
+// the questions on the message bar, History searches, the busted-port check,
+// the running of their macros, and moving to a neighbouring sector.
 #include "macros/routines.h"
 
 #include <algorithm>
 #include <array>
 #include <exception>
 
+#include "analysis/analysis_common.h"
 #include "core/qelvar.h"
 #include "core/sectors.h"
 #include "core/text.h"
-#include "macros/haggling.h"
 #include "macros/macro_runner.h"
 #include "macros/routine_steps.h"
 #include "macros/sector_entry.h"
@@ -57,36 +57,24 @@ bool ShuttingDown(Qelvar& qv) { return qv.core.shuttingDown || qv.platform.Shutd
 // The answer letters of a question drawn over it in red.
 void RedLetter(Qelvar& qv, int x, std::string_view letter) { BarText(qv, x, letter, 12, 9); }
 
-// The line ends with a beginning of `tail` (shorter than the whole tail):
-// the game is in the middle of writing that prompt.
-bool EndsInsidePrompt(std::string_view line, std::string_view tail) {
-  if (tail.empty()) return false;
-  for (size_t n = std::min(tail.size() - 1, line.size()); n > 0; --n)
-    if (line.substr(line.size() - n) == tail.substr(0, n)) return true;
-  return false;
+// The sector of a "Sector  : 245 in ..." line.
+int SectorOfDisplay(const Qelvar& qv, const std::string& line) {
+  return static_cast<int>(ReadWholeNumber(Mid(line, 10)).value_or(0)) > 0
+             ? ReadSector(Mid(line, 10), qv.cfg.UniverseSize)
+             : 0;
 }
 
-// A deal that ended at the main prompt ended when the prompt's ")? " came;
-// its last characters may still be on their way. They are read here, so that
-// the next wait for the prompt does not take them for a new one.
-bool AwaitPromptTail(Qelvar& qv) {
-  const std::string tail = qv.term.PromptTable[0];
-  if (!EndsInsidePrompt(qv.term.LineBuffer, tail)) return true;
-  return MacroWaitFor(qv, tail) && !Stopped(qv);
-}
-
-bool QuantityQuestion(std::string_view line) {
-  return line.find("How many holds of") != std::string_view::npos;
-}
-
-// The sign a quantity question asks for; empty for any other line.
-std::string SignOf(std::string_view line) {
-  size_t at = line.find("How many holds of");
-  if (at == std::string_view::npos) return {};
-  std::string_view rest = line.substr(at);
-  size_t sell = rest.find(" sell"), buy = rest.find(" buy");
-  if (sell == std::string_view::npos && buy == std::string_view::npos) return {};
-  return sell < buy ? "+" : "-";
+// The newest display of a sector in History that is the ship's own (an
+// ether probe's report shows the same display for other sectors, its
+// "Probe" line two lines above): its History index, 0 when there is none.
+int NewestShipDisplay(const Qelvar& qv) {
+  for (int i = qv.term.historyCount; i >= 1; --i) {
+    const std::string& line = HistoryLine(qv, i);
+    if (!line.starts_with("Sector  :")) continue;
+    if (i > 2 && HistoryLine(qv, i - 2).starts_with("Probe")) continue;
+    return i;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -115,14 +103,21 @@ void RunAutomationRoutine(Qelvar& qv, const std::string& key) {
   MacroState& m = qv.macro;
   // An ESC left from an earlier screen must not end the new routine.
   m.AbortKey.clear();
-  ForgetNumberEndings(qv);
   m.TradeEnded.clear();
+  m.lineDropped = false;
+  m.routineRunning = true;
+  m.routine.run = RunAccount{};
+  ForgetNumberEndings(qv);
   const int watchMode = qv.term.WatchMode;
   try {
     entry.run(qv);
   } catch (const std::exception& e) {
     ShowMessage(qv, Left(e.what(), 79), 1);
   }
+  // A routine that ended with the line and said nothing of it says so now.
+  if (m.lineDropped && !qv.core.shuttingDown && !m.routine.run.told) ShowMessage(qv, "Line dropped", 1);
+  m.routineRunning = false;
+  m.otherEnds.clear();
   m.ResponderMode = 0;
   qv.term.WatchMode = watchMode;
 }
@@ -141,9 +136,9 @@ HistoryHit FindInHistory(const Qelvar& qv, std::string_view text, int mode) {
   return {};
 }
 
-std::string AskSector(Qelvar& qv, std::string_view question, int x) {
+std::string AskSector(Qelvar& qv, std::string_view question, int x, bool* escaped) {
   BarText(qv, x, question, 14, 9);
-  std::string answer = EditField(qv, SectorWidth(qv), 43, 63, 137, 490);
+  std::string answer = EditField(qv, SectorWidth(qv), 43, 63, 137, 490, false, escaped);
   qv.term.PromptTable[12] = answer;
   return answer;
 }
@@ -171,11 +166,14 @@ char AskYesNo(Qelvar& qv, std::string_view question, int x) {
   return answer;
 }
 
-void BustCheck(Qelvar& qv) {
+bool PortBusted(const Qelvar& qv) {
   const auto& flags = qv.db.BustedFlags;
   const int sector = ReadSector(qv.term.PromptTable[18], qv.cfg.UniverseSize);
-  if (sector > 0 && static_cast<size_t>(sector) < flags.size() && flags[static_cast<size_t>(sector)] != 0)
-    qv.macro.AbortKey = "\x1b";
+  return sector > 0 && static_cast<size_t>(sector) < flags.size() && flags[static_cast<size_t>(sector)] != 0;
+}
+
+void BustCheck(Qelvar& qv) {
+  if (PortBusted(qv)) qv.macro.AbortKey = "\x1b";
 }
 
 std::optional<int64_t> JournalCredits(std::string_view line) {
@@ -203,80 +201,117 @@ bool ReadPortCredits(Qelvar& qv) {
 
 // --- Building blocks ---------------------------------------------------------
 
-bool Stopped(Qelvar& qv) { return IsEscape(qv.macro.AbortKey) || ShuttingDown(qv); }
+bool Stopped(Qelvar& qv) { return IsEscape(qv.macro.AbortKey) || qv.macro.lineDropped || ShuttingDown(qv); }
 
 bool Run(Qelvar& qv, const std::string& macro, int responderMode) {
-  if (ShuttingDown(qv)) return true;
+  if (ShuttingDown(qv) || qv.macro.lineDropped) return true;
   qv.macro.ResponderMode = responderMode;
   MacroRunner(qv, macro);
   return Stopped(qv);
 }
 
-std::vector<std::string> MacroSteps(std::string_view macro) {
-  std::vector<std::string> elements;
-  for (size_t at = macro.find('{'); at != std::string_view::npos; at = macro.find('{', at)) {
-    size_t close = macro.find('}', at);
-    if (close == std::string_view::npos) break;
-    elements.emplace_back(macro.substr(at, close + 1 - at));
-    at = close + 1;
-  }
-  std::vector<std::string> steps;
-  for (size_t i = 0; i < elements.size(); ++i) {
-    std::string word = UpperCase(elements[i].substr(0, std::min(elements[i].find(' '), elements[i].size())));
-    const bool sends = word.starts_with("{SEND") || word.starts_with("{HAGGLE");
-    if (sends && i + 1 < elements.size()) {
-      steps.push_back(elements[i] + elements[i + 1]);
-      ++i;
-    } else {
-      steps.push_back(elements[i]);
-    }
-  }
-  return steps;
-}
-
-Deal RunDeal(Qelvar& qv, const std::string& macro) {
+int RunUntil(Qelvar& qv, const std::string& macro, const std::vector<std::string>& ends, int responderMode) {
   MacroState& m = qv.macro;
-  Deal result = Deal::Asking;
-  for (const std::string& step : MacroSteps(macro)) {
-    // A step that waits for a question of the port ("]?" for a quantity,
-    // "] ?" for an offer) also ends when the game comes back to its prompt;
-    // a step that waits for the prompt itself only haggles on the way. The
-    // step that docks is sent at the command prompt, where a message the
-    // game writes over the prompt shows the prompt again: that must not be
-    // taken for the end of a deal, so it waits as any macro step does.
-    const bool question = step.ends_with("]?}") || (step.ends_with("] ?}") && !step.ends_with("{T] ?}"));
-    m.TradeEnded.clear();
-    if (Run(qv, step, question ? 35 : 3)) return Deal::Stopped;
-    if (m.TradeEnded == "X") {
-      m.TradeEnded.clear();
-      return AwaitPromptTail(qv) ? Deal::Ended : Deal::Stopped;
-    }
-    result = step.ends_with("?}") ? Deal::Asking : Deal::Ended;
-  }
-  return result;
+  m.otherEnds = ends;
+  const bool stopped = Run(qv, macro, responderMode);
+  m.otherEnds.clear();
+  if (stopped) return -1;
+  return m.endedAt;
 }
 
-Deal FinishDeal(Qelvar& qv) {
-  for (;;) {
-    Deal deal = RunDeal(qv, "{send 0;}{]?}");
-    if (deal != Deal::Asking) return deal;
-  }
+bool AwaitPrompt(Qelvar& qv, const std::string& promptTail) {
+  const std::string tail = promptTail.empty() ? qv.term.PromptTable[0] : promptTail;
+  if (tail.empty() || qv.term.LineBuffer.ends_with(tail)) return true;
+  // The step ended before the prompt (on a line the game writes before it,
+  // or on an early part of it): the rest is on its way, and is read here so
+  // that no later wait takes it for a new prompt. A game that never shows
+  // it is given a while.
+  MacroWaitFor(qv, tail, 5);
+  return !Stopped(qv);
 }
 
-std::string TradeSign(const Qelvar& qv, std::string_view fallback) {
-  std::string sign = SignOf(qv.term.LineBuffer);
-  for (int i = qv.term.historyCount; sign.empty() && i >= 1; --i) {
+uint64_t LineMark(const Qelvar& qv) { return qv.term.lineNumber; }
+
+std::optional<std::string> LineSince(const Qelvar& qv, uint64_t mark, std::string_view text) {
+  const uint64_t completed = qv.term.lineNumber - std::min(mark, qv.term.lineNumber);
+  const int count =
+      static_cast<int>(std::min<uint64_t>(completed, static_cast<uint64_t>(qv.term.historyCount)));
+  for (int k = 0; k < count; ++k) {
+    const std::string& line = HistoryLine(qv, qv.term.historyCount - k);
+    if (line.find(text) != std::string::npos) return line;
+  }
+  return std::nullopt;
+}
+
+bool SaidSince(const Qelvar& qv, uint64_t mark, std::string_view text) {
+  return qv.term.LineBuffer.find(text) != std::string::npos || LineSince(qv, mark, text).has_value();
+}
+
+bool OutOfTurnsSince(const Qelvar& qv, uint64_t mark) {
+  return SaidSince(qv, mark, "enough turns left") || SaidSince(qv, mark, "have any turns left") ||
+         SaidSince(qv, mark, "out of turns");
+}
+
+int64_t NumberIn(std::string_view text) { return ReadWholeNumber(text).value_or(0); }
+
+// --- Ports -------------------------------------------------------------------
+
+std::optional<std::string> PortOfCurrentSector(const Qelvar& qv) {
+  const int display = NewestShipDisplay(qv);
+  const int here = ReadSector(qv.term.PromptTable[18], qv.cfg.UniverseSize);
+  if (display == 0 || here == 0 || SectorOfDisplay(qv, HistoryLine(qv, display)) != here) return std::nullopt;
+  for (int i = display + 1; i <= qv.term.historyCount; ++i) {
     const std::string& line = HistoryLine(qv, i);
-    if (QuantityQuestion(line)) sign = SignOf(line);
+    if (line.starts_with("Ports   :")) {
+      const int at = InStr(line, "Class", 12);
+      return at > 0 ? Mid(line, at, 7) : std::string("Class ?");
+    }
+    // The display ends with its warps; a port line comes before them.
+    if (line.starts_with("Warps to Sector(s)") || line.starts_with("Sector  :")) break;
   }
-  return sign.empty() ? std::string(fallback) : sign;
+  return std::string();
 }
 
-void MakeOffer(Qelvar& qv, std::string_view fallback) {
-  const std::string sign = TradeSign(qv, fallback);
-  qv.macro.HaggleSign = sign;
-  ComputeOffer(qv, sign, sign == "+" ? kSellPercentage : kBuyPercentage, qv.term.LineBuffer);
+bool AtTradingPort(Qelvar& qv) {
+  std::optional<std::string> port = PortOfCurrentSector(qv);
+  if (!port) {
+    // Nothing in sight says what is here: the sector is shown first.
+    if (Run(qv, "{send d}{%0}")) return false;
+    port = PortOfCurrentSector(qv);
+  }
+  if (!port) {
+    ShowMessage(qv, "Sector not known yet: show the sector (D) first.", 1);
+    return false;
+  }
+  if (port->empty()) {
+    ShowMessage(qv, "No port here", 1);
+    return false;
+  }
+  qv.term.PromptTable[19] = *port;
+  if (ClassLetters(*port).empty()) {
+    ShowMessage(qv, "The port here does not trade", 1);
+    return false;
+  }
+  return true;
 }
+
+int ProductIn(std::string_view text) {
+  static const std::array<std::string_view, 3> kNames = {"Fuel Ore", "Organics", "Equipment"};
+  int found = -1;
+  size_t first = std::string_view::npos;
+  for (int k = 0; k < 3; ++k) {
+    const size_t at = text.find(kNames[static_cast<size_t>(k)]);
+    if (at < first) first = at, found = k;
+  }
+  return found;
+}
+
+std::string ClassLetters(std::string_view portClass) {
+  const std::string name = ClassName(portClass.empty() ? ' ' : portClass.back());
+  return name.size() == 3 ? name : std::string();
+}
+
+// --- Moving ------------------------------------------------------------------
 
 std::vector<int> WarpsInHistory(const Qelvar& qv, int sector) {
   const int newest = qv.term.historyCount;
@@ -306,30 +341,42 @@ std::vector<int> WarpsInHistory(const Qelvar& qv, int sector) {
   return {};
 }
 
-bool KnowsSectorAndPort(Qelvar& qv) {
-  const auto& vars = qv.term.PromptTable;
-  if (ReadSector(vars[18], qv.cfg.UniverseSize) > 0 && !Trim(vars[19]).empty()) return true;
-  ShowMessage(qv, "Sector and port not known yet: show the sector (D) first.", 1);
-  return false;
+std::vector<int> KnownWarps(const Qelvar& qv, int sector) {
+  std::vector<int> warps = WarpsInHistory(qv, sector);
+  if (!warps.empty() || qv.db.DatabaseLoaded == 0) return warps;
+  const std::string& record = RecordOf(qv, sector);
+  if (IsUnexplored(qv, record)) return {};
+  return RecordWarps(qv, record);
 }
 
-int64_t NumberIn(std::string_view text) { return ReadWholeNumber(text).value_or(0); }
-
-bool MoveTo(Qelvar& qv, const std::string& macro, std::string_view sector) {
+bool MoveTo(Qelvar& qv, const std::string& sector, std::string* why) {
+  why->clear();
   const int target = ReadSector(sector, qv.cfg.UniverseSize);
-  // A mined sector on the way asks whether to avoid it: "N" keeps it open.
-  if (Run(qv, macro, 24)) return false;
+  const int from = ReadSector(qv.term.PromptTable[18], qv.cfg.UniverseSize);
+  qv.term.PromptTable[13] = Trim(sector);
+  const uint64_t mark = LineMark(qv);
+  // Mined sectors on the way ask whether to avoid them: "N" keeps them
+  // open. A course of several warps is declined.
+  if (Run(qv, "{sector %13}{%0}", 26)) return false;
   // A message the game writes over its prompt shows the prompt again, and
   // the wait for the prompt may have ended there, before the game answered
   // the move. The ship is there once the sector shown is the target; a few
   // more prompts are waited for, each for a while, before giving up.
   for (int more = 0; target > 0 && ReadSector(qv.term.PromptTable[18], qv.cfg.UniverseSize) != target;
        ++more) {
-    if (more == 3) {
-      ShowMessage(qv, "Sector " + std::to_string(target) + " was not reached.", 1);
+    if (OutOfTurnsSince(qv, mark)) {
+      *why = "Out of turns";
       return false;
     }
-    qv.macro.ResponderMode = 24;
+    if (SaidSince(qv, mark, "Engage the Autopilot?") || SaidSince(qv, mark, "TransWarp drive?")) {
+      *why = "Sector " + std::to_string(target) + " is not next to sector " + std::to_string(from);
+      return false;
+    }
+    if (more == 3) {
+      *why = "Sector " + std::to_string(target) + " was not reached";
+      return false;
+    }
+    qv.macro.ResponderMode = 26;
     MacroWaitFor(qv, qv.term.PromptTable[0], 5);
     if (Stopped(qv)) return false;
   }

@@ -7,14 +7,23 @@
 //
 // How every routine behaves:
 // - ESC ends the macro being run and the routine with it: nothing more is
-//   sent but the one closing text a routine sends to leave a menu.
-// - A dropped line shows "NO CARRIER" and the routine waits for ESC.
-// - A deal at a port ends where the port ends it: when the port has nothing
-//   more to trade the game is back at its prompt and the routine goes on
-//   from there instead of waiting for a question that never comes.
-// - Every offer is made in the direction of the port's last question: above
-//   the port's figure when the player sells, below it when the player buys.
+//   sent but the one closing text a routine sends to leave a menu, and that
+//   only when the text that opened the menu went.
+// - Every other end is said on the message bar: why the routine stopped
+//   ("Port refused", "No port here", "Out of turns", "Line dropped", a
+//   limit reached), and for the trading routines a one-line summary of the
+//   run (passes, credits gained, turns used, credits a turn), which also
+//   goes into the capture file.
+// - A deal at a port is answered question by question as the port asks
+//   them, and ends where the port ends it: nothing is left waiting for a
+//   question that never comes, and what the routine does not want is
+//   declined.
+// - Every offer is made in the direction of the port's last question, and
+//   is never worse for the player than the port's own figure.
 // - A bust ends the routines that rob and steal (keys Alt-D, Alt-S, Alt-C).
+// - The trading routines stop at the limits the player set beforehand in
+//   the macro menu (passes, turns left, credits); their questions stay as
+//   they are, so key scripts keep working.
 #pragma once
 
 #include <cstdint>
@@ -46,11 +55,15 @@ struct HistoryHit {
 HistoryHit FindInHistory(const Qelvar& qv, std::string_view text, int mode);
 
 // Asks a sector number on the message bar (question in yellow at x, at most
-// 4 characters typed at row 43, column 63) and keeps the answer in %12.
-std::string AskSector(Qelvar& qv, std::string_view question, int x);
+// as many characters as the game's sector numbers typed at row 43, column
+// 63) and keeps the answer in %12. With `escaped` given, ESC cancels: the
+// answer is empty and *escaped true.
+std::string AskSector(Qelvar& qv, std::string_view question, int x, bool* escaped = nullptr);
 // Asks a Y/N question on the message bar: 'Y' or 'N', or 0 when the player
 // pressed ESC (the routine is cancelled) or the program is shutting down.
 char AskYesNo(Qelvar& qv, std::string_view question, int x);
+// The port of the current sector (%18) busted the player.
+bool PortBusted(const Qelvar& qv);
 // ESC into AbortKey when the port of the current sector (%18) busted the player.
 void BustCheck(Qelvar& qv);
 
@@ -84,6 +97,18 @@ struct TradeProducts {
   std::string product;
 };
 TradeProducts AskTradeProducts(Qelvar& qv);
+
+// The limits of the trading routines' runs, kept as settings of GAME.cfg
+// (a whole number, or empty for none): stop after that many passes, when the
+// turns left fall to that many, when the credits reach that many.
+inline constexpr const char* kPassLimitSetting = "routine_passes";
+inline constexpr const char* kTurnsLimitSetting = "routine_turns_left";
+inline constexpr const char* kCreditsLimitSetting = "routine_credits";
+// The limits as the macro menu shows them ("500 passes, turns left 100"; "none").
+std::string RoutineLimitsText(const Qelvar& qv);
+// Asks the three limits on the message bar (Enter: no limit; ESC keeps them
+// all) and writes GAME.cfg.
+void EditRoutineLimits(Qelvar& qv);
 
 // --- The routines, by position in the key table ---------------------------
 

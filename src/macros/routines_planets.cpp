@@ -237,78 +237,60 @@ void PlanetTrader(Qelvar& qv) {
   r.TookProduct = false;
   if (!ChooseLandMacro(qv)) return;
 
+  // The products by number (0 Fuel Ore .. 2 Equipment): %12 the one to buy,
+  // %13 the one to sell.
+  const int toBuy = static_cast<int>(NumberIn(vars[12])) - 1;
+  const int toSell = static_cast<int>(NumberIn(vars[13])) - 1;
+  BeginRun(qv, "Planet Trader");
   if (trade.choice == 'S') {
-    // After the sale the port's own products are declined, as many as it sells.
-    const std::string& cls = vars[19];
-    std::string sell;
-    if (cls == "Class 8")
-      sell = "{send %17;}{%0}";
-    else if (cls == "Class 1" || cls == "Class 2" || cls == "Class 3")
-      sell = "{send %17;}{]?}{send 0;}{%0}";
-    else
-      sell = "{send %17;}{]?}{send 0;}{]?}{send 0;}{%0}";
+    // The planet's product is sold; nothing is bought.
+    const TradePolicy policy{[toSell](int product) { return product == toSell; }, [](int) { return false; }};
     int64_t stock = 0, offered = 0;
     for (;;) {
-      if (Run(qv, r.LandMacro)) return;
+      if (std::string limit = LimitReached(qv); !limit.empty()) return EndRun(qv, limit);
+      if (Run(qv, r.LandMacro)) return EndRun(qv, "");
       HistoryHit row = FindInHistory(qv, trade.product, 2);
       if (row.index > 0)
         if (auto amount = PlanetAmount(HistoryLine(qv, row.index), trade.product)) stock = *amount;
-      if (Run(qv, "{send t}{net?}{send n}{[T]}{send t}{nt ?}{send %13}{ds) ?}")) return;
+      if (Run(qv, "{send t}{net?}{send n}{[T]}{send t}{nt ?}{send %13}{ds) ?}")) return EndRun(qv, "");
       if (auto amount = OfferedAmount(line)) offered = *amount;
       if (stock > offered) {
-        if (Run(qv, "{send ;}{[D]}{send q}{%0}")) return;
+        if (Run(qv, "{send ;}{[D]}{send q}{%0}")) return EndRun(qv, "");
       } else {
         ShowMessage(qv, "Sorry, this commodity has run low. Aborting macro.", 1);
         qv.macro.AbortKey = "\x1b";
         Run(qv, "{send 0;}{[D]}");
-        return;
+        return EndRun(qv, "");
       }
-      Deal deal = RunDeal(qv, "{send p}{T] ?}{send t}{]?}{send ;}{] ?}");
-      if (deal == Deal::Stopped) return;
-      if (deal == Deal::Ended) {
-        ShowMessage(qv, "The port does not buy " + trade.product + " now.", 1);
-        return;
-      }
-      MakeOffer(qv, "+");
-      deal = RunDeal(qv, sell);
-      if (deal == Deal::Asking) deal = FinishDeal(qv);
-      if (deal == Deal::Stopped) return;
+      CountPass(qv);
+      const VisitResult visit = VisitPort(qv, policy, vars[0]);
+      if (visit.outcome == Visit::Stopped) return EndRun(qv, "");
+      if (visit.outcome == Visit::NothingToTrade)
+        return EndRun(qv, "The port does not buy " + trade.product + " now");
+      if (std::string why = VisitEnds(qv, visit); !why.empty()) return EndRun(qv, why);
     }
   }
 
   // B or T: buy the product at the port and leave it on the planet; with T
   // the other product comes off the planet and is sold at the port first.
   for (;;) {
-    Deal deal = RunDeal(qv, "{send p}{T] ?}{send t}{]?}");
-    if (deal == Deal::Stopped) return;
-    if (deal == Deal::Asking && r.TookProduct) {
-      deal = RunDeal(qv, "{send ;}{] ?}");
-      if (deal == Deal::Asking) {
-        MakeOffer(qv, "+");
-        deal = RunDeal(qv, "{send %17;}{]?}");
-      }
-      if (deal == Deal::Stopped) return;
-    }
-    while (deal == Deal::Asking && line.find(trade.product) == std::string::npos)
-      deal = RunDeal(qv, "{send 0;}{]?}");
-    if (deal == Deal::Asking) deal = RunDeal(qv, "{send ;}{] ?}");
-    if (deal == Deal::Stopped) return;
-    if (deal == Deal::Ended) {
-      ShowMessage(qv, "The port has no " + trade.product + " to sell now.", 1);
-      return;
-    }
-    MakeOffer(qv, "-");
-    // The port may go on to products of its own after this one: declined.
-    deal = RunDeal(qv, "{send %17;}{]?}");
-    if (deal == Deal::Asking) deal = FinishDeal(qv);
-    if (deal == Deal::Stopped) return;
+    if (std::string limit = LimitReached(qv); !limit.empty()) return EndRun(qv, limit);
+    const bool took = r.TookProduct;
+    const TradePolicy policy{[took, toSell](int product) { return took && product == toSell; },
+                             [toBuy](int product) { return product == toBuy; }};
+    CountPass(qv);
+    const VisitResult visit = VisitPort(qv, policy, vars[0]);
+    if (visit.outcome == Visit::Stopped) return EndRun(qv, "");
+    if (std::string why = VisitEnds(qv, visit); !why.empty()) return EndRun(qv, why);
+    if (visit.bought == 0) return EndRun(qv, "The port has no " + trade.product + " to sell now");
     if (Run(qv, r.LandMacro + "{send t}{net?}{send n}{[T]}{send l}{nt ?}{send %12}{d) ?}" + "{send ;}{[D]}"))
-      return;
+      return EndRun(qv, "");
     if (trade.choice == 'T') {
       r.TookProduct = true;
-      if (Run(qv, "{send t}{net?}{send n}{[T]}{send t}{nt ?}{send %13}{ds) ?}{send ;}{[D]}")) return;
+      if (Run(qv, "{send t}{net?}{send n}{[T]}{send t}{nt ?}{send %13}{ds) ?}{send ;}{[D]}"))
+        return EndRun(qv, "");
     }
-    if (Run(qv, "{send q}{%0}")) return;
+    if (Run(qv, "{send q}{%0}")) return EndRun(qv, "");
   }
 }
 

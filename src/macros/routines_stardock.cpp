@@ -1,6 +1,7 @@
 // The ship's computer and the StarDock: launching mine disruptors, firing a
 // photon missile, buying the Underground's password and going in, and
 // lowering the ship's alignment with words at the tavern.
+#include <optional>
 #include <string>
 
 #include "core/qelvar.h"
@@ -14,17 +15,18 @@
 namespace {
 
 // A count typed on the message bar: the question at x, at most `digits`
-// characters at row 43, `column`. 0 for an empty answer; -1 for one that is
-// no count from 1 up to the most the field can hold (said on the bar).
+// characters at row 43, `column`. 0 for an empty answer or ESC; -1 for one
+// that is no count from 1 up to the most the field can hold (said on the bar).
 int AskCount(Qelvar& qv, std::string_view question, int x, int digits, int column, int clearFromX) {
   Display& d = qv.platform.display;
   const int row = d.CursorRow(), col = d.CursorCol();
   ClearMessageBar(qv);
   BarText(qv, x, question, 14, 9);
-  const std::string answer = Trim(EditField(qv, digits, 43, column, 137, clearFromX));
+  bool escaped = false;
+  const std::string answer = Trim(EditField(qv, digits, 43, column, 137, clearFromX, false, &escaped));
   ClearMessageBar(qv);
   d.Locate(row, col);
-  if (qv.core.shuttingDown || answer.empty()) return 0;
+  if (qv.core.shuttingDown || escaped || answer.empty()) return 0;
   const int most = digits >= 3 ? 999 : 99;
   const std::optional<int64_t> n = ReadWholeNumber(answer);
   if (!n || *n < 1 || *n > most) {
@@ -57,36 +59,54 @@ void PrintLine(Qelvar& qv, std::string_view text, int colourValue) {
 void LaunchDisruptors(Qelvar& qv) {
   const int count = AskCount(qv, "Mine Disruptors ready, Captain. How many to launch?", 75, 2, 64, 498);
   if (count <= 0) return;
+  bool inComputer = false;
+  int launched = 0;
   for (int launch = 1; launch <= count; ++launch) {
     // Into the computer once; %10 is emptied so that the target sector is
     // asked on the first launch only.
-    if (launch == 1 && Run(qv, "{send c}{%9}{set %10}")) break;
+    if (launch == 1) {
+      const bool stopped = Run(qv, "{send c}{%9}{set %10}");
+      inComputer = qv.macro.sentAny;
+      if (stopped) break;
+    }
     if (Run(qv, "{send w}{one ?}{send Y}{uit)}{sector %10}{%9}")) break;
+    ++launched;
   }
-  // Out of the computer; after ESC only the "q" goes.
-  Run(qv, "{send q}{%0}");
+  // Out of the computer, when the routine went in; after ESC only the "q" goes.
+  if (inComputer && !qv.macro.lineDropped) Run(qv, "{send q}{%0}");
+  if (!Stopped(qv))
+    ShowMessage(qv,
+                std::to_string(launched) + (launched == 1 ? " disruptor" : " disruptors") +
+                    " launched into sector " +
+                    Trim(qv.term.PromptTable[10].substr(0, qv.term.PromptTable[10].find(';'))),
+                0);
 }
 
 void FirePhoton(Qelvar& qv) {
   // %15 is emptied first: the runner asks for the target sector, and the
   // same sector is then entered to move there.
-  Run(qv, "{set %15}{send c}{%9}{send p}{one ?}{send y}{t)}{sector %15}{%9}{send q}{%0}{sector %15}{%0}");
+  if (Run(qv, "{set %15}{send c}{%9}{send p}{one ?}{send y}{t)}{sector %15}{%9}{send q}{%0}{sector %15}{%0}"))
+    return;
+  const std::string& target = qv.term.PromptTable[15];
+  ShowMessage(qv, "Photon fired into sector " + Trim(target.substr(0, target.find(';'))), 0);
 }
 
 void UnlockUnderground(Qelvar& qv) {
   auto& vars = qv.term.PromptTable;
   RoutineState& r = qv.macro.routine;
   const std::string quote = "\"";
+  // Only what the grimy trader says on this visit counts: an older
+  // password further up History is no longer the day's.
+  const uint64_t visit = LineMark(qv);
   // The grimy trader at the tavern sells the day's password.
   if (Run(qv, "{send T}{?) ?}{send t}{>}{send Underground;}{it?" + quote + "}" + "{send Y}{in?" + quote +
                   "}{send Y}{ay?}"))
     return;
   // Only a ">" at the start of a line is his prompt.
   if (Run(qv, "{send Y}{>}", 1)) return;
-  HistoryHit hit = FindInHistory(qv, "today", 1);
-  if (hit.index > 0) {
+  if (std::optional<std::string> said = LineSince(qv, visit, "today")) {
     // "The password for today is: WORD." gives WORD.
-    std::string word = Mid(HistoryLine(qv, hit.index), hit.position + 10);
+    std::string word = Mid(*said, InStr(*said, "today") + 10);
     if (!word.empty()) word.pop_back();
     r.undergroundPassword = word;
   }
@@ -101,7 +121,8 @@ void UnlockUnderground(Qelvar& qv) {
   for (int i = 0; i < 35; ++i)
     fresh += static_cast<char>(static_cast<int>(qv.platform.clock.Random() * 30) + 35);
   vars[14] = fresh + "    '";
-  Run(qv, "{send %14;}{(?)}{send ?}{(?)}");
+  if (Run(qv, "{send %14;}{(?)}{send ?}{(?)}")) return;
+  ShowMessage(qv, "In the Underground; a new password left behind", 0);
 }
 
 void LowerAlignment(Qelvar& qv) {
@@ -115,18 +136,22 @@ void LowerAlignment(Qelvar& qv) {
   const int recordState = t.RecordState;
   if (recordState == 2) t.RecordState = 0;
   bool stopped = Run(qv, "{send t}{?) ?}");
+  const bool inTavern = qv.macro.sentAny;
   int counter = 0;
   for (int pass = 1; pass <= passes && !stopped; ++pass) {
     stopped = Run(qv, "{send t}{>}{send shit;}{>}{send ;}{) ?}");
     --counter;
     if (pass < passes) PrintLine(qv, std::to_string(counter), 12);
   }
-  // Back to the StarDock; after ESC only the "q" goes.
-  Run(qv, "{send q}{p)}");
+  // Back to the StarDock, when the routine went into the tavern and the game
+  // stands at its prompt: an ESC in the middle of a talk leaves the "q" out
+  // of the grimy trader's line. After ESC only the "q" goes.
+  const bool atTavernPrompt = t.LineBuffer.ends_with(") ? ") || t.LineBuffer.ends_with(") ?");
+  if (inTavern && atTavernPrompt && !qv.macro.lineDropped) Run(qv, "{send q}{p)}");
   t.WatchMode = 0;
   t.RecordState = recordState;
   PrintLine(qv, "    ", 12);
   d.Locate(row, col);
-  if (qv.core.shuttingDown) return;
+  if (qv.core.shuttingDown || Stopped(qv)) return;
   ShowMessage(qv, "All done", 0);
 }

@@ -1,34 +1,34 @@
 // The port routines: trading between two ports or at one, draining a port's
 // credits, stealing equipment, and selling, stealing and moving in turn.
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "macros/macro_runner.h"
 #include "macros/routine_steps.h"
 #include "macros/routines.h"
+#include "terminal/terminal.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
 
 namespace {
 
-// Docks, asks to trade and accepts the port's first quantity: the game then
-// asks for an offer.
-const char* const kDockAndTrade = "{send p}{T] ?}{send t}{]?}{send ;}{] ?}";
-// Moves to the sector in %13.
-const char* const kMove = "{sector %13}{%0}";
+const char* const kNoPort = "There is no port in this sector!";
 
 // Asks for the sector to work with until the answer is a sector of the
-// universe; an empty answer (or one that reads 0 when zeroEnds) cancels.
-// The answer is kept in %12. False when cancelled.
+// universe; ESC, an empty answer (or one that reads 0 when zeroEnds)
+// cancels. The answer is kept in %12. False when cancelled.
 bool AskAdjacentSector(Qelvar& qv, std::string_view question, int x, bool zeroEnds) {
   for (;;) {
     ClearMessageBar(qv);
-    std::string answer = Trim(AskSector(qv, question, x));
+    bool escaped = false;
+    std::string answer = Trim(AskSector(qv, question, x, &escaped));
     ClearMessageBar(qv);
-    if (qv.core.shuttingDown || answer.empty()) return false;
+    if (qv.core.shuttingDown || escaped || answer.empty()) return false;
     const int64_t n = NumberIn(answer);
     if (zeroEnds && n == 0 && ReadWholeNumber(answer)) return false;
     if (n >= 1 && n <= qv.cfg.UniverseSize) return true;
@@ -42,22 +42,53 @@ void SetSectors(Qelvar& qv) {
   vars[13] = Trim(vars[18]);
 }
 
-// The purchase macros of the two ports: built on passes 1 and 2 (at each
-// port once), then swapped at every move so each port gets its own.
-void NextBuyMacro(Qelvar& qv, int pass, const std::string& built) {
-  RoutineState& r = qv.macro.routine;
-  if (pass <= 2) {
-    r.BuyMacro = built;
-    if (pass == 1) r.SavedBuyMacro = built;
-  } else {
-    std::swap(r.BuyMacro, r.SavedBuyMacro);
-  }
+// The sector in %12 is a neighbour of this one as far as the warps are
+// known (the sector's display, the universe database); otherwise says so.
+bool NextToHere(Qelvar& qv) {
+  const int here = ReadSector(qv.term.PromptTable[18], qv.cfg.UniverseSize);
+  const int there = static_cast<int>(NumberIn(qv.term.PromptTable[12]));
+  const std::vector<int> warps = KnownWarps(qv, here);
+  if (warps.empty() || std::find(warps.begin(), warps.end(), there) != warps.end()) return true;
+  ShowMessage(qv, "Sector " + std::to_string(there) + " is not next to sector " + std::to_string(here), 1);
+  return false;
 }
+
+// The steps of a robbery after docking, each of which also ends when the
+// game comes back to its command prompt (the port's guards keep a thief
+// they caught before away, without a [Pause]). 0 when every step's wait
+// came; 1 when the prompt came early; -1 when the routine must stop.
+int RobberySteps(Qelvar& qv, const std::vector<std::string>& steps) {
+  for (const std::string& step : steps) {
+    const int end = RunUntil(qv, step, {qv.term.PromptTable[0]});
+    if (end != 0) {
+      if (end == 1) AwaitPrompt(qv);
+      return end;
+    }
+  }
+  return 0;
+}
+
+// Docks for a robbery: true at the port's menu; otherwise *why says why not.
+bool DockToRob(Qelvar& qv, std::string* why) {
+  why->clear();
+  if (PortBusted(qv)) {
+    *why = "This port busted you before";
+    return false;
+  }
+  const int end = RunUntil(qv, "{send p}{T] ?}", {kNoPort});
+  if (end == 1) {
+    AwaitPrompt(qv);
+    *why = "No port here";
+  }
+  return end == 0;
+}
+
+const char* const kKeptAway = "The port's guards keep you away";
 
 }  // namespace
 
 void PairedPortTrading(Qelvar& qv) {
-  if (!KnowsSectorAndPort(qv)) return;
+  if (!AtTradingPort(qv)) return;
   auto& vars = qv.term.PromptTable;
   Display& d = qv.platform.display;
   const int row = d.CursorRow(), col = d.CursorCol();
@@ -77,63 +108,47 @@ void PairedPortTrading(Qelvar& qv) {
   const int type = key == "2" ? 2 : key == "3" ? 3 : 1;
   const bool chosen = AskAdjacentSector(qv, "What adjacent sector do you wish to trade with?", 95, false);
   d.Locate(row, col);
-  if (!chosen) return;
+  if (!chosen || !NextToHere(qv)) return;
   SetSectors(qv);
 
-  for (int pass = 1;; ++pass) {
-    std::string built = "{send %17;}{]?}";
-    const std::string& cls = vars[19];
-    if ((type == 2 && cls == "Class 6" && pass == 1) || (type == 1 && (cls == "Class 4" || cls == "Class 5")))
-      built += "{send 0;}{]?}";
-    built += "{send ;}{] ?}";
-    NextBuyMacro(qv, pass, built);
-
-    Deal deal = RunDeal(qv, kDockAndTrade);
-    if (deal == Deal::Stopped) return;
-    if (deal == Deal::Asking) {
-      MakeOffer(qv, "+");
-      deal = RunDeal(qv, qv.macro.routine.BuyMacro);
-      if (deal == Deal::Stopped) return;
-      if (deal == Deal::Asking) {
-        MakeOffer(qv, "-");
-        if (Run(qv, "{send %17;}{%0}", 3)) return;
-      }
-    }
+  // The two products of the trade (0 Fuel Ore, 1 Organics, 2 Equipment):
+  // each port buys one and sells the other; nothing else is traded.
+  const std::pair<int, int> pair = type == 1   ? std::pair{2, 1}
+                                   : type == 2 ? std::pair{2, 0}
+                                               : std::pair{1, 0};
+  auto inPair = [pair](int product) { return product == pair.first || product == pair.second; };
+  const TradePolicy policy{inPair, inPair};
+  BeginRun(qv, "Paired Port Trading");
+  for (;;) {
+    if (std::string limit = LimitReached(qv); !limit.empty()) return EndRun(qv, limit);
+    CountPass(qv);
+    const VisitResult visit = VisitPort(qv, policy, vars[0]);
+    if (visit.outcome == Visit::Stopped) return EndRun(qv, "");
+    if (std::string why = VisitEnds(qv, visit); !why.empty()) return EndRun(qv, why);
+    if (std::string limit = LimitReached(qv); !limit.empty()) return EndRun(qv, limit);
     std::swap(vars[12], vars[13]);
-    if (!MoveTo(qv, kMove, vars[13])) return;
+    std::string why;
+    if (!MoveTo(qv, vars[13], &why)) return EndRun(qv, why);
   }
 }
 
 void SinglePortTrading(Qelvar& qv) {
-  const std::string& line = qv.term.LineBuffer;
-  const auto& vars = qv.term.PromptTable;
   // Started at a stop of the autopilot: the game comes back to that question
   // when the deal is done, not to the command prompt.
-  const bool stopIn = line.starts_with("Stop in");
-  Deal deal = RunDeal(qv, "{send p}{T] ?}{send t}{]?}");
-  if (deal != Deal::Asking) return;
-  if (line.find("sell") != std::string::npos) {
-    qv.macro.HaggleSign = "+";
-    while (deal == Deal::Asking) {
-      deal = RunDeal(qv, "{send ;}{] ?}");
-      if (deal != Deal::Asking) break;
-      MakeOffer(qv, "+");
-      deal = RunDeal(qv, "{send %17;}{]?}");
-      if (line.find("buy") != std::string::npos) break;
-    }
-    if (deal != Deal::Asking) return;
-  }
-  if (line.find("buy") == std::string::npos) return;
-  // The port asks about its products in order; the ones before the last it
-  // sells are declined.
-  std::string macro;
-  const char last = vars[19].empty() ? ' ' : vars[19].back();
-  if (last >= '4' && last <= '7') macro += "{send 0;}{]?}";
-  if (vars[19] == "Class 7") macro += "{send 0;}{]?}";
-  macro += "{send ;}{] ?}";
-  if (RunDeal(qv, macro) != Deal::Asking) return;
-  MakeOffer(qv, "-");
-  Run(qv, stopIn ? "{send %17;}{N]}" : "{send %17;}{%0}", 3);
+  const bool stopIn = qv.term.LineBuffer.starts_with("Stop in");
+  if (!stopIn && !AtTradingPort(qv)) return;
+  // Everything the port buys is sold; of what it sells, the last product
+  // (the one a port of its class offers last) is bought.
+  const std::string letters = ClassLetters(qv.term.PromptTable[19]);
+  const int last = static_cast<int>(letters.rfind('S'));
+  const TradePolicy policy{[](int) { return true; }, [last, known = !letters.empty()](
+                                                         int product) { return !known || product == last; }};
+  BeginRun(qv, "Single Port Trading");
+  CountPass(qv);
+  const VisitResult visit = VisitPort(qv, policy, stopIn ? "N] ?" : qv.term.PromptTable[0]);
+  if (visit.outcome == Visit::Stopped) return EndRun(qv, "");
+  std::string why = VisitEnds(qv, visit);
+  EndRun(qv, why.empty() ? "Trade done" : why);
 }
 
 void CreditDrainer(Qelvar& qv) {
@@ -141,8 +156,21 @@ void CreditDrainer(Qelvar& qv) {
   float& estimate = qv.macro.routine.creditEstimate;
   vars[10].clear();
   if (Run(qv, "{send d}{%0}")) return;
+  int robbed = 0;
+  auto end = [&](const std::string& why) {
+    ShowMessage(
+        qv, why + (robbed ? " (" + std::to_string(robbed) + (robbed == 1 ? " robbery)" : " robberies)") : ""),
+        1);
+  };
   for (bool first = true;; first = false) {
-    if (Run(qv, "{send p}{T] ?}{send r}{use]}{send ;}{lp)}{send r}{uit)}")) return;
+    std::string why;
+    if (!DockToRob(qv, &why)) {
+      if (!why.empty()) end(why);
+      return;
+    }
+    const int steps = RobberySteps(qv, {"{send r}{use]}", "{send ;}{lp)}", "{send r}{uit)}"});
+    if (steps < 0) return;
+    if (steps == 1) return end(kKeptAway);
     if (first) ReadPortCredits(qv);
     if (NumberIn(vars[10]) > estimate) {
       // Less is left than a pass takes: the rest, as the journal now says.
@@ -156,14 +184,16 @@ void CreditDrainer(Qelvar& qv) {
       // Not worth the risk: rob nothing, and that is the end.
       qv.macro.AbortKey = "\x1b";
       Run(qv, "{send 0;}{%0}");
-      return;
+      return end("The port's credits are drained");
     }
     const int64_t taken = NumberIn(vars[10]);
-    if (taken < 1) return;
+    if (taken < 1) return end("Nothing to rob");
     BustCheck(qv);
+    if (PortBusted(qv)) return end("Busted");
     if (Stopped(qv)) return;
+    ++robbed;
     estimate -= static_cast<float>(taken);
-    if (estimate < 2000) return;
+    if (estimate < 2000) return end("The port's credits are drained");
   }
 }
 
@@ -172,51 +202,59 @@ void StealEquipment(Qelvar& qv) {
   vars[12].clear();
   // At a stop of the autopilot the game comes back to that question, not to
   // the command prompt: both waits for a prompt are for it then.
-  const std::string prompt = qv.term.LineBuffer.starts_with("Stop in") ? "{N]}" : "{%0}";
-  // %12 is empty, so the player is asked how many holds to steal.
-  if (Run(qv, "{send d}" + prompt + "{send p}{T] ?}{send r}{ause]}{send ;}{lp)}" +
-                  "{send s}{uit) ?}{send 3}{]}{send %12;}" + prompt))
+  const bool stopIn = qv.term.LineBuffer.starts_with("Stop in");
+  const std::string prompt = stopIn ? "{N]}" : "{%0}";
+  if (Run(qv, "{send d}" + prompt)) return;
+  std::string why;
+  if (!DockToRob(qv, &why)) {
+    if (!why.empty()) ShowMessage(qv, why, 1);
     return;
+  }
+  const uint64_t mark = LineMark(qv);
+  // %12 is empty, so the player is asked how many holds to steal.
+  const int steps = RobberySteps(
+      qv, {"{send r}{ause]}", "{send ;}{lp)}", "{send s}{uit) ?}", "{send 3}{]}", "{send %12;}" + prompt});
+  if (steps < 0) return;
+  if (steps == 1) return ShowMessage(qv, kKeptAway, 1);
   BustCheck(qv);
+  if (PortBusted(qv)) return ShowMessage(qv, "Busted", 1);
+  ShowMessage(qv,
+              SaidSince(qv, mark, "Success!") ? "Stolen: " + Trim(vars[12]) + " holds of Equipment"
+                                              : "Nothing stolen",
+              0);
 }
 
 void SellStealMove(Qelvar& qv) {
-  if (!KnowsSectorAndPort(qv)) return;
+  if (!AtTradingPort(qv)) return;
   auto& vars = qv.term.PromptTable;
   Display& d = qv.platform.display;
   const int row = d.CursorRow(), col = d.CursorCol();
   vars[13].clear();
   const bool chosen = AskAdjacentSector(qv, "What adjacent sector do you wish to work with?", 99, true);
   d.Locate(row, col);
-  if (!chosen) return;
+  if (!chosen || !NextToHere(qv)) return;
   SetSectors(qv);
 
-  for (int pass = 1;; ++pass) {
-    // After the sale the port's purchases are declined, as many as it sells.
-    const std::string& cls = vars[19];
-    std::string built;
-    if (cls == "Class 8")
-      built = "{send %17;}{%0}";
-    else if (cls == "Class 4")
-      built = "{send %17;}{]?}{send 0;}{]?}{send 0;}{%0}";
-    else if (cls == "Class 2" || cls == "Class 3")
-      built = "{send %17;}{]?}{send 0;}{%0}";
-    else
-      built = "{send %17;}{]?}";  // the rest is declined whatever it is
-    NextBuyMacro(qv, pass, built);
-
-    Deal deal = RunDeal(qv, kDockAndTrade);
-    if (deal == Deal::Stopped) return;
-    if (deal == Deal::Asking) {
-      MakeOffer(qv, "+");
-      deal = RunDeal(qv, qv.macro.routine.BuyMacro);
-      if (deal == Deal::Asking) deal = FinishDeal(qv);
-      if (deal == Deal::Stopped) return;
-    }
-    if (Run(qv, "{send p}{T] ?}{send r}{ause]}{send ;}{lp)}{send s}{uit) ?}{send 3}{]}{send ;}{%0}")) return;
-    BustCheck(qv);
-    if (Stopped(qv)) return;
+  // Whatever the port buys is sold; nothing is bought.
+  const TradePolicy policy{[](int) { return true; }, [](int) { return false; }};
+  BeginRun(qv, "Sell/Steal/Move");
+  for (;;) {
+    if (std::string limit = LimitReached(qv); !limit.empty()) return EndRun(qv, limit);
+    CountPass(qv);
+    const VisitResult visit = VisitPort(qv, policy, vars[0]);
+    if (visit.outcome == Visit::Stopped) return EndRun(qv, "");
+    // A port that buys nothing now may still be robbed.
+    if (visit.outcome != Visit::NothingToTrade)
+      if (std::string why = VisitEnds(qv, visit); !why.empty()) return EndRun(qv, why);
+    std::string why;
+    if (!DockToRob(qv, &why)) return EndRun(qv, why);
+    const int steps = RobberySteps(
+        qv, {"{send r}{ause]}", "{send ;}{lp)}", "{send s}{uit) ?}", "{send 3}{]}", "{send ;}{%0}"});
+    if (steps < 0) return EndRun(qv, "");
+    if (steps == 1) return EndRun(qv, kKeptAway);
+    if (PortBusted(qv)) return EndRun(qv, "Busted");
+    if (std::string limit = LimitReached(qv); !limit.empty()) return EndRun(qv, limit);
     std::swap(vars[12], vars[13]);
-    if (!MoveTo(qv, kMove, vars[13])) return;
+    if (!MoveTo(qv, vars[13], &why)) return EndRun(qv, why);
   }
 }

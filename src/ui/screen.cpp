@@ -165,7 +165,8 @@ bool ShowMessage(Qelvar& qv, std::string_view text, int toneFlag) {
 }
 
 std::string EditField(Qelvar& qv, int maxLength, int row, int column, int colourValue, int clearFromX,
-                      bool masked) {
+                      bool masked, bool* escaped) {
+  if (escaped) *escaped = false;
   Display& d = Screen(qv);
   auto shown = [&](const std::string& text) { return masked ? std::string(text.size(), '*') : text; };
   auto clearField = [&] {
@@ -183,6 +184,10 @@ std::string EditField(Qelvar& qv, int maxLength, int row, int column, int colour
       continue;
     }
     if (key == "\r") return text;
+    if (escaped && key == "\x1b") {
+      *escaped = true;
+      return {};
+    }
     if (key == "\b") {
       if (text.empty()) continue;
       text.pop_back();

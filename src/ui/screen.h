@@ -50,9 +50,10 @@ bool ShowMessage(Qelvar& qv, std::string_view text, int toneFlag = 0);
 // in a colour value; clearFromX 456 clears the panel field, anything else the
 // message bar from that x. Enter returns the text (empty allowed). A masked
 // field (a password) shows one "*" for each typed character and never the
-// characters themselves.
+// characters themselves. With `escaped` given, ESC ends the field too: the
+// answer is empty and *escaped true (otherwise ESC only beeps).
 std::string EditField(Qelvar& qv, int maxLength, int row, int column, int colourValue, int clearFromX,
-                      bool masked = false);
+                      bool masked = false, bool* escaped = nullptr);
 // Numbers 1..count at rows 3..count+2; returns the chosen row (digit + 2),
 // or 0 when the program shuts down while it waits.
 int ChooseLine(Qelvar& qv, int count);

@@ -2,10 +2,13 @@
 // the counter-offers, and the runner answering the port's questions.
 #include "macros/haggling.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "core/text.h"
 #include "macros/macro_fixture.h"
 #include "macros/macro_runner.h"
 #include "terminal/terminal.h"
@@ -33,60 +36,58 @@ TEST(OfferFigure, ReadsTheBracketedFigureWithEveryThousandsSeparator) {
   for (const auto& c : cases) EXPECT_EQ(OfferFigure(c.line), c.figure) << c.line;
 }
 
-class Haggling : public MacroFixture {};
+class Haggling : public MacroFixture {
+ protected:
+  std::string& Var17() { return qv().term.PromptTable[17]; }
+  static int64_t NumberOf(const std::string& text) { return ReadWholeNumber(text).value_or(-1); }
+};
 
-TEST_F(Haggling, FirstOfferRoundsHalfToEvenInSinglePrecision) {
-  struct Case {
-    const char* line;
-    const char* sign;
-    float percentage;
-    const char* offer;
-  } cases[] = {
-      {"Your offer [1,234] ? ", "+", kSellPercentage, " 1302"},  // 1301.87
-      {"Your offer [1,234] ? ", "-", kBuyPercentage, " 1178"},   // 1178.47
-      {"Your offer [45] ? ", "+", kSellPercentage, " 47"},       // 47.475
-      {"Your offer [1000] ? ", "-", kBuyPercentage, " 955"},
-      {"Your offer [100] ? ", "+", kSellPercentage, " 106"},  // 105.5 to the even neighbour
-      {"Your offer [300] ? ", "-", kBuyPercentage, " 286"},   // 286.5 likewise
-      {"Your offer [2,765] ? ", "+", kSellPercentage, " 2917"},
-      // Figures above 32,767 keep their value.
-      {"Your offer [40,000] ? ", "+", kSellPercentage, " 42200"},
-      {"Your offer [1,234,567] ? ", "-", kBuyPercentage, " 1179012"},  // 1179011.5 in single precision
-      {"Your offer [0] ? ", "+", kSellPercentage, " 0"},
-      // Any sign but "+" offers below the figure.
-      {"Your offer [1000] ? ", "", kBuyPercentage, " 955"},
-  };
-  for (const auto& c : cases) {
-    qv().term.PromptTable[17] = "old";
-    EXPECT_TRUE(ComputeOffer(qv(), c.sign, c.percentage, c.line));
-    EXPECT_EQ(qv().term.PromptTable[17], c.offer) << c.line << c.sign;
-  }
-  qv().term.PromptTable[17] = "old";
-  EXPECT_FALSE(ComputeOffer(qv(), "+", kSellPercentage, "How many holds [20"));
-  EXPECT_EQ(qv().term.PromptTable[17], "old");
-}
-
-TEST_F(Haggling, CounterOffersMoveTowardsTheFigureAndAreCutTowardsZero) {
+// The offers of one deal, as the port's figure moves: the steps from the
+// first figure, never one worse for the player than the figure of the
+// moment, then the figure itself, and no more than the most offers.
+TEST_F(Haggling, OffersStepTowardsTheFigureAndNeverPassIt) {
   struct Case {
     const char* sign;
-    const char* from;
-    std::vector<std::string> next;
+    long first;
+    std::vector<long> figures;  // the port's figure at each later question
+    std::vector<long> offers;
   } cases[] = {
-      {"+", " 47", {" 46"}},                  // 46.436
-      {"-", " 955", {" 966", " 977"}},        // 966.46, 977.59
-      {"+", " 42200", {" 41693", " 41192"}},  // above 32,767
-      {"", " 1000", {" 988"}},                // an empty sign sells
-      {"+", " 0", {" 0"}},
-      {"-", "", {" 0"}},
+      // A sale: 6.5 %, 4.5 %, 3 % and 1 % above the first figure, cut down.
+      {"+", 1000, {1001, 1001, 1002, 1002}, {1065, 1045, 1030, 1010, 1002}},
+      // A purchase: as far below it, rounded up.
+      {"-", 1000, {999, 999, 998, 998}, {935, 955, 970, 990, 998}},
+      // The port's figure passes a step: the figure is offered instead.
+      {"+", 1000, {1050, 1050}, {1065, 1050, 1050}},
+      {"-", 2000, {1900}, {1870, 1900}},
+      // Small figures: a step that would repeat the last offer is passed over.
+      {"-", 26, {26, 26}, {25, 26, 26}},
+      {"+", 45, {45, 45}, {47, 46, 45}},
+      // Thousands separators, and figures past 32,767.
+      {"+", 40000, {40040}, {42600, 41800}},
+      {"+", 0, {0}, {0, 0}},
   };
+  auto prompt = [](long figure) { return "Your offer [" + std::to_string(figure) + "] ? "; };
   for (const auto& c : cases) {
-    qv().macro.HaggleSign = c.sign;
-    qv().term.PromptTable[17] = c.from;
-    for (const auto& n : c.next) {
-      EXPECT_EQ(CounterOffer(qv()), n) << c.from;
-      EXPECT_EQ(qv().term.PromptTable[17], n);
+    ASSERT_TRUE(FirstOffer(qv(), c.sign, prompt(c.first)));
+    std::vector<long> made = {static_cast<long>(NumberOf(Var17()))};
+    for (long figure : c.figures) {
+      ASSERT_TRUE(NextOffer(qv(), prompt(figure)));
+      made.push_back(static_cast<long>(NumberOf(Var17())));
     }
+    EXPECT_EQ(made, c.offers) << c.sign << c.first;
+    EXPECT_EQ(qv().macro.HaggleSign, c.sign);
   }
+  // The tenth offer is the last: the haggle gives up at the next question.
+  ASSERT_TRUE(FirstOffer(qv(), "+", "Your offer [2,765] ? "));
+  EXPECT_EQ(Var17(), " 2944");
+  for (int offers = 1; offers < kMostOffers; ++offers) EXPECT_TRUE(NextOffer(qv(), "Your offer [2,767] ? "));
+  Var17() = "kept";
+  EXPECT_FALSE(NextOffer(qv(), "Your offer [2,767] ? "));
+  EXPECT_EQ(Var17(), "kept");
+  EXPECT_TRUE(qv().macro.haggle.gaveUp);
+  // A line without a figure opens no haggle.
+  EXPECT_FALSE(FirstOffer(qv(), "+", "How many holds [20"));
+  EXPECT_EQ(Var17(), "kept");
 }
 
 // A port that asks three times before it sells, the way the game writes it:
@@ -112,8 +113,8 @@ TEST_F(Haggling, HaggleSendsTheFirstOfferAndAnswersEveryLaterQuestion) {
     peer->Push("How many holds of Equipment do you want to buy [75]? ");
     peer->Push(PortRounds({"1,000", "990", "985"}, "\x1b[32mSOLD!  Come back anytime!\r\n"));
     MacroRunner(qv(), "{send 75;}{] ?}{haggle -}{SOLD!}{send x}");
-    EXPECT_EQ(peer->TakeSent(), "75\r 955\r 966\r 977\rx") << chunk;
-    EXPECT_EQ(qv().term.PromptTable[17], " 977");
+    EXPECT_EQ(peer->TakeSent(), "75\r 935\r 955\r 970\rx") << chunk;
+    EXPECT_EQ(qv().term.PromptTable[17], " 970");
     EXPECT_EQ(qv().macro.ResponderMode, 0);
     EXPECT_EQ(qv().macro.HaggleSign, "-");
     // The answered questions stand in History as the game wrote them: the
@@ -130,10 +131,34 @@ TEST_F(Haggling, HaggleSendsTheFirstOfferAndAnswersEveryLaterQuestion) {
 TEST_F(Haggling, SellingAboveThirtyTwoThousandAndAVariableWait) {
   qv().term.PromptTable[4] = "purchase them!";
   peer->Push("\x1b[35mYour offer [\x1b[1;33m40,000\x1b[0;35m] ? ");
-  peer->Push("42200\r\nWe'll buy them for 40,500 credits.\r\nYour offer [40,500] ? 41693\r\n");
+  peer->Push("42600\r\nWe'll buy them for 40,040 credits.\r\nYour offer [40,040] ? 41800\r\n");
   peer->Push("Agreed! We'll purchase them!\r\n");
   MacroRunner(qv(), "{send ;}{] ?}{HAGGLE +}{%4}");
-  EXPECT_EQ(peer->TakeSent(), "\r 42200\r 41693\r");
+  EXPECT_EQ(peer->TakeSent(), "\r 42600\r 41800\r");
+}
+
+// A port that keeps asking, whatever it is offered: HAGGLE makes its most
+// offers and then gives up, saying so, with the game left at its question.
+TEST_F(Haggling, APortThatKeepsAskingIsGivenUpOn) {
+  peer->Push("Your offer [1,000] ? ");
+  std::string asks;
+  for (int i = 0; i < 3 * kMostOffers; ++i)
+    asks += "\r\nWe'll buy them for 1,000 credits.\r\nYour offer [1,000] ? ";
+  peer->Push(asks);
+  const auto start = std::chrono::steady_clock::now();
+  MacroRunner(qv(), "{send ;}{] ?}{haggle +}{never}{send more}{x}");
+  StopFeeding();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  const std::string sent = peer->TakeSent();
+  EXPECT_EQ(static_cast<int>(std::count(sent.begin(), sent.end(), '\r')) - 1, kMostOffers) << sent;
+  EXPECT_EQ(sent.find("more"), std::string::npos);
+  // None of them worse for the player than the port's 1,000.
+  std::istringstream offers(sent);
+  for (std::string offer; std::getline(offers, offer, '\r');) {
+    if (offer.empty()) continue;
+    EXPECT_GE(NumberOf(offer), 1000) << offer;
+  }
+  EXPECT_TRUE(Showed("The port kept asking: haggling gave up after 10 offers."));
 }
 
 TEST_F(Haggling, TheTradeQuestionEndsAStepInModeThirtyFive) {
@@ -155,7 +180,7 @@ TEST_F(Haggling, EscDuringHagglingStopsAtOnce) {
   Keys("<wait 200><Esc>");
   peer->Push("Your offer [1,000] ? ");
   MacroRunner(qv(), "{send ;}{] ?}{haggle +}{never}");
-  EXPECT_EQ(peer->TakeSent(), "\r 1055\r");
+  EXPECT_EQ(peer->TakeSent(), "\r 1065\r");
   EXPECT_TRUE(IsEscape(qv().macro.AbortKey));
   EXPECT_EQ(qv().macro.ResponderMode, 0);
 }
@@ -184,8 +209,8 @@ TEST_F(Haggling, RealPortPrompt) {
   }
   TerminalFeed(qv(), bytes);
   EXPECT_EQ(qv().term.LineBuffer, "Your offer [2,765] ? ");
-  ASSERT_TRUE(ComputeOffer(qv(), "+", kSellPercentage, qv().term.LineBuffer));
-  EXPECT_EQ(qv().term.PromptTable[17], " 2917");
+  ASSERT_TRUE(FirstOffer(qv(), "+", qv().term.LineBuffer));
+  EXPECT_EQ(qv().term.PromptTable[17], " 2944");
 }
 
 }  // namespace

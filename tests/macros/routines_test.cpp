@@ -20,6 +20,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const std::string kPrompt = "\r\nCommand [TL=00:00:00]:[245] (?=Help)? : ";
+const std::string kDisplay =
+    "\r\nSector  : 245 in space.\r\nPorts   : Alpha, Class 2 (BSB)\r\nWarps to Sector(s) :  246 - 300\r\n";
 const std::string kComputer = "\r\nComputer command [TL=00:00:00]:[245] (?=Help)? ";
 const std::string kStarDock = "\r\n<StarDock> Where to? (?=Help)? ";
 const std::string kTavern = "\r\n<Tavern> What'll it be (?) ? ";
@@ -31,8 +33,8 @@ class Routines : public MacroFixture {
   void SetUp() override {
     MacroFixture::SetUp();
     qv().term.PromptContext = 1;
-    Var(18) = " 245";
-    Var(19) = "Class 2";
+    // The ship in sector 245, at a port of class 2, as its display shows.
+    Received(kDisplay + kPrompt);
   }
   // The game's words reach the terminal (History, LineBuffer, harvesting).
   void Received(const std::string& text) {
@@ -192,31 +194,74 @@ TEST_F(Routines, PlanetAmountInEitherLayout) {
   for (const auto& c : cases) EXPECT_EQ(PlanetAmount(c.line, c.product), c.amount) << c.line;
 }
 
-TEST_F(Routines, OffersFollowThePortsLastQuestion) {
+// A visit to a port, question by question, at ports that ask different
+// things: what the routine sends, and how the visit ended.
+TEST_F(Routines, AVisitAnswersEachQuestionOfThePort) {
+  const std::string menu = "P\r\nEnter your choice [T] ? ";
+  const std::string sellOrganics =
+      "T\r\nWe are buying up to 900.  You have 30 in your holds.\r\n"
+      "How many holds of Organics do you want to sell [30]? ";
+  const std::string bid =
+      "\r\nAgreed, 30 units.\r\n\r\nWe'll buy them for 1,000 credits.\r\nYour offer [1,000] ? ";
+  const std::string holds = "\r\nYou have 101,045 credits and 30 empty cargo holds.\r\n";
+  // Sells only Equipment; buys whatever the port buys.
+  const TradePolicy policy{[](int) { return true; }, [](int product) { return product == 2; }};
   struct Case {
-    std::string received;
-    const char* sign;
+    const char* what;
+    Script game;
+    std::string sent;
+    Visit outcome;
+    bool lowStock;
   } cases[] = {
-      {"How many holds of Fuel Ore do you want to sell [20]? 20\r\nAgreed, 20 units.\r\n\r\nWe'll buy them "
-       "for "
-       "1,000 credits.\r\nYour offer [1,000] ? ",
-       "+"},
-      {"How many holds of Equipment do you want to buy [20]? 20\r\nAgreed, 20 units.\r\n\r\nWe'll sell them "
-       "for "
-       "1,000 credits.\r\nYour offer [1,000] ? ",
-       "-"},
+      {"a sale haggled twice, a product declined, a purchase refused",
+       {{"p", menu},
+        {"t", sellOrganics},
+        {"\r", bid},
+        {" 1065\r", "\r\nWe'll buy them for 1,001 credits.\r\nYour offer [1,001] ? "},
+        {" 1045\r",
+         "\r\nAgreed! We'll purchase them!\r\n" + holds +
+             "\r\nWe are selling up to 900.\r\nHow many holds of Fuel Ore do you want to buy [30]? "},
+        {"0\r", "\r\nHow many holds of Equipment do you want to buy [30]? "},
+        {"\r", "\r\nAgreed, 30 units.\r\n\r\nWe'll sell them for 2,000 credits.\r\nYour offer [2,000] ? "},
+        {" 1870\r", "\r\nWe're not interested.\r\n" + kPrompt}},
+       "pt\r 1065\r 1045\r0\r\r 1870\r",
+       Visit::Refused,
+       false},
+      {"a purchase the port has too little for",
+       {{"p", menu},
+        {"t", "T\r\n" + holds +
+                  "\r\nWe are selling up to 10.\r\nHow many holds of Equipment do you want to buy [10]? "},
+        {"\r", "\r\nWe'll sell them for 500 credits.\r\nYour offer [500] ? "},
+        {" 468\r", "\r\nSOLD!  Come back anytime!\r\n" + kPrompt}},
+       "pt\r 468\r",
+       Visit::Traded,
+       true},
+      {"no port",
+       {{"p", "P\r\n\r\nThere is no port in this sector!\r\n" + kPrompt}},
+       "p",
+       Visit::NoPort,
+       false},
+      {"nothing to trade",
+       {{"p", menu},
+        {"t", "T\r\nYou don't have anything they want, and they don't have anything you can buy.\r\n" +
+                  holds + kPrompt}},
+       "pt",
+       Visit::NothingToTrade,
+       false},
+      {"no turns left",
+       {{"p", menu}, {"t", "T\r\n<Port>\r\n\r\nYou don't have enough turns left.\r\n" + kPrompt}},
+       "pt",
+       Visit::OutOfTurns,
+       false},
   };
   for (const auto& c : cases) {
-    Received(c.received);
-    MakeOffer(qv(), "?");
-    EXPECT_EQ(qv().macro.HaggleSign, c.sign);
-    EXPECT_EQ(Var(17), std::string(c.sign) == "+" ? " 1055" : " 955");
+    VisitResult visit;
+    const std::string sent = RunRoutine([&] { visit = VisitPort(qv(), policy, Var(0)); }, c.game);
+    EXPECT_EQ(sent, c.sent) << c.what;
+    EXPECT_EQ(visit.outcome, c.outcome) << c.what;
+    EXPECT_EQ(visit.lowStock, c.lowStock) << c.what;
+    EXPECT_FALSE(TimedOut()) << c.what;
   }
-}
-
-TEST_F(Routines, MacroStepsPairEachSendWithItsWait) {
-  EXPECT_EQ(MacroSteps("{send p}{T] ?}{set %10}{send ;}{] ?}"),
-            (std::vector<std::string>{"{send p}{T] ?}", "{set %10}", "{send ;}{] ?}"}));
 }
 
 // --- The key table -----------------------------------------------------------
@@ -226,7 +271,6 @@ TEST_F(Routines, EachKeyChecksWhereTheGameStands) {
   const char* planet = "Need to be orbiting the planet you want to use.";
   const char* command = "Need to be at QV's Main command line.";
   const char* stardock = "Need to be at Stardock's Main prompt.";
-  const char* unknown = "Sector and port not known yet: show the sector (D) first.";
   struct Case {
     std::string key;
     int context;
@@ -243,9 +287,8 @@ TEST_F(Routines, EachKeyChecksWhereTheGameStands) {
       {Alt('F'), 4, " 245", "Class 2", command},
       {Alt('U'), 1, " 245", "Class 2", stardock},
       {Alt('A'), 7, " 245", "Class 2", stardock},
-      // Without a known sector and port the paired routines cannot come back.
-      {Alt('T'), 1, "", "Class 2", unknown},
-      {Alt('C'), 1, " 245", "", unknown},
+      // The port's class is read off the sector's display.
+      {Alt('C'), 1, " 245", "", nullptr},
       // Started where they may be: each asks its first question, answered
       // with ESC or an empty line.
       {Alt('T'), 1, " 245", "Class 2", nullptr},
@@ -281,6 +324,32 @@ TEST_F(Routines, EachKeyChecksWhereTheGameStands) {
   EXPECT_EQ(RoutineForKey(Alt('Q')), 0);
 }
 
+// The port routines judge by the newest display of the sector the ship is
+// in: no port there ends them at once, a port class left from the last
+// port seen does not count, and with no display in sight the sector is
+// shown first.
+TEST_F(Routines, PortRoutinesStartOnlyAtAPort) {
+  Received("\r\nSector  : 246 in space.\r\nWarps to Sector(s) :  245\r\n" + kPrompt);
+  Var(18) = " 246";
+  ASSERT_EQ(Var(19), "Class 2");
+  for (char key : {'T', 'P', 'C'}) {
+    drawn.clear();
+    RunAutomationRoutine(qv(), Alt(key));
+    EXPECT_TRUE(Showed("No port here")) << key;
+    EXPECT_EQ(peer->TakeSent(), "") << key;
+  }
+  // A sector not shown since the move: the routine asks the game first.
+  Var(18) = " 300";
+  Keys("<until (?=Help)? :><wait 200><Esc>");
+  std::string sent = RunRoutine([&] { RunAutomationRoutine(qv(), Alt('T')); },
+                                {{"d",
+                                  "D\r\nSector  : 300 in space.\r\nPorts   : Beta, Class 1 (BBS)\r\n"
+                                  "Warps to Sector(s) :  245\r\n" +
+                                      kPrompt}});
+  EXPECT_EQ(sent, "d");
+  EXPECT_EQ(Var(19), "Class 1");
+}
+
 TEST_F(Routines, NothingStartsWhileTheLineIsDown) {
   qv().term.PromptContext = 0;
   peer->HangUp();
@@ -304,12 +373,12 @@ TEST_F(Routines, PairedTradingOffersBelowThePriceWhenThePortSellsFirst) {
                   {"\r",
                    "\r\nAgreed, 20 units.\r\n\r\nWe'll sell them for 1,000 credits.\r\n"
                    "Your offer [1,000] ? "},
-                  {" 955\r", "\r\nSOLD!  Come back anytime!\r\nYou have 99,045 credits." + kPrompt},
+                  {" 935\r", "\r\nSOLD!  Come back anytime!\r\nYou have 99,065 credits." + kPrompt},
                   {"246", "246"},
                   {"\r", "\r\nSector  : 246 in space.\r\nWarps to Sector(s) :  245" + kPrompt}},
                  3000);
-  EXPECT_TRUE(sent.starts_with("pt\r 955\r246\rp")) << sent;
-  EXPECT_EQ(sent.find("1055"), std::string::npos);
+  EXPECT_TRUE(sent.starts_with("pt\r 935\r246\rp")) << sent;
+  EXPECT_EQ(sent.find("1065"), std::string::npos);
   EXPECT_EQ(Var(13), "246");
 }
 
@@ -343,22 +412,26 @@ TEST_F(Routines, SinglePortTradingEndsWhenThePortHasNothingToTrade) {
                                       kPrompt}});
   EXPECT_EQ(sent, "pt");
   EXPECT_FALSE(TimedOut());
-  EXPECT_TRUE(qv().term.LineBuffer.ends_with("(?=Help)? : "));
+  EXPECT_TRUE(qv().term.LineBuffer.ends_with("(?=Help)? :"));
+  EXPECT_TRUE(Showed("Nothing to trade at sector 245"));
 }
 
 TEST_F(Routines, SinglePortTradingSellsThenBuysTheLastProduct) {
-  Var(19) = "Class 5";  // SBS: buys Organics, sells Fuel Ore and Equipment
+  // SBS: buys Organics, sells Fuel Ore and Equipment.
+  Received("\r\nSector  : 245 in space.\r\nPorts   : Alpha, Class 5 (SBS)\r\nWarps to Sector(s) :  246\r\n" +
+           kPrompt);
   std::string sent = RunRoutine(
       [&] { SinglePortTrading(qv()); },
       {{"p", "P\r\nEnter your choice [T] ? "},
        {"t", "T\r\nHow many holds of Organics do you want to sell [30]? "},
        {"\r", "\r\nAgreed, 30 units.\r\nWe'll buy them for 1,000 credits.\r\nYour offer [1,000] ? "},
-       {" 1055\r",
+       {" 1065\r",
         "\r\nAgreed! We'll purchase them!\r\nHow many holds of Fuel Ore do you want to buy [30]? "},
        {"0\r", "\r\nHow many holds of Equipment do you want to buy [30]? "},
        {"\r", "\r\nAgreed, 30 units.\r\nWe'll sell them for 2,000 credits.\r\nYour offer [2,000] ? "},
-       {" 1910\r", "\r\nSOLD!" + kPrompt}});
-  EXPECT_EQ(sent, "pt\r 1055\r0\r\r 1910\r");
+       {" 1870\r", "\r\nSOLD!" + kPrompt}});
+  EXPECT_EQ(sent, "pt\r 1065\r0\r\r 1870\r");
+  EXPECT_TRUE(Showed("Trade done"));
   EXPECT_FALSE(TimedOut());
 }
 
@@ -594,7 +667,7 @@ TEST_F(Routines, PlanetTraderStopsWhenThePlanetRunsLow) {
 TEST_F(Routines, AutopilotLegsAnswerStopsAndMines) {
   peer->TakeSent();
   Game({{"w",
-         "Stop in this sector (Y,N,E,I,R,S,D,P,?) (?=Help) [N] ? \r\n"
+         "\r\nStop in this sector (Y,N,E,I,R,S,D,P,?) (?=Help) [N] ? \r\n"
          "Mined Sector: Do you wish to Avoid this sector in the future? (Y/N) \r\nx"}});
   qv().macro.ResponderMode = 24;
   MacroRunner(qv(), "{send w}{x}");
