@@ -215,9 +215,15 @@ void StealEquipment(Qelvar& qv) {
   const int steps = RobberySteps(
       qv, {"{send r}{ause]}", "{send ;}{lp)}", "{send s}{uit) ?}", "{send 3}{]}", "{send %12;}" + prompt});
   if (steps < 0) return;
-  if (steps == 1) return ShowMessage(qv, kKeptAway, 1);
+  if (steps == 1) {
+    ShowMessage(qv, kKeptAway, 1);
+    return;
+  }
   BustCheck(qv);
-  if (PortBusted(qv)) return ShowMessage(qv, "Busted", 1);
+  if (PortBusted(qv)) {
+    ShowMessage(qv, "Busted", 1);
+    return;
+  }
   ShowMessage(qv,
               SaidSince(qv, mark, "Success!") ? "Stolen: " + Trim(vars[12]) + " holds of Equipment"
                                               : "Nothing stolen",
