@@ -185,6 +185,10 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyStep>* steps, std::s
       std::string text = name.size() > 6 ? name.substr(6) : "";
       if (text.empty()) return fail(startLine, "<" + name + "> needs the text to wait for");
       step = {KeyStep::Until, text, 0};
+    } else if (SameName(name, "shown") || StartsWithName(name, "shown ")) {
+      std::string text = name.size() > 6 ? name.substr(6) : "";
+      if (text.empty()) return fail(startLine, "<" + name + "> needs the text to wait for");
+      step = {KeyStep::Shown, text, 0};
     } else if (SameName(name, "shot") || StartsWithName(name, "shot ")) {
       std::string file = Trimmed(std::string_view(name).substr(4));
       if (file.empty()) return fail(startLine, "<" + name + "> needs a file name");
@@ -235,22 +239,26 @@ std::string QueueKeyboard::Read() {
         }
         if (NowUs() < stepDeadline_) return "";
         break;
-      case KeyStep::Until: {
+      case KeyStep::Until:
+      case KeyStep::Shown: {
         if (!stepStarted_) {
           stepStarted_ = true;
           stepDeadline_ = NowUs() + int64_t(untilLimitMs) * 1000;
         }
-        size_t at = received_.find(step.text);
+        std::string& seen = step.kind == KeyStep::Until ? received_ : drawn_;
+        size_t at = seen.find(step.text);
         if (at != std::string::npos) {
-          // What came before and with the text is used up; a later <until>
+          // What came before and with the text is used up; a later step
           // looks only at what follows it.
-          received_.erase(0, at + step.text.size());
+          seen.erase(0, at + step.text.size());
           break;
         }
         if (NowUs() < stepDeadline_) return "";
         std::string limit = untilLimitMs % 1000 == 0 ? std::to_string(untilLimitMs / 1000) + " seconds"
                                                      : std::to_string(untilLimitMs) + " ms";
-        std::string message = "key script: \"" + step.text + "\" did not arrive within " + limit;
+        std::string message = "key script: \"" + step.text + "\" " +
+                              (step.kind == KeyStep::Until ? "did not arrive" : "was not shown") +
+                              " within " + limit;
         steps_.clear();
         stepStarted_ = false;
         if (failed) failed(message);
@@ -288,4 +296,14 @@ void QueueKeyboard::Received(const uint8_t* bytes, size_t count) {
   // Keep the tail within reason: a long session without <until> must not grow memory.
   constexpr size_t kKeep = 64 * 1024;
   if (received_.size() > 4 * kKeep) received_.erase(0, received_.size() - kKeep);
+}
+
+void QueueKeyboard::Drawn(std::string_view text) {
+  // The terminal draws the game's text a character at a time: that is for
+  // <until>. Only texts of two characters and more are kept.
+  if (text.size() < 2) return;
+  drawn_.append(text);
+  drawn_ += '\0';
+  constexpr size_t kKeep = 64 * 1024;
+  if (drawn_.size() > 4 * kKeep) drawn_.erase(0, drawn_.size() - kKeep);
 }

@@ -46,20 +46,22 @@ bool KeyForName(std::string_view name, std::string* key);
 
 // One step of a key script.
 struct KeyStep {
-  enum Kind { Key, Wait, Until, Shot } kind = Key;
-  std::string text;  // Key: the key; Until: the text awaited; Shot: the file
+  enum Kind { Key, Wait, Until, Shown, Shot } kind = Key;
+  std::string text;  // Key: the key; Until, Shown: the text awaited; Shot: the file
   int ms = 0;        // Wait
 };
 
 // Reads a key script: text typed as keys one per read, and in angle brackets
-// key names, <wait MS>, <until TEXT> and <shot FILE.png>. Line ends are not
-// keys. False with "line N: ..." naming the first bad construct.
+// key names, <wait MS>, <until TEXT>, <shown TEXT> and <shot FILE.png>. Line
+// ends are not keys. False with "line N: ..." naming the first bad construct.
 bool ParseKeyScript(std::string_view script, std::vector<KeyStep>* steps, std::string* error);
 
 // A keyboard fed by its owner: the key script of --keys, and the test keyboard.
 // Keys come out one per Read; a <wait> holds the next key back for that many
 // milliseconds of real time, an <until> until the terminal has taken its text
-// (fed through Received), a <shot> asks for a screenshot.
+// (fed through Received), a <shown> until the program has drawn its text in
+// one piece (a message, a question, a menu line: fed through Drawn), a <shot>
+// asks for a screenshot.
 class QueueKeyboard : public Keyboard {
  public:
   // How long an <until> waits for its text before the run fails.
@@ -77,6 +79,8 @@ class QueueKeyboard : public Keyboard {
 
   // ANSI escape sequences are taken out here.
   void Received(const uint8_t* bytes, size_t count) override;
+  // A text the program drew (each drawing call's text on its own), for <shown>.
+  void Drawn(std::string_view text);
 
   bool endWhenEmpty = false;
   int untilLimitMs = kUntilLimitMs;
@@ -91,5 +95,8 @@ class QueueKeyboard : public Keyboard {
   int64_t stepDeadline_ = 0;  // steady-clock microseconds
   // Received text not yet consumed by an <until>, escape sequences removed.
   std::string received_;
+  // Drawn texts not yet consumed by a <shown>, each ended by a NUL so that a
+  // match never runs from one into the next.
+  std::string drawn_;
   int escState_ = 0;
 };

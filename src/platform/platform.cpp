@@ -234,8 +234,14 @@ bool OpenPlatform(Platform& platform, const PlatformOptions& options, std::strin
     std::string why;
     w.textLog = OpenLog(options.textLog, &why);
     if (!w.textLog) return fail(2, why);
+  }
+  // Every text drawn goes to the text log and to the key script's <shown>.
+  if (w.textLog || script) {
     std::FILE* file = w.textLog;
-    platform.display.textLog = [file, &w](int x, int y, int fg, int bg, std::string_view text) {
+    QueueKeyboard* keys = script.get();
+    platform.display.textLog = [file, keys, &w](int x, int y, int fg, int bg, std::string_view text) {
+      if (keys) keys->Drawn(text);
+      if (!file) return;
       w.textLogUnflushed = true;
       std::fprintf(file, "%d %d %d %d ", x, y, fg, bg);
       std::fwrite(text.data(), 1, text.size(), file);

@@ -249,7 +249,11 @@ TEST_F(ProgramRun, AFloodLeavesKeysTheScriptsEndAndSigtermHeard) {
     EXPECT_EQ(status, 0) << Slurp(dir_ / "err.txt");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_GT(game.Sent(), 1u << 20) << "the game never flooded";
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The key went out before the program ended; the game reads it in its own time.
+    auto reading = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (WithoutTelnet(game.Received()).find('x') == std::string::npos &&
+           std::chrono::steady_clock::now() < reading)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_NE(WithoutTelnet(game.Received()).find('x'), std::string::npos)
         << "the typed key never reached the game";
   }

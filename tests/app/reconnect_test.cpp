@@ -35,6 +35,8 @@ class Reconnect : public ::testing::Test {
 
 constexpr const char* kWelcome = "<until Welcome to the practice game>";
 constexpr const char* kPrompt = "<until (?=Help)? :>";
+// The program has seen the line drop: Ctrl-R now connects instead of going to the game.
+constexpr const char* kDropped = "<shown Line dropped>";
 
 TEST_F(Reconnect, CtrlROpensTheDroppedLineAgainAndTheLogHoldsBothHalves) {
   practice_test::PracticeServer game({"--seed", "3"});
@@ -43,9 +45,9 @@ TEST_F(Reconnect, CtrlROpensTheDroppedLineAgainAndTheLogHoldsBothHalves) {
   // Capture on, a sector display, then Ctrl-D: the practice game hangs up.
   // Ctrl-R while the carrier is lost connects again; the game greets the new
   // connection after the carriage return QELVAR sends, and play goes on.
-  std::string keys = std::string(kPrompt) + "<F3>TRIP<Enter>d<until Warps to Sector>" + kPrompt +
-                     "<Ctrl-D><wait 700><Ctrl-R>" + kWelcome + kPrompt + "d<until Warps to Sector>" +
-                     kPrompt + "<Ctrl-X>y";
+  std::string keys = std::string(kPrompt) + "<F3>TRIP<Enter>d<until Warps to Sector>" + kPrompt + "<Ctrl-D>" +
+                     kDropped + "<Ctrl-R>" + kWelcome + kPrompt + "d<until Warps to Sector>" + kPrompt +
+                     "<Ctrl-X>y";
   ASSERT_EQ(Run(connect, keys), 0) << Slurp(dir_ / "err.txt");
   // The log began after the first greeting: the first half is the sector
   // display asked for, the second the new connection's greeting and display.
@@ -72,9 +74,9 @@ TEST_F(Reconnect, ARecordingCarriesOnAcrossTheReconnectWithOnlyWhatTheGameSent) 
   std::string connect = "--connect 127.0.0.1:" + std::to_string(game.port());
   // Ctrl-B records from the first prompt on, through the drop and the new
   // connection, until Ctrl-B again.
-  std::string keys = std::string(kPrompt) + "<wait 200><Ctrl-B>d<until Warps to Sector>" + kPrompt +
-                     "<wait 200><Ctrl-D><wait 700><Ctrl-R>" + kWelcome + kPrompt +
-                     "d<until Warps to Sector>" + kPrompt + "<wait 200><Ctrl-B><Ctrl-X>y";
+  std::string keys = std::string(kPrompt) + "<Ctrl-B>d<until Warps to Sector>" + kPrompt + "<Ctrl-D>" +
+                     kDropped + "<Ctrl-R>" + kWelcome + kPrompt + "d<until Warps to Sector>" + kPrompt +
+                     "<Ctrl-B><Ctrl-X>y";
   ASSERT_EQ(Run(connect, keys), 0) << Slurp(dir_ / "err.txt");
   // The recording is the received stream with a CR LF of the recorder's
   // after each piece; without those it is what the game sent.
@@ -101,8 +103,8 @@ TEST_F(Reconnect, TheNoticesShowAgainAtTheNextDrop) {
   practice_test::PracticeServer game({"--seed", "3"});
   ASSERT_GT(game.port(), 0) << game.firstLine();
   std::string connect = "--connect 127.0.0.1:" + std::to_string(game.port());
-  std::string keys = std::string(kPrompt) + "<Ctrl-D><wait 700><Ctrl-R>" + kWelcome + kPrompt +
-                     "<Ctrl-D><wait 700><Ctrl-X>y";
+  std::string keys = std::string(kPrompt) + "<Ctrl-D>" + kDropped + "<Ctrl-R>" + kWelcome + kPrompt +
+                     "<Ctrl-D>" + kDropped + "<Ctrl-X>y";
   ASSERT_EQ(Run(connect, keys), 0) << Slurp(dir_ / "err.txt");
   std::string drawn = Slurp(dir_ / "text.log");
   EXPECT_EQ(Count(drawn, "Line dropped - Ctrl-R reconnects"), 2) << drawn;
@@ -115,8 +117,9 @@ TEST_F(Reconnect, WithoutALineCtrlRAsksWhereToAndRemembersALineThatWorked) {
   std::string where = "127.0.0.1:" + std::to_string(game.port());
   // Started offline, as from the desktop menu: first an answer that is no
   // host, then the game's address.
-  std::string keys = "<wait 200><Ctrl-R>no such:host<Enter><wait 200><Ctrl-R>" + where + "<Enter>" +
-                     kWelcome + kPrompt + "<Ctrl-X>y";
+  std::string keys =
+      "<Ctrl-R><shown Connect to>no such:host<Enter><shown Not a host><Ctrl-R><shown Connect to>" + where +
+      "<Enter>" + kWelcome + kPrompt + "<Ctrl-X>y";
   ASSERT_EQ(Run("", keys), 0) << Slurp(dir_ / "err.txt");
   std::string drawn = Slurp(dir_ / "text.log");
   EXPECT_NE(drawn.find("Connect to (HOST or HOST:PORT):"), std::string::npos);
@@ -136,7 +139,7 @@ TEST_F(Reconnect, AGameThatIsGoneSaysWhyAndTheLineStaysAsItWas) {
     ASSERT_EQ(Run("--connect 127.0.0.1:" + std::to_string(port), keys), 0) << Slurp(dir_ / "err.txt");
   }
   // The server is gone: the remembered line is tried and refused.
-  ASSERT_EQ(Run("", "<wait 200><Ctrl-R><wait 200><Ctrl-X>y"), 0) << Slurp(dir_ / "err.txt");
+  ASSERT_EQ(Run("", "<Ctrl-R><shown cannot connect><Ctrl-X>y"), 0) << Slurp(dir_ / "err.txt");
   std::string drawn = Slurp(dir_ / "text.log");
   EXPECT_NE(drawn.find("cannot connect to 127.0.0.1:" + std::to_string(port)), std::string::npos) << drawn;
   EXPECT_NE(Slurp(dir_ / "TRIP.cfg").find("line=telnet:127.0.0.1:" + std::to_string(port)),
@@ -163,6 +166,16 @@ struct FarEnd {
   void Send(const std::string& text) const {
     ASSERT_EQ(write(master, text.data(), text.size()), ssize_t(text.size()));
   }
+  // Until the program has closed the device (or the time is up).
+  void WaitForClose(int seconds) const {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 50) != 1) continue;
+      char buf[256];
+      if ((p.revents & POLLHUP) || read(master, buf, sizeof buf) <= 0) return;
+    }
+  }
   // What the program sent, until `want` is among it or the time is up.
   std::string ReadUntil(const std::string& want, int seconds) const {
     std::string got;
@@ -184,18 +197,18 @@ TEST_F(Reconnect, CtrlROpensASerialDeviceAgainAfterItHungUp) {
   const fs::path device = dir_ / "modem";
   fs::create_symlink(first->slave, device);
   std::string keys =
-      "<until Welcome aboard><wait 200>a<until Line is gone><wait 2000><Ctrl-R>"
-      "<until Welcome back><wait 200>b<wait 500><Ctrl-X>y";
+      "<until Welcome aboard>a<until Line is gone>c<shown Line dropped><Ctrl-R>"
+      "<until Welcome back>b<until Bye><Ctrl-X>y";
   std::string sentFirst, sentAgain;
   std::thread farEnd([&] {
     first->ReadUntil("\r", 10);  // the carriage return every start sends to an open line
     first->Send("Welcome aboard\r\n");
     sentFirst = first->ReadUntil("a", 10);
-    // The call ends (the last words are read before the hang-up, which
-    // would throw them away); the device comes back as another pty under
-    // the same name.
+    // The call ends once the program has the last words (a hang-up would
+    // throw away what it had not read: its "c" says it has them); the
+    // device comes back as another pty under the same name.
     first->Send("Line is gone\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    first->ReadUntil("c", 10);
     auto second = std::make_unique<FarEnd>();
     fs::remove(device);
     fs::create_symlink(second->slave, device);
@@ -203,7 +216,9 @@ TEST_F(Reconnect, CtrlROpensASerialDeviceAgainAfterItHungUp) {
     second->ReadUntil("\r", 15);
     second->Send("Welcome back\r\n");
     sentAgain = second->ReadUntil("b", 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // Still there until the program has ended: a hang-up now would be a second drop.
+    second->Send("Bye\r\n");
+    second->WaitForClose(15);
   });
   const int status = Run("--serial '" + device.string() + "'", keys);
   farEnd.join();

@@ -92,6 +92,7 @@ TEST(KeyScript, BadScriptsNameTheLineAndNothingIsQueued) {
       {"x<Enter", "line 1: <Enter has no closing >"},
       {"<wait soon>", "line 1: <wait soon> needs a time in milliseconds"},
       {"<until>", "line 1: <until> needs the text to wait for"},
+      {"<shown >", "line 1: <shown > needs the text to wait for"},
       {"<shot >", "line 1: <shot > needs a file name"},
   };
   for (const Case& c : cases) {
@@ -129,6 +130,27 @@ TEST(KeyScript, UntilWaitsForTheTextWithoutEscapeSequences) {
   // A text that arrived before its <until> was reached still counts, but text
   // used up by the first <until> does not satisfy a later one.
   feed("Sector  : 1");
+  EXPECT_EQ(keys.Read(), "2");
+}
+
+// <shown> waits for a text the program drew in one piece: a message on the
+// bar, never the terminal's characters one at a time, and never a match that
+// runs from one drawn text into the next.
+TEST(KeyScript, ShownWaitsForATextTheProgramDrew) {
+  QueueKeyboard keys;
+  ASSERT_TRUE(keys.PushScript("<shown Line dropped>1<shown All Done>2"));
+  EXPECT_EQ(keys.Read(), "");
+  for (char c : std::string("Line dropped")) keys.Drawn(std::string(1, c));
+  keys.Drawn("Line");
+  keys.Drawn(" dropped");
+  EXPECT_EQ(keys.Read(), "");
+  keys.Drawn("Line dropped - Ctrl-R reconnects");
+  EXPECT_EQ(keys.Read(), "1");
+  // Text received from the line is not something the program showed.
+  const std::string received = "All Done";
+  keys.Received(reinterpret_cast<const uint8_t*>(received.data()), received.size());
+  EXPECT_EQ(keys.Read(), "");
+  keys.Drawn("Level 1 - All Done!");
   EXPECT_EQ(keys.Read(), "2");
 }
 

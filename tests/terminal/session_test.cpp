@@ -57,7 +57,11 @@ TEST_F(SessionRun, RecordedSessionReplaysIntoTheSameLog) {
   const std::string connect = "--connect 127.0.0.1:" + std::to_string(game.port());
   // The recording starts with the first key, before the program has read
   // anything of the game's greeting; the log starts one key later.
-  ASSERT_EQ(Run(connect, "<Ctrl-B><F3>live<Enter><until (?=Help)? :>d<wait 700><Ctrl-B><F3><Ctrl-X>y"), 0)
+  ASSERT_EQ(
+      Run(connect,
+          "<Ctrl-B><F3>live<Enter><until (?=Help)? :>d<until <Re-Display>><until (?=Help)? :><Ctrl-B><F3>"
+          "<Ctrl-X>y"),
+      0)
       << Read("err.txt");
   const std::string live = Read("live.LOG");
   ASSERT_NE(live.find("\r\nSector  : "), std::string::npos) << live;
@@ -65,7 +69,9 @@ TEST_F(SessionRun, RecordedSessionReplaysIntoTheSameLog) {
   ASSERT_NE(Read("qvrecord.qvt").find("\n\r\n"), std::string::npos);
 
   KnownGame();  // offline now
-  ASSERT_EQ(Run("", "<F3>replay<Enter><Ctrl-B><wait 2500><F3><Ctrl-X>y"), 0) << Read("err.txt");
+  // The played-back prompt after the re-display is the recording's last line.
+  ASSERT_EQ(Run("", "<F3>replay<Enter><Ctrl-B><until <Re-Display>><until (?=Help)? :><F3><Ctrl-X>y"), 0)
+      << Read("err.txt");
   const std::string replay = Read("replay.LOG");
   const size_t header = live.find("\r\n") + 2;
   ASSERT_EQ(replay.substr(0, header), live.substr(0, header));
@@ -82,9 +88,15 @@ class CaptureServer {
   explicit CaptureServer(std::vector<std::string> reads) : reads_(std::move(reads)) {
     thread_ = std::thread([this] { Serve(); });
   }
-  ~CaptureServer() { thread_.join(); }
+  ~CaptureServer() {
+    if (thread_.joinable()) thread_.join();
+  }
   int port() const { return server_.Port(); }
-  bool sentAll() const { return sentAll_; }
+  // Whether every read went out, once the server is done with its client.
+  bool sentAll() {
+    if (thread_.joinable()) thread_.join();
+    return sentAll_;
+  }
 
  private:
   void Serve() {
@@ -121,8 +133,8 @@ TEST_F(SessionRun, DroppedLineKeepsTheLastPromptInTheLogAndTheRecording) {
     CaptureServer game(reads);
     const std::string connect = "--connect 127.0.0.1:" + std::to_string(game.port());
     ASSERT_EQ(Run(connect,
-                  "<Ctrl-B><F3>live<Enter>x<until seconds until termination.><wait 500><Ctrl-B><F3>"
-                  "<Ctrl-X>y"),
+                  "<Ctrl-B><F3>live<Enter>x<until seconds until termination.><shown Line dropped>"
+                  "<Ctrl-B><F3><Ctrl-X>y"),
               0)
         << Read("err.txt");
     ASSERT_TRUE(game.sentAll());
@@ -137,7 +149,11 @@ TEST_F(SessionRun, DroppedLineKeepsTheLastPromptInTheLogAndTheRecording) {
   EXPECT_TRUE(Read("qvrecord.qvt").ends_with("?=Help\x1b[0;35m)? : \r\n"));
 
   KnownGame();  // offline now
-  ASSERT_EQ(Run("", "<F3>replay<Enter><Ctrl-B><wait 2000><Ctrl-X>y"), 0) << Read("err.txt");
+  ASSERT_EQ(Run("",
+                "<F3>replay<Enter><Ctrl-B><until seconds until termination.><until :[279] (?=Help)? : >"
+                "<Ctrl-X>y"),
+            0)
+      << Read("err.txt");
   EXPECT_EQ(Read("replay.LOG"), live);
 }
 
