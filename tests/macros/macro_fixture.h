@@ -36,9 +36,8 @@ class MacroFixture : public CoreFixture {
     peer = line.peer;
     platform().line.SetTransport(std::move(line.transport));
     platform().line.Open(1, 0, 0, 0, 9600, 0, false);
-    // A key script's <until> waits for the game's text.
-    platform().line.SetReceiveTap(
-        [this](const uint8_t* bytes, size_t count) { TestKeys(platform()).Received(bytes, count); });
+    // A key script's <until> waits for the game's text: the terminal hands
+    // the keyboard what it has taken, as in a run of the program.
     auto s = std::make_unique<RecordingSpeaker>();
     speaker = s.get();
     platform().speaker = std::move(s);

@@ -100,7 +100,7 @@ TEST_F(Runner, VariablesStandForTheirValues) {
 TEST_F(Runner, AVariableWaitedForIsWaitedForWithoutItsEnter) {
   Var(5) = "7;";
   Var(4) = "12";
-  Keys("<wait 3000><Esc>");  // a wait that never matched would end here
+  Keys("<wait 20000><Esc>");  // only a wait that never matched would come to it
   Game({{"a", "x7"}, {"b", "12"}});
   MacroRunner(qv(), "{send a}{%5}{send b}{%4;}{send c}");
   StopFeeding();
@@ -109,10 +109,11 @@ TEST_F(Runner, AVariableWaitedForIsWaitedForWithoutItsEnter) {
 }
 
 TEST_F(Runner, AnEmptyVariableIsAskedOnceAndKept) {
-  // The question comes after the step has begun (the first key of a step is
-  // typed-ahead and dropped), in yellow at the terminal's cursor.
+  // The question comes after the step has begun: the step's start takes the
+  // one key typed ahead (the "x") and drops it. The answer is in yellow at
+  // the terminal's cursor.
   platform().display.Locate(5, 10);
-  Keys("<wait 100>42<Enter>");
+  Keys("x42<Enter>");
   EXPECT_EQ(Run("{send %5}{x}", "x"), "42\r");
   EXPECT_EQ(Var(5), "42;");
   EXPECT_EQ(speaker->heard, std::vector<std::string>{"tone 800 4"});
@@ -125,7 +126,7 @@ TEST_F(Runner, AnEmptyVariableIsAskedOnceAndKept) {
   // ESC at the question ends the run; nothing is sent, nothing kept.
   Reset();
   Var(7).clear();
-  Keys("<wait 100>9<Esc>");
+  Keys("x9<Esc>");
   EXPECT_EQ(Run("{send %7}{x}{send b}{y}"), "");
   EXPECT_TRUE(IsEscape(qv().macro.AbortKey));
   EXPECT_EQ(Var(7), "");
@@ -192,8 +193,9 @@ TEST_F(Runner, GotoJumpsToTheFirstMatchingLabel) {
   EXPECT_EQ(Run("{goto end}{send no}{x}{:END}{send yes}{y}", "y"), "yes");
   // Backward: a loop that only ESC ends.
   Reset();
-  Keys("<wait 300><Esc>");
-  Game({{"x", "ok\r\n"}, {"x", "ok\r\n"}, {"x", "ok\r\n"}});
+  // ESC once the game has answered the fourth "x" with something else.
+  Keys("<until over><Esc>");
+  Game({{"x", "ok\r\n"}, {"x", "ok\r\n"}, {"x", "ok\r\n"}, {"x", "over"}});
   MacroRunner(qv(), "{:top}{send x}{ok}{GoTo TOP}");
   StopFeeding();
   EXPECT_EQ(peer->TakeSent(), "xxxx");
@@ -267,7 +269,7 @@ TEST_F(Runner, AWaitIsMetOnlyByBytesThatArrive) {
   // The prompt already on the line when the step starts does not count: the
   // line must still end with it after the next byte.
   qv().term.LineBuffer = "abc";
-  Keys("<wait 300><Esc>");
+  Keys("<until d><Esc>");  // ESC once the "d" has been read and did not match
   EXPECT_EQ(Run("{send q}{abc}{send r}{s}", "d"), "q");
   EXPECT_TRUE(IsEscape(qv().macro.AbortKey));
   Reset();
@@ -277,7 +279,7 @@ TEST_F(Runner, AWaitIsMetOnlyByBytesThatArrive) {
   Reset();
   peer->Push("abc\r\nx");
   while (platform().line.BytesWaiting()) PumpLine(qv());
-  Keys("<wait 300><Esc>");
+  Keys("<until y><Esc>");
   EXPECT_EQ(Run("{send q}{abc}{send r}{s}", "y"), "q");
 }
 
@@ -332,7 +334,8 @@ TEST_F(Runner, AStaleEscSendsOnlyTheFirstText) {
 TEST_F(Runner, ADroppedLineShowsNoCarrierOnceAndWaitsForEsc) {
   peer->Push("Command [TL=00:00:00]:[1] (?=Help)? : ");
   peer->HangUp();
-  Keys("<wait 300><Esc>");
+  // ESC once the game's last words are in: the runner has found the line gone by then.
+  Keys("<until (?=Help)? : ><Esc>");
   MacroRunner(qv(), "{send a}{never}{send b}{x}");
   EXPECT_TRUE(IsEscape(qv().macro.AbortKey));
   EXPECT_EQ(Count("NO CARRIER"), 1);

@@ -508,7 +508,7 @@ TEST_F(Routines, ColonizingFromANeighbourOfSectorOneGoesStraight) {
       "\r\nSector  : 2 in The Federation.\r\nPlanets : (M) Homestead\r\n"
       "Warps to Sector(s) :  1 - 3\r\n" +
       std::string("\r\nCommand [TL=00:00:00]:[2] (?=Help)? : ");
-  Keys("<until production? ><wait 300>1<Enter><until Blasting off><wait 300><Esc>");
+  Keys("<until production?><wait 300>1<Enter><until Blasting off><wait 300><Esc>");
   peer->TakeSent();
   Game({{"d", home},
         {"d", home},
