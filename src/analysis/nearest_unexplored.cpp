@@ -4,6 +4,7 @@
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/db_files.h"
+#include "database/warp_lists.h"
 #include "ui/screen.h"
 
 namespace {
@@ -46,7 +47,9 @@ std::vector<std::string> UnexploredResults(Qelvar& qv, int start) {
       list[i].empty = true;
       int sector = list[i].sector;
       const std::string& record = RecordOf(qv, sector);
-      if (Unknown(qv, record)) {
+      // A sector known only from course plots has not been explored: its
+      // display was never seen, and its list may lack warps.
+      if (Unknown(qv, record) || (sector != start && !WarpListComplete(qv, sector))) {
         list[i].result = "*" + SectorText(qv, sector) + " (" + std::to_string(pass - 1) + ")";
         list[i].empty = false;
         continue;

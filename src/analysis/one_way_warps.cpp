@@ -1,11 +1,13 @@
 #include "analysis/one_way_warps.h"
 
 #include <cmath>
+#include <set>
 
 #include "analysis/analysis_common.h"
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/db_files.h"
+#include "database/warp_lists.h"
 #include "ui/screen.h"
 
 namespace {
@@ -15,8 +17,9 @@ constexpr int kPageSize = 23;  // rows 19 to 23 full, three on row 24
 
 }  // namespace
 
-std::vector<std::string> OneWayEntries(Qelvar& qv) {
+std::vector<std::string> OneWayEntries(Qelvar& qv, int* notJudged) {
   std::vector<std::string> entries;
+  std::set<int> unjudged;
   const size_t capacity = static_cast<size_t>(std::lround(qv.cfg.UniverseSize / 5.0));
   for (int s = 1; s <= LastSector(qv); ++s) {
     const std::string& record = qv.db.SectorTable[s];
@@ -26,11 +29,18 @@ std::vector<std::string> OneWayEntries(Qelvar& qv) {
       std::string text = SlotText(qv, record, slot);
       if (Trim(text).empty()) break;
       // A number outside the universe reads as an unknown sector: not judged.
-      const std::string& destination = RecordOf(qv, SlotNumber(qv, record, slot));
+      const int d = SlotNumber(qv, record, slot);
+      const std::string& destination = RecordOf(qv, d);
       if (IsUnexplored(qv, destination) || InStr(destination, key) > 0) continue;
+      // A partial list that lacks the way back may only not show it.
+      if (!WarpListComplete(qv, d)) {
+        unjudged.insert(d);
+        continue;
+      }
       if (entries.size() < capacity) entries.push_back(key + " -> " + text);
     }
   }
+  if (notJudged) *notJudged = static_cast<int>(unjudged.size());
   return entries;
 }
 
@@ -45,9 +55,16 @@ std::string OneWayReport(const std::vector<std::string>& entries) {
 
 void OneWayWarps(Qelvar& qv, std::string_view gameName) {
   BarText(qv, 152, "Please wait while the warps are gathered...", 14, 9);
-  std::vector<std::string> entries = OneWayEntries(qv);
+  int notJudged = 0;
+  std::vector<std::string> entries = OneWayEntries(qv, &notJudged);
   DrawResultPanel(qv);
   if (!PrintPagedColumns(qv, entries, kFirstRow, kPageSize, [&] { DrawResultInnerBox(qv); })) return;
+  if (notJudged > 0) {
+    // In the place the entries never take: row 24 holds three of them.
+    Display& d = qv.platform.display;
+    d.Locate(kFirstRow + 5, 63);
+    d.Print(std::to_string(notJudged) + " not judged", 134);
+  }
   ReplaceWholeFile(qv, std::string(gameName) + ".one", OneWayReport(entries));
   ShowMessage(qv, "All Done!");
 }

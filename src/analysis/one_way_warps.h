@@ -9,8 +9,10 @@
 struct Qelvar;
 
 // "  12  ->   34" for each such warp, in sector and slot order, at most
-// UniverseSize / 5. A warp into an unexplored sector is not judged.
-std::vector<std::string> OneWayEntries(Qelvar& qv);
+// UniverseSize / 5. A warp into an unexplored sector is not judged, nor one
+// into a sector whose partial warp list lacks the way back; notJudged, when
+// given, receives how many such partial sectors there were.
+std::vector<std::string> OneWayEntries(Qelvar& qv, int* notJudged = nullptr);
 
 // The file's text: four entries to a line, each followed by five blanks; the
 // last partial line has no line end.

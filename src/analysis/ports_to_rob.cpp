@@ -29,6 +29,9 @@ bool PortsToRobReport(Qelvar& qv, std::string_view gameName, std::string& text, 
       if (ReadLineSector(qv, line).kind != LineSector::kSector) continue;
       // The equipment field's sign is blank when the port sells it.
       std::string stock = Mid(line, layout.PercentColumn(2), 3);
+      // A port known by its class alone (from a sector display) has no
+      // stock figure yet: nothing says it is worth robbing.
+      if (Trim(stock).empty()) continue;
       if (Mid(line, layout.ProductColumn(2), 1) != " " || !(stock < " 86")) continue;
       if (ports.size() >= kListSize) continue;
       ports.push_back(Left(line, layout.width) + (stock < " 50" ? "*" : ""));

@@ -10,6 +10,7 @@
 #include "database/db_files.h"
 #include "database/line_reader.h"
 #include "database/universe.h"
+#include "database/warp_lists.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
@@ -284,9 +285,11 @@ void DrawSectorMap(Qelvar& qv, std::string_view sectorText) {
     const std::string& record = RecordOf(qv, w);
     line(slot.line.a, slot.line.b);
     Point box{slot.box.x + dx, slot.box.y};
+    // A neighbour whose partial list shows no further warp may have some: it
+    // is drawn unknown, never as a dead end.
     if (tree[k][2] != 0)
       SectorBox(d, box, PortColour(qv, record), false);
-    else if (IsUnexplored(qv, record))
+    else if (IsUnexplored(qv, record) || !WarpListComplete(qv, w))
       SectorBox(d, box, kUnknownColour, false);
     else
       SectorBox(d, box, PortColour(qv, record), true);
@@ -297,7 +300,7 @@ void DrawSectorMap(Qelvar& qv, std::string_view sectorText) {
 
   // The middle, doubled when it has a single warp.
   const int middleX = right ? 480 : 120;
-  SectorBox(d, {middleX, 167}, PortColour(qv, middleRecord), tree[2][1] == 0);
+  SectorBox(d, {middleX, 167}, PortColour(qv, middleRecord), tree[2][1] == 0 && WarpListComplete(qv, middle));
   d.Locate(13, 17 + dc);
   d.Print(sectorText, kLabelColour);
 
@@ -320,7 +323,8 @@ void DrawSectorMap(Qelvar& qv, std::string_view sectorText) {
       const std::string& record = RecordOf(qv, w);
       const size_t warps = IsUnexplored(qv, record) ? 0 : RecordWarps(qv, record).size();
       Point box{p.box.x + dx, p.box.y};
-      if (warps <= 1)
+      // Three warps are three, whatever a partial list lacks; fewer decide nothing.
+      if (warps <= 1 || (warps == 2 && !WarpListComplete(qv, w)))
         SectorBox(d, box, kUnknownColour, false);
       else
         SectorBox(d, box, PortColour(qv, record), warps == 2);

@@ -226,4 +226,11 @@ void ReloadMenu(Qelvar& qv) {
     RedrawPercentField(qv, true);
     RedrawStarDockField(qv);
   }
+  // KNOWN counts only the sectors whose whole warp list is known; the notice
+  // says how much more has some warps known.
+  if (answer == "D" || answer == "A")
+    ShowMessage(qv,
+                std::to_string(qv.db.KnownPercent) + " % complete, " +
+                    std::to_string(qv.db.SomeWarpsPercent) + " % with some warps",
+                0);
 }

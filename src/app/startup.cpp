@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "database/busted_ports.h"
 #include "database/universe.h"
+#include "learning/learning.h"
 #include "macros/macro_files.h"
 #include "menus/configuration.h"
 #include "terminal/capture.h"
@@ -108,6 +109,10 @@ bool StartUp(Qelvar& qv) {
   qv.screen.spaceGraphics = true;
   qv.core.lfcr = "\n\r";
   qv.core.shutdown = [](Qelvar& q) { ShutDown(q); };
+  // The database learns from every completed line of the game's text, and
+  // what it learned reaches the files before the database is loaded again.
+  qv.term.completedLine = [](Qelvar& q) { LearnLine(q); };
+  qv.db.beforeLoad = [](Qelvar& q) { SaveLearned(q); };
 
   // Steps 2 and 3: the start-up checks, before anything is drawn or opened.
   if (!qv.core.adapterPresent) {
@@ -199,8 +204,11 @@ bool MainLoopPass(Qelvar& qv) {
   // Step 2.
   if (p.line.CarrierLost() == 1) {
     NoCarrierNotice(qv);
-    // The game's last line, unfinished when the line dropped, is kept.
+    // The game's last line, unfinished when the line dropped, is kept, and
+    // what was learned in the session goes to the files.
+    const bool dropped = qv.term.lineUp;
     NoteLineDropped(qv);
+    if (dropped) SaveLearned(qv);
     LineDroppedNotice(qv);
   } else if (p.line.HasTransport()) {
     qv.core.lineWasUp = true;
@@ -229,6 +237,7 @@ bool MainLoopPass(Qelvar& qv) {
   // Step 7: what is waiting, up to the pass's bound, before the keyboard is
   // read again; a flood's text is all shown, just not before the next key.
   if (PumpLine(qv) > 0) busy = true;
+  SaveLearnedWhenDue(qv);
   return busy;
 }
 
@@ -258,7 +267,37 @@ void MainLoopIdle(Qelvar& qv, bool busy) {
     qv.platform.Idle();
 }
 
+void RunLearnFrom(Qelvar& qv) {
+  Platform& p = qv.platform;
+  qv.core.GameName = CleanGameName(p.options.gameName);
+  p.host.RemoveScratchFiles();
+  qv.term.completedLine = [](Qelvar& q) { LearnLine(q); };
+  qv.db.beforeLoad = [](Qelvar& q) { SaveLearned(q); };
+  // Without a window nobody reads the message bar: what it says goes to standard error.
+  std::string errors;
+  qv.screen.messageShown = [&errors](std::string_view text) {
+    errors += "qelvar: " + std::string(text) + "\n";
+  };
+  // The game's settings as they are; a game seen the first time keeps the defaults.
+  SetConfigurationDefaults(qv);
+  if (p.host.FileExists(ConfigurationFileName(qv))) ReadConfigurationFile(qv);
+  ReadStartupStatistics(qv, qv.core.GameName);
+  std::string report, notRead;
+  int status = LearnFromFiles(qv, p.options.learnFrom, report, notRead);
+  qv.screen.messageShown = nullptr;
+  std::fputs(report.c_str(), stdout);
+  std::fputs((notRead + errors).c_str(), stderr);
+  std::fflush(stdout);
+  if (!errors.empty()) status = 1;
+  p.Finish();
+  if (p.exit) p.exit(status);
+}
+
 void RunQelvar(Qelvar& qv) {
+  if (!qv.platform.options.learnFrom.empty()) {
+    RunLearnFrom(qv);
+    return;
+  }
   if (!StartUp(qv)) {
     if (!qv.core.shuttingDown && qv.platform.ShutdownRequested()) ShutDown(qv);
     return;
@@ -274,6 +313,7 @@ void ShutDown(Qelvar& qv) {
   p.line.Close();
   CloseCaptureAndRecording(qv);
   if (!qv.core.GameName.empty()) {
+    SaveLearned(qv);
     SaveBustedPorts(qv, qv.core.GameName);
     WriteConfigurationFile(qv);
   }

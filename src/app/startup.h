@@ -21,7 +21,14 @@ void MainLoop(Qelvar& qv);
 // show the page; an idle one waits for the next thing to do.
 void MainLoopIdle(Qelvar& qv, bool busy);
 // Start-up, then the main loop; returns only when platform.exit returns (tests).
+// With --learn-from, RunLearnFrom instead.
 void RunQelvar(Qelvar& qv);
+// qelvar GAME --learn-from FILE...: no window, no line and no keys: the
+// game's settings (GAME.cfg is read, never written), every file through the
+// terminal and the learning, the game's files written, and what was learned
+// told on standard output (what went wrong on standard error); then
+// platform.exit with 0, or 1 when a file could not be read or written.
+void RunLearnFrom(Qelvar& qv);
 
 // Ctrl-X: the question on the message bar. "Y" shuts down; any other key
 // clears the bar and comes back to be dispatched as if typed.

@@ -6,6 +6,7 @@
 #include "analysis/analysis_state.h"
 #include "core/core_state.h"
 #include "database/database_state.h"
+#include "learning/learning_state.h"
 #include "macros/macro_state.h"
 #include "mapper/mapper_state.h"
 #include "menus/config_state.h"
@@ -24,6 +25,7 @@ struct Qelvar {
   ConfigurationRecord cfg;
   TerminalState term;
   DatabaseState db;
+  LearnState learn;
   AnalysisState analysis;
   MapperState mapper;
   MacroState macro;

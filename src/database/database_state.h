@@ -3,9 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
+
+struct Qelvar;
 
 struct DatabaseState {
   // 1..UniverseSize of 32-character SectorRecords (index 0 unused). Until a
@@ -34,6 +37,18 @@ struct DatabaseState {
   // this universe (a universe size set lower than the game's): ignored while
   // reading, written back with the list so that none is lost.
   std::set<int64_t> KeptBusts;
+  // 1 where a known sector's warp list is partial (from course plots or
+  // routes: it may lack warps), 0 where it is complete; indexed like
+  // SectorTable. Read from the sector file's side file GAME.SCX.
+  std::vector<uint8_t> PartialLists;
+  // GAME.SCX exists and could not be read: the sector file is not written
+  // again until it can be (it could not keep the partial marks).
+  bool warpListFileUnread = false;
   int DatabaseLoaded = 0;
-  int KnownPercent = 0;
+  int KnownPercent = 0;      // the share of sectors with complete warp lists, the panel's KNOWN
+  int SomeWarpsPercent = 0;  // the share with any warp known
+  // Called before every load of the database (start-up sets it), so that
+  // what was learned from the game and not yet written reaches the files
+  // the load reads.
+  std::function<void(Qelvar&)> beforeLoad;
 };

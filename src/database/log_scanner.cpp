@@ -62,6 +62,14 @@ void AddFound(LogScan& scan, std::string entry, int noWarpColumn) {
   Store(scan.found, kFoundCapacity, std::move(entry));
 }
 
+// By sector, the entries of one sector in the order they came.
+void SortFound(LogScan& scan) {
+  const size_t width = static_cast<size_t>(scan.entry.width);
+  std::stable_sort(scan.found.begin(), scan.found.end(), [width](const std::string& a, const std::string& b) {
+    return a.compare(0, width, b, 0, width) < 0;
+  });
+}
+
 // One rule for empty lines: a line of blanks (a padded screen dump, a line
 // of one blank) is an empty line wherever the scanner looks for one.
 bool Blank(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
@@ -112,10 +120,9 @@ void SectorDisplay(LineSource& log, const std::string& first, LogScan& scan) {
     std::string mark = Mid(l, 11, 3);
     if (std::find(std::begin(kPlanetMarks), std::end(kPlanetMarks), mark) != std::end(kPlanetMarks)) {
       AddFound(scan, scan.currentSector + " :" + PadRight(Mid(l, 10, 28), 29) + ": " + warpText, planetRule);
-    } else if (Left(l, 9) == "Ports   :" && (EndsWith(l, "(Special)") || EndsWith(l, "(StarDock)"))) {
-      std::string name =
-          EndsWith(l, "(Special)") ? PadRight(Mid(l, 10, 28), 29) + ":" : " Stardock, Class 9           :";
-      AddFound(scan, scan.currentSector + " :" + name + (haveWarps ? " " + warpText : warpText), portRule);
+    } else if (std::string entry = SpecialPortEntry(scan.currentSector, l, haveWarps ? warpText : "");
+               !entry.empty()) {
+      AddFound(scan, entry, portRule);
     }
   }
 }
@@ -429,11 +436,81 @@ bool ScanCaptureLog(Qelvar& qv, std::string_view gameName, std::string_view logF
     ShowMessage(qv, UnreadableFileMessage(datName, error), 1);
     return false;
   }
-  const size_t width = static_cast<size_t>(scan.entry.width);
-  std::stable_sort(scan.found.begin(), scan.found.end(), [width](const std::string& a, const std::string& b) {
-    return a.compare(0, width, b, 0, width) < 0;
-  });
+  SortFound(scan);
   if (!ReplaceWholeFile(qv, datName, StatisticsText(qv, scan))) return false;
   WriteAssetListing(qv, game);
   return true;
+}
+
+std::string SpecialPortEntry(std::string_view sectorText, std::string_view portsLine,
+                             std::string_view warpText) {
+  if (Left(portsLine, 9) != "Ports   :") return {};
+  std::string name;
+  if (EndsWith(portsLine, "(Special)"))
+    name = PadRight(Mid(portsLine, 10, 28), 29) + ":";
+  else if (EndsWith(portsLine, "(StarDock)"))
+    name = " Stardock, Class 9           :";
+  else
+    return {};
+  const EntryLayout layout{static_cast<int>(sectorText.size())};
+  std::string entry = std::string(sectorText) + " :" + name +
+                      (warpText.empty() ? std::string(" No warps found ") : " " + std::string(warpText));
+  return PadRight(Left(entry, layout.Length()), layout.Length());
+}
+
+bool StoreFoundEntries(Qelvar& qv, std::string_view gameName, const std::vector<std::string>& entries) {
+  const std::string name = std::string(gameName) + ".DAT";
+  LogScan scan;
+  scan.entry.width = SectorWidth(qv);
+  const int portRule = scan.entry.WarpColumn();
+  if (!qv.platform.host.FileExists(name)) {
+    // A new statistics file, as the scanner writes it for a log that showed only these.
+    for (const std::string& entry : entries) AddFound(scan, entry, portRule);
+    SortFound(scan);
+    return ReplaceWholeFile(qv, name, StatisticsText(qv, scan));
+  }
+  std::vector<std::string> lines;
+  LineSource dat(qv, name);
+  std::string line;
+  while (dat.Next(line)) lines.push_back(line);
+  if (dat.Failed()) {
+    ShowMessage(qv, UnreadableFileMessage(name, dat.Error()), 1);
+    return false;
+  }
+  // The section's entries (after its header and the blank line the writers
+  // put there) up to the empty line, "None Found" or the dashes.
+  auto isHeader = [](const std::string& l) { return Right(l, 8) == "d Ports:"; };
+  auto header = std::find_if(lines.begin(), lines.end(), isHeader);
+  const bool haveSection = header != lines.end();
+  size_t from = 0, to = 0;
+  if (haveSection) {
+    from = std::min(static_cast<size_t>(header - lines.begin()) + 2, lines.size());
+    to = from;
+    while (to < lines.size() && !Blank(lines[to]) && Mid(lines[to], 4, 4) != "None" &&
+           Right(lines[to], 3) != "---")
+      ++to;
+    const int length = scan.entry.Length();
+    for (size_t i = from; i < to; ++i)
+      Store(scan.found, kFoundCapacity, PadRight(Left(lines[i], length), length));
+    // The section's closing line: the empty one, or "None Found" and its blank.
+    if (to < lines.size() && Mid(lines[to], 4, 4) == "None") ++to;
+    if (to < lines.size() && Blank(lines[to])) ++to;
+  }
+  for (const std::string& entry : entries) AddFound(scan, entry, portRule);
+  SortFound(scan);
+  std::vector<std::string> section = scan.found;
+  if (scan.found.size() < kFoundCapacity) section.push_back("");
+  if (!haveSection) {
+    // A file without the section gets it before the busted-port list, which stays last.
+    auto busted = std::find_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return Right(l, 8) == "e Ports:"; });
+    section.insert(section.begin(), {"** You Found These Planets And Ports:", " "});
+    lines.insert(busted, section.begin(), section.end());
+  } else {
+    lines.erase(lines.begin() + static_cast<long>(from), lines.begin() + static_cast<long>(to));
+    lines.insert(lines.begin() + static_cast<long>(from), section.begin(), section.end());
+  }
+  std::string out;
+  for (const std::string& l : lines) out.append(l).append(kCrLf);
+  return ReplaceWholeFile(qv, name, out);
 }

@@ -1,6 +1,7 @@
 #include "database/merge.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "core/qelvar.h"
@@ -10,6 +11,7 @@
 #include "database/db_files.h"
 #include "database/line_reader.h"
 #include "database/universe.h"
+#include "database/warp_lists.h"
 #include "ui/screen.h"
 
 namespace {
@@ -103,27 +105,78 @@ long SectorLinesOf(Qelvar& qv, std::string_view name) {
   return source.Failed() ? -1 : count;
 }
 
-void MergeSectors(Qelvar& qv, std::string_view fileName, const std::string& game) {
-  std::string sectorFile = game + ".SCT";
-  // A table loaded before the universe size was changed is loaded again at
-  // the new size: rewriting the sector file from it would drop the sectors
-  // above a smaller size, or skip the merge's sectors above a larger one.
-  bool otherSize = static_cast<int>(qv.db.SectorTable.size()) != qv.cfg.UniverseSize + 1;
-  if (qv.db.DatabaseLoaded == 0 || otherSize) {
-    SaveBustedPorts(qv, game);
-    int saved = qv.screen.TerminalBottomRow;
-    qv.screen.TerminalBottomRow = 40;
-    LoadUniverseDatabase(qv, game, qv.db.KnownPercent);
-    qv.screen.TerminalBottomRow = saved;
-    // A sector file that exists but did not load is one for another universe
-    // size, or one that cannot be read: merging into an empty table would
-    // overwrite it with less.
-    if (qv.db.DatabaseLoaded == 0 && qv.platform.host.FileExists(sectorFile)) return;
-    if (qv.db.DatabaseLoaded == 0) {
-      CreateEmptySectorTable(qv);
-      qv.db.DatabaseLoaded = 1;
-    }
+// The sectors a merged sector file's own side file names as partial (its
+// name with ".SCX"), as sector -> the warps that line was written with.
+std::map<int, std::vector<int>> PartialLinesOf(Qelvar& qv, std::string_view fileName) {
+  std::map<int, std::vector<int>> partial;
+  std::string side = std::string(fileName.substr(0, fileName.rfind('.'))) + ".SCX";
+  if (!qv.platform.host.FileExists(side)) return partial;
+  const SectorLayout layout = Sectors(qv);
+  LineSource source(qv, side);
+  std::string line;
+  while (source.Next(line)) {
+    LineSector s = ReadLineSector(qv, line);
+    if (s.kind == LineSector::kSector)
+      partial[static_cast<int>(s.number)] =
+          WarpList(qv, CleanWarpField(qv, Mid(line, layout.FieldColumn(), layout.WarpFieldWidth())));
   }
+  return partial;
+}
+
+// Rewrites the sector file and its side file from SectorTable, unless the
+// file holds more than the table took in or a file cannot be read.
+bool RewriteSectorFiles(Qelvar& qv, const std::string& game) {
+  const std::string sectorFile = game + ".SCT";
+  const std::string sideFile = WarpListFileName(game);
+  if (qv.db.warpListFileUnread) {
+    ShowMessage(qv, UnreadableFileMessage(sideFile, ""), 1);
+    return false;
+  }
+  // The rewrite holds one line per known sector of the table: a file with
+  // more sector lines than the table took in (changed since the load, or read
+  // in part) would lose sectors.
+  long inFile = SectorLinesOf(qv, sectorFile);
+  if (inFile < 0 || inFile > qv.db.SectorLinesAccepted) {
+    qv.db.DatabaseLoaded = 0;
+    ShowMessage(qv,
+                inFile < 0 ? UnreadableFileMessage(sectorFile, "")
+                           : sectorFile + " holds sectors that were not loaded - file left as it is",
+                1);
+    return false;
+  }
+  const SectorLayout layout = Sectors(qv);
+  const int last = std::min(qv.cfg.UniverseSize, static_cast<int>(qv.db.SectorTable.size()) - 1);
+  std::string out;
+  long written = 0;
+  bool anyPartial = false;
+  for (int sector = 1; sector <= last; ++sector) {
+    const std::string& record = qv.db.SectorTable[sector];
+    if (layout.Unexplored(record)) continue;
+    const std::string& asRead = qv.db.SectorFileFields[sector];
+    const int fieldWidth = layout.WarpFieldWidth();
+    std::string field = asRead.empty() ? Left(record, fieldWidth) : PadRight(asRead, fieldWidth);
+    out.append(layout.Text(sector))
+        .append(" ")
+        .append(RTrim(field + Mid(record, fieldWidth + 1, 2)))
+        .append(kCrLf);
+    ++written;
+    anyPartial = anyPartial || !WarpListComplete(qv, sector);
+  }
+  // The lines of sectors that are none of this universe's, as they were read.
+  for (const std::string& line : qv.db.SkippedSectorLines) out.append(line).append(kCrLf);
+  written += static_cast<long>(qv.db.SkippedSectorLines.size());
+  // The side file first: should the sector file then not be written, the
+  // old one's lists read as they did, or as complete where they changed.
+  if ((anyPartial || qv.platform.host.FileExists(sideFile)) &&
+      !ReplaceWholeFile(qv, sideFile, WarpListFileText(qv)))
+    return false;
+  if (!ReplaceWholeFile(qv, sectorFile, out)) return false;
+  qv.db.SectorLinesAccepted = written;
+  return true;
+}
+
+void MergeSectors(Qelvar& qv, std::string_view fileName, const std::string& game) {
+  if (!PrepareSectorTable(qv, game)) return;
   qv.db.SectorFileFields.resize(qv.db.SectorTable.size());
   BarText(qv, 171, "Data Now Being Merged - Please wait...", 15, 9);
   const SectorLayout layout = Sectors(qv);
@@ -150,51 +203,37 @@ void MergeSectors(Qelvar& qv, std::string_view fileName, const std::string& game
     return;
   }
   if (fit.Skipped() > 0) ShowMessage(qv, fit.SkippedMessage(qv, fileName), 1);
+  // A warp file holds what course plots showed: partial lists. A sector
+  // file holds the game's own lists, except where its side file says not.
+  const bool warpFile = UpperCase(fileName.substr(fileName.find('.') + 1, 3)) == "WRP";
+  const std::map<int, std::vector<int>> partialLines =
+      warpFile ? std::map<int, std::vector<int>>() : PartialLinesOf(qv, fileName);
   long added = 0, extended = 0;
   for (const auto& [sector, rest] : merged) {
-    if (!layout.Unexplored(qv.db.SectorTable[sector])) {
+    const std::string field = Left(rest, layout.WarpFieldWidth());
+    auto marked = partialLines.find(sector);
+    const bool complete = !warpFile && (marked == partialLines.end() ||
+                                        marked->second != WarpList(qv, CleanWarpField(qv, field)));
+    const bool known = !layout.Unexplored(qv.db.SectorTable[sector]);
+    if (known && !complete) {
       extended += AppendWarps(qv, sector, rest) ? 1 : 0;
     } else {
-      StoreWarpField(qv, sector, Left(rest, layout.WarpFieldWidth()),
-                     Mid(rest, layout.WarpFieldWidth() + 1, 2));
-      added += layout.Unexplored(qv.db.SectorTable[sector]) ? 0 : 1;
+      // A complete list replaces what was known; the sector keeps its class.
+      const std::string before = Left(qv.db.SectorTable[sector], layout.WarpFieldWidth());
+      const std::string cls = known ? RecordClass(qv, sector) : Mid(rest, layout.WarpFieldWidth() + 1, 2);
+      StoreWarpField(qv, sector, field, cls);
+      SetWarpListPartial(qv, sector, !complete);
+      if (!known)
+        added += layout.Unexplored(qv.db.SectorTable[sector]) ? 0 : 1;
+      else if (Left(qv.db.SectorTable[sector], layout.WarpFieldWidth()) != before)
+        ++extended;
     }
   }
-  // The rewrite holds one line per known sector of the table: a file with
-  // more sector lines than the table took in (changed since the load, or read
-  // in part) would lose sectors.
-  long inFile = SectorLinesOf(qv, sectorFile);
-  if (inFile < 0 || inFile > qv.db.SectorLinesAccepted) {
-    qv.db.DatabaseLoaded = 0;
-    ShowMessage(qv,
-                inFile < 0 ? UnreadableFileMessage(sectorFile, "")
-                           : sectorFile + " holds sectors that were not loaded - file left as it is",
-                1);
-    return;
-  }
-  std::string out;
-  long written = 0;
-  for (int sector = 1; sector <= last; ++sector) {
-    const std::string& record = qv.db.SectorTable[sector];
-    if (layout.Unexplored(record)) continue;
-    const std::string& asRead = qv.db.SectorFileFields[sector];
-    const int fieldWidth = layout.WarpFieldWidth();
-    std::string field = asRead.empty() ? Left(record, fieldWidth) : PadRight(asRead, fieldWidth);
-    out.append(layout.Text(sector))
-        .append(" ")
-        .append(RTrim(field + Mid(record, fieldWidth + 1, 2)))
-        .append(kCrLf);
-    ++written;
-  }
-  const long known = written;
-  // The lines of sectors that are none of this universe's, as they were read.
-  for (const std::string& line : qv.db.SkippedSectorLines) out.append(line).append(kCrLf);
-  written += static_cast<long>(qv.db.SkippedSectorLines.size());
-  if (!ReplaceWholeFile(qv, sectorFile, out)) return;
-  qv.db.SectorLinesAccepted = written;
-  const std::string into = std::string(fileName) + " merged into " + sectorFile + ": ";
+  const KnownSectors counts = CountKnownSectors(qv);
+  if (!RewriteSectorFiles(qv, game)) return;
+  const std::string into = std::string(fileName) + " merged into " + game + ".SCT: ";
   if (added == 0 && extended == 0)
-    ShowMessage(qv, into + "nothing new, " + Counted(known, "sector", "sectors") + " known");
+    ShowMessage(qv, into + "nothing new, " + Counted(counts.known, "sector", "sectors") + " known");
   else
     ShowMessage(qv, into + Counted(added, "new sector", "new sectors") + ", " + std::to_string(extended) +
                         " with new warps");
@@ -263,6 +302,40 @@ void MergePorts(Qelvar& qv, std::string_view fileName, const std::string& game) 
 }
 
 }  // namespace
+
+bool PrepareSectorTable(Qelvar& qv, const std::string& game) {
+  // A table loaded before the universe size was changed is loaded again at
+  // the new size: rewriting the sector file from it would drop the sectors
+  // above a smaller size, or skip the merge's sectors above a larger one.
+  bool otherSize = static_cast<int>(qv.db.SectorTable.size()) != qv.cfg.UniverseSize + 1;
+  if (qv.db.DatabaseLoaded == 1 && !otherSize) return true;
+  SaveBustedPorts(qv, game);
+  int saved = qv.screen.TerminalBottomRow;
+  qv.screen.TerminalBottomRow = 40;
+  LoadUniverseDatabase(qv, game, qv.db.KnownPercent);
+  qv.screen.TerminalBottomRow = saved;
+  // A sector file that exists but did not load is one for another universe
+  // size, or one that cannot be read: merging into an empty table would
+  // overwrite it with less.
+  if (qv.db.DatabaseLoaded == 0 && qv.platform.host.FileExists(game + ".SCT")) return false;
+  if (qv.db.DatabaseLoaded == 0) {
+    CreateEmptySectorTable(qv);
+    qv.db.DatabaseLoaded = 1;
+  }
+  return true;
+}
+
+bool MergeWarpLists(Qelvar& qv, std::string_view gameName, const std::vector<WarpListUpdate>& updates) {
+  const std::string game(gameName);
+  // A sector file written since the load (a scan, another run) is loaded
+  // again: the updates are all that is not in it yet.
+  if (qv.db.DatabaseLoaded == 1 && SectorLinesOf(qv, game + ".SCT") > qv.db.SectorLinesAccepted)
+    qv.db.DatabaseLoaded = 0;
+  if (!PrepareSectorTable(qv, game)) return false;
+  for (const WarpListUpdate& u : updates) ApplyWarpList(qv, u);
+  CountKnownSectors(qv);
+  return RewriteSectorFiles(qv, game);
+}
 
 void MergeDatabase(Qelvar& qv, std::string_view fileName, std::string_view gameName) {
   ClearMessageBar(qv);

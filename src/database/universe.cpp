@@ -10,6 +10,8 @@
 #include "database/busted_ports.h"
 #include "database/db_files.h"
 #include "database/line_reader.h"
+#include "database/port_lines.h"
+#include "database/warp_lists.h"
 #include "ui/screen.h"
 
 namespace {
@@ -17,19 +19,6 @@ namespace {
 void SetClass(const SectorLayout& layout, std::string& record, std::string_view cls) {
   record.resize(static_cast<size_t>(layout.RecordWidth()), ' ');
   record.replace(static_cast<size_t>(layout.WarpFieldWidth()), 2, cls);
-}
-
-// The port's class from the sign characters of its three product fields
-// ("-" buys, anything else sells); a line without a sign where the fuel ore
-// field begins is not a port line and clears the class.
-std::string ClassFromSigns(const SectorLayout& layout, std::string_view line) {
-  std::string sign = Mid(line, layout.ProductColumn(0), 1);
-  if (sign != "-" && sign != " ") return "  ";
-  bool ore = sign == "-";
-  bool org = Mid(line, layout.ProductColumn(1), 1) == "-";
-  bool equ = Mid(line, layout.ProductColumn(2), 1) == "-";
-  static const char* const kTable[8] = {"P7", "P4", "P5", "P3", "P6", "P2", "P1", "P8"};
-  return kTable[(ore ? 4 : 0) + (org ? 2 : 0) + (equ ? 1 : 0)];
 }
 
 // What the loader and the start-up read take from GAME.DAT: the StarDock
@@ -78,6 +67,7 @@ void CreateEmptySectorTable(Qelvar& qv) {
   qv.db.SectorFileFields.assign(qv.db.SectorTable.size(), std::string());
   qv.db.SkippedSectorLines.clear();
   qv.db.SectorLinesAccepted = 0;
+  qv.db.PartialLists.assign(qv.db.SectorTable.size(), 0);
 }
 
 void CreatePlaceholderSectorTable(Qelvar& qv) {
@@ -85,6 +75,7 @@ void CreatePlaceholderSectorTable(Qelvar& qv) {
   qv.db.SectorFileFields.assign(2, std::string());
   qv.db.SkippedSectorLines.clear();
   qv.db.SectorLinesAccepted = 0;
+  qv.db.PartialLists.assign(2, 0);
 }
 
 void StoreWarpField(Qelvar& qv, int sector, std::string_view field, std::string_view portClass) {
@@ -108,9 +99,11 @@ void StoreWarpField(Qelvar& qv, int sector, std::string_view field, std::string_
 }
 
 void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
+  if (qv.db.beforeLoad) qv.db.beforeLoad(qv);
   qv.db.DatabaseLoaded = 0;
   percent = 0;
   qv.db.KnownPercent = 0;
+  qv.db.SomeWarpsPercent = 0;
   std::string game(gameName);
   std::string sectorFile = game + ".SCT";
   const SectorLayout layout = Sectors(qv);
@@ -148,8 +141,12 @@ void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
           1);
     } else {
       qv.db.SectorLinesAccepted = count + static_cast<long>(qv.db.SkippedSectorLines.size());
+      // KNOWN counts the sectors whose lists are complete.
+      ReadWarpListFile(qv, game);
+      const KnownSectors known = CountKnownSectors(qv);
+      const long complete = count - (known.known - known.complete);
       if (qv.cfg.UniverseSize > 0)
-        percent = static_cast<int>(std::lround(static_cast<double>(count) * 100.0 / qv.cfg.UniverseSize));
+        percent = static_cast<int>(std::lround(static_cast<double>(complete) * 100.0 / qv.cfg.UniverseSize));
       if (fit.Skipped() > 0) ShowMessage(qv, fit.SkippedMessage(qv, sectorFile), 1);
     }
   } else {
@@ -179,7 +176,7 @@ void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
       AdvanceLoadProgressBar(qv, bar, line);
       LineSector s = ReadLineSector(qv, line);
       // Port lines beyond the universe are ignored: they belong to another game size.
-      if (fit.Count(s)) classes.emplace_back(static_cast<int>(s.number), ClassFromSigns(layout, line));
+      if (fit.Count(s)) classes.emplace_back(static_cast<int>(s.number), ClassOfPortLine(qv, line));
     }
     FinishLoadProgressBar(qv, bar);
     if (prt.Failed()) {

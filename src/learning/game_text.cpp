@@ -77,6 +77,17 @@ std::optional<int> RightJustified(std::string_view field) {
   return Number(field.substr(first));
 }
 
+bool Letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// "Ports   :", "Fighters:", "Jem'Hada:": one word in the first 8 columns,
+// blanks after it, and the colon in column 9.
+bool Label(std::string_view line) {
+  if (line.size() < 9 || line[8] != ':' || !Letter(line[0])) return false;
+  size_t end = 1;
+  while (end < 8 && (Letter(line[end]) || line[end] == '\'' || line[end] == '-')) ++end;
+  return line.substr(end, 8 - end).find_first_not_of(' ') == std::string_view::npos;
+}
+
 // "Sector  : 705 in uncharted space." -> 705.
 std::optional<int> DisplaySector(std::string_view line) {
   if (!Starts(line, "Sector  : ")) return std::nullopt;
@@ -239,10 +250,9 @@ bool GameTextReader::DisplayLine(std::string_view line, GameTextSeen& seen) {
       seen.sectors.push_back(std::move(display_));
     return true;
   }
-  // The lines between: "Label   : ..." with its colon in column 9, or the
-  // indented lines that carry a label's list on.
-  const bool label = line.size() >= 9 && line[8] == ':' &&
-                     ((line[0] >= 'A' && line[0] <= 'Z') || (line[0] >= 'a' && line[0] <= 'z'));
+  // The lines between: "Label   : ..." (a word, blanks to column 8, the
+  // colon in column 9), or the indented lines that carry a label's list on.
+  const bool label = Label(line);
   const bool carriedOn = !label && line[0] == ' ';
   if (!label && !carriedOn) {
     displayOpen_ = false;

@@ -45,7 +45,8 @@ bool ValidTarget(const std::string& target) {
 std::string UsageText() {
   return "usage: qelvar [GAME] [--connect HOST[:PORT]] [--serial DEVICE] [--headless]\n"
          "              [--keys FILE] [--screenshot FILE.png] [--text-log FILE] [--sound-log FILE]\n"
-         "              [--fast-clock] [--seed N] [--square-pixels] [--dir DIR] [--help] [--version]\n";
+         "              [--fast-clock] [--seed N] [--square-pixels] [--dir DIR] [--learn-from FILE...]\n"
+         "              [--help] [--version]\n";
 }
 
 bool ParseCommandLine(int argc, char** argv, PlatformOptions* options, std::string* message) {
@@ -59,9 +60,14 @@ bool ParseCommandLine(int argc, char** argv, PlatformOptions* options, std::stri
     return false;
   };
   bool haveGame = false;
+  bool learnFrom = false;  // the names after --learn-from are files to learn from
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg.size() < 2 || arg.compare(0, 2, "--") != 0 || arg == "--") {
+      if (learnFrom && !arg.empty() && arg != "--") {
+        parsed.learnFrom.push_back(arg);
+        continue;
+      }
       if (arg == "--" || (!arg.empty() && arg[0] == '-')) return refuse("unknown option " + arg);
       if (haveGame) return refuse("one game name only (" + parsed.gameName + " or " + arg + "?)");
       parsed.gameName = arg;
@@ -91,7 +97,13 @@ bool ParseCommandLine(int argc, char** argv, PlatformOptions* options, std::stri
       return true;
     };
     bool ok = true;
-    if (name == "--connect") {
+    learnFrom = false;
+    if (name == "--learn-from") {
+      std::string first;
+      ok = takeValue(&first);
+      if (ok) parsed.learnFrom.push_back(first);
+      learnFrom = ok;
+    } else if (name == "--connect") {
       ok = takeValue(&parsed.connect);
       if (ok && !ValidTarget(parsed.connect))
         return refuse("--connect needs HOST or HOST:PORT, not " + value);
@@ -134,6 +146,7 @@ bool ParseCommandLine(int argc, char** argv, PlatformOptions* options, std::stri
             "  --seed N              make every random choice repeatable\n"
             "  --square-pixels       show the screen 1:1 instead of at the 4:3 shape of a monitor\n"
             "  --dir DIR             keep the game's files in DIR (made when missing; ~ is your home)\n"
+            "  --learn-from FILE...  learn the universe from recordings and logs into the game's files\n"
             "  --help, --version     this text; the version\n";
       bool help = true;
       ok = flag(&help);
@@ -151,6 +164,13 @@ bool ParseCommandLine(int argc, char** argv, PlatformOptions* options, std::stri
   }
   if (!parsed.connect.empty() && !parsed.serial.empty())
     return refuse("--connect and --serial exclude each other");
+  if (!parsed.learnFrom.empty()) {
+    // Learning from files runs without a window and without a line.
+    if (!haveGame && out.empty()) return refuse("--learn-from needs the game's name");
+    if (!parsed.connect.empty() || !parsed.serial.empty())
+      return refuse("--learn-from reads files: no --connect or --serial");
+    parsed.headless = true;
+  }
   if (!out.empty()) out.pop_back();  // the caller ends the line
   if (message) *message = out;
   if (options) *options = parsed;
@@ -177,6 +197,8 @@ bool EnterGameDirectory(PlatformOptions* options, std::string* error) {
   const fs::path here = fs::current_path(ec);
   for (std::string* file : {&options->keysFile, &options->screenshot, &options->textLog, &options->soundLog})
     if (!file->empty() && !ec) *file = (here / ExpandHome(*file)).lexically_normal().string();
+  for (std::string& file : options->learnFrom)
+    if (!ec) file = (here / ExpandHome(file)).lexically_normal().string();
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir)) {
     if (error)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -28,6 +29,7 @@ struct PlatformOptions {
   uint64_t seed = 0;
   bool squarePixels = false;
   std::string dir;  // --dir DIR: the folder the game's files live in ("" = the current one)
+  std::vector<std::string> learnFrom;  // --learn-from FILE...: recordings and logs to learn from
 };
 
 class Platform {

@@ -197,6 +197,7 @@ void LineFeed(Qelvar& qv) {
   if (t.WatchMode == 0) {
     d.Locate(d.CursorRow() + 1, 1);
     HarvestLine(qv);
+    if (t.completedLine) t.completedLine(qv);
     CaptureWrite(qv, t.LineBuffer);
     HistoryAdd(qv, t.LineBuffer);
   } else {

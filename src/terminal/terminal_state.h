@@ -34,6 +34,10 @@ struct TerminalState {
   int PromptContext = 0;  // 0 none, 1 command, 2 computer, 3 planet, 4 StarDock, 5 corporate, 6 citadel, 7
                           // hardware/StarDock area, 8 tavern
   std::array<std::string, 24> PromptTable;  // also the macro variables %0..%23
+  // Each completed line of game text goes here too (LineBuffer, at its LF in
+  // WatchMode 0, after live harvesting): the way up to the features above the
+  // terminal that read the game's screens. Start-up sets it; empty, nothing.
+  std::function<void(Qelvar&)> completedLine;
   // The help area shows the panel's fill pattern for this menu (a StarDock
   // area without help of its own) rather than its command help.
   bool helpTiled = false;

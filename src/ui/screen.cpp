@@ -156,6 +156,7 @@ void BarText(Qelvar& qv, int x, std::string_view text, int fg, int bg, int advan
 }
 
 bool ShowMessage(Qelvar& qv, std::string_view text, int toneFlag) {
+  if (qv.screen.messageShown) qv.screen.messageShown(text);
   if (qv.cfg.sound || toneFlag == 1) PlayMusic(qv, "l16 b g", true);
   ClearMessageBar(qv);
   BarText(qv, (640 - 8 * static_cast<int>(text.size())) / 2, text);

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/display.h"
@@ -37,6 +39,9 @@ enum IconIndex {
 };
 
 struct ScreenState {
+  // Hears every message ShowMessage puts on the bar (a run without a screen
+  // to read, --learn-from, tells them on standard error). Empty: nobody.
+  std::function<void(std::string_view)> messageShown;
   int TerminalBottomRow = 24;  // 24 split layout, 40 full layout (41 while a start-up prompt is open)
   bool spaceGraphics = true;   // stars and lamps; also ConfigurationRecord's space graphics
   std::vector<int16_t> ScreenSaveBuffer;  // large saved rectangles and the icon sheet's load area

@@ -42,8 +42,8 @@ TEST_F(MergeTest, IntoAGameWithoutSectorFile) {
 // never deleted: the rewrite keeps its line as it was.
 TEST_F(MergeTest, SectorLinesBeyondTheUniverseAreKeptAsTheyWere) {
   Write("G.SCT", Crlf({SectorLine(10, {11}), SectorLine(1500, {2})}));
-  Write("M.SCT", Crlf({SectorLine(10, {12})}));
-  MergeDatabase(*qv, "M.SCT", "G");
+  Write("M.WRP", Crlf({SectorLine(10, {12})}));
+  MergeDatabase(*qv, "M.WRP", "G");
   EXPECT_EQ(Read("G.SCT"), Crlf({"  10   11   12", "1500    2"}));
 }
 

@@ -211,6 +211,7 @@ TEST(GameText, LinesThatOnlyLookLikeTheGamesScreens) {
       {"Warps to Sector(s) :  1 - 2"},
       {"Sector  : 5 in uncharted space.", "Incoming transmission from Bob:", "Warps to Sector(s) :  1 - 2"},
       {"Sector  : 5 in uncharted space.", "", "Warps to Sector(s) :  1 - 2"},
+      {"Sector  : 5 in uncharted space.", "Bob says: come to 5", "Warps to Sector(s) :  1 - 2"},
       {"Sector  : 5 in uncharted space.", "Ports   : Fake, Class 9 (Special) (StarDock)", ""},
       {"Sector  : 5 in uncharted space.", "Warps to Sector(s) :  1 - 2 - and more"},
       {"Sector  : 5 in uncharted space.", "Warps to Sector(s) :  1 - 2 - 3 - 4 - 5 - 6 - 7"},

@@ -87,7 +87,10 @@ TEST_F(Mapper, ThreeLevelsGiveTrueWarpsThatThePathFinderUses) {
   MergeDatabase(qv(), "GAME.WRP", "GAME");
   LoadUniverseDatabase(qv(), "GAME", qv().db.KnownPercent);
   ASSERT_EQ(qv().db.DatabaseLoaded, 1);
-  EXPECT_EQ(qv().db.KnownPercent, 100);
+  // Course plots show only the warps along their routes: every sector has
+  // some, none is known whole, and KNOWN counts only the whole lists.
+  EXPECT_EQ(qv().db.SomeWarpsPercent, 100);
+  EXPECT_EQ(qv().db.KnownPercent, 0);
   std::vector<int> distance = truth.From(1).level;
   for (int target : {2, 11, 250, 500, 777, 999, 1000}) {
     std::string path = "   1";
