@@ -122,7 +122,7 @@ TEST_F(MacroProgram, AnAltKeyMacroFliesDocksBuysAndSellsWithHaggling) {
   mac += "{send p}{T] ?}{send t}{]? }{send ;}{] ?}{haggle +}{purchase them!}\r\n";
   ASSERT_LE(route.path.size() + 2, 10u);
   WriteFile(dir_ / "trade.mac", mac);
-  std::string keys = std::string("<until ") + kPrompt + "><Alt-1><until purchase them!><wait 1000><Ctrl-X>y";
+  std::string keys = std::string("<until ") + kPrompt + "><Alt-1><until purchase them!><Ctrl-X>y";
   ASSERT_EQ(Run(game->port(), keys), 0) << Slurp(dir_ / "err.txt");
   std::string text = TerminalText();
   // Every question of the ports got its answer, the last one by the buyer.
@@ -149,9 +149,12 @@ TEST_F(MacroProgram, EscEndsTheRunAtEveryKindOfWait) {
   WriteFile(dir_ / "qvmacros.fil", "{send ;}{this never comes}\r\n{send %7}{x}\r\n");
   // After each ESC the main loop has the keys again: "d" reaches the game and
   // it shows the sector (a key swallowed by a macro still running would not).
-  std::string keys = std::string("<until ") + kPrompt +
-                     "><Alt-B><wait 300><Esc><wait 200>d<until Re-Display>" + "<until " + kPrompt +
-                     "><Alt-H><wait 300><Esc><wait 200>d<until Re-Display><wait 300>" + "<Ctrl-X>y";
+  // Alt-B's ESC comes once the game has answered its Enter, so the macro is
+  // waiting; Alt-H's "x" is the key typed ahead that the step's start drops,
+  // so its ESC meets the question.
+  std::string keys = std::string("<until ") + kPrompt + "><Alt-B><until " + kPrompt +
+                     "><Esc>d<until Re-Display>" + "<until " + kPrompt + "><Alt-H>x<Esc>d<until Re-Display>" +
+                     "<Ctrl-X>y";
   double seconds = 0;
   ASSERT_EQ(Run(game.port(), keys, &seconds), 0) << Slurp(dir_ / "err.txt");
   EXPECT_LT(seconds, 20);
@@ -163,10 +166,12 @@ TEST_F(MacroProgram, TheGameDroppingTheLineMidMacroLeavesQelvarResponsive) {
   // Ctrl-D makes the practice game drop the line at once; the macro then
   // waits for ESC with NO CARRIER on the screen.
   WriteFile(dir_ / "drop.mac", "{send \x04}{never}{send d}{x}");
-  // The first Ctrl-X comes while the macro still waits and is swallowed by
-  // it; after ESC the second one asks the exit question.
+  // The first Ctrl-X comes while the macro still waits (NO CARRIER shown) and
+  // is swallowed by it; after ESC, once the main loop has told of the drop,
+  // the second one asks the exit question.
   std::string keys = std::string("<until ") + kPrompt +
-                     "><Alt-1><wait 500><Ctrl-X><wait 300><Esc><wait 300>" + "<shot dropped.png><Ctrl-X>y";
+                     "><Alt-1><shown NO CARRIER><Ctrl-X><Esc><shown Ctrl-R reconnects>" +
+                     "<shot dropped.png><Ctrl-X>y";
   double seconds = 0;
   ASSERT_EQ(Run(game.port(), keys, &seconds), 0) << Slurp(dir_ / "err.txt");
   EXPECT_LT(seconds, 20);

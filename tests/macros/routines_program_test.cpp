@@ -78,7 +78,7 @@ class RoutineRun : public ::testing::Test {
   // route, and the sector shown again so that its number and port are known.
   static std::string Start(const std::vector<int>& route) {
     return "<F3>run<Enter><Enter><until (?=Help)? :>" + Fly(route) +
-           "d<until <Re-Display>><until (?=Help)? :><wait 300>";
+           "d<until <Re-Display>><until (?=Help)? :>";
   }
   // Runs qelvar against the game with the key script; its exit status.
   int Run(const std::string& keys, int seconds = 90) {
@@ -330,7 +330,7 @@ TEST_F(RoutineRun, ADroppedLineLeavesTheProgramResponsive) {
   // "NO CARRIER" and waits for ESC, and the program then goes on to its end.
   std::string keys = Start(truth_.Route(1, a)) + "<Alt-T>1" + std::to_string(b) +
                      "<Enter><until Docking...><until Docking...><until Docking...><until Docking...>"
-                     "<wait 1500><Esc><wait 500>";
+                     "<shown NO CARRIER><Esc>";
   std::thread dropper([this] {
     auto until = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < until && Count(Log(), "Docking...") < 4)
@@ -353,10 +353,12 @@ TEST_F(RoutineRun, ARoutineCutOffByADropSendsNothingAfterTheReconnect) {
   // The game drops the line in the middle of a pair trade; ESC ends the
   // routine, Ctrl-R connects again, and after a while the player's own
   // re-display is the first thing the new connection hears.
-  std::string keys = Start(truth_.Route(1, a)) + "<Alt-T>1" + std::to_string(b) +
-                     "<Enter><until Docking...><until Docking...><wait 1500><Esc><wait 500><Ctrl-R>"
-                     "<until Welcome to the practice game><until (?=Help)? :><wait 2000>"
-                     "d<until <Re-Display>><until (?=Help)? :><wait 300>";
+  std::string keys =
+      Start(truth_.Route(1, a)) + "<Alt-T>1" + std::to_string(b) +
+      "<Enter><until Docking...><until Docking...><shown NO CARRIER><Esc><shown Ctrl-R reconnects>"
+      "<Ctrl-R>"
+      "<until Welcome to the practice game><until (?=Help)? :><wait 2000>"
+      "d<until <Re-Display>><until (?=Help)? :>";
   std::thread dropper([this] {
     auto until = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < until && Count(Log(), "Docking...") < 2)

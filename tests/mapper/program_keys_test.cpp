@@ -32,7 +32,7 @@ TEST_F(ProgramKeys, CtrlCScansAndF6MapsLevelOne) {
   Write("TRIP.cfg", " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n");
   ASSERT_EQ(Run(game.port(),
                 "<Enter><until (?=Help)? :><Ctrl-C><until ENDINTERROG><until (?=Help)? >"
-                "<F6>1<until ENDINTERROG><until (?=Help)? ><wait 200>"),
+                "<F6>1<until ENDINTERROG><until (?=Help)? ><shown Level 1 - All Done!>"),
             0)
       << Read("err.txt");
   const std::string sectors = Read("TRIP.SCT");
