@@ -1,6 +1,7 @@
 #include "analysis/sector_map.h"
 
 #include "analysis_fixture.h"
+#include "database/warp_lists.h"
 #include "support/image_compare.h"
 #include "ui/keys.h"
 
@@ -70,6 +71,17 @@ TEST_F(SectorMapTest, BothHalvesDrawn) {
   EXPECT_EQ(MiddleLabel(false), "10");
   EXPECT_EQ(MiddleLabel(true), "50");
   EXPECT_TRUE(MatchesGolden(platform_->display, 0, "analysis/golden/sector-map.png"));
+}
+
+TEST_F(SectorMapTest, ANeighbourKnownOnlyFromCoursesIsNoDeadEnd) {
+  Neighbourhood();
+  // 14 leads only back, as far as course plots have shown: it may lead on.
+  SetWarpListPartial(*qv, 14, true);
+  Keys("10<Enter>L");
+  SectorMapScreen(*qv);
+  const Display& d = platform_->display;
+  EXPECT_EQ(d.GetPixel(160, 195), 12);  // slot 4: the unknown box's light red
+  EXPECT_EQ(d.GetPixel(163, 202), 0);   // and no second frame
 }
 
 TEST_F(SectorMapTest, MapsAlternateAndTheEntryIsKeptInRange) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/dead_ends.h"
+#include "analysis/nearest_unexplored.h"
 #include "analysis/one_way_warps.h"
 #include "core/text.h"
 #include "database/db_files.h"
@@ -261,6 +262,14 @@ TEST_F(LearningTest, AnalysesJudgeOnlyCompleteLists) {
   std::vector<std::string> tunnels = TunnelEntries(*qv, &notJudged);
   EXPECT_EQ(notJudged, 0);
   EXPECT_EQ(DeadEndsReport(*qv, tunnels, notJudged).substr(14, 14), " Total: 1 \r\n  ");
+}
+
+TEST_F(LearningTest, ASectorKnownFromCoursesIsStillToBeExplored) {
+  Display(10, "", "11 - 12");
+  Plot("The shortest path (2 hops, 6 turns) from sector 10 to sector 13 is:", "10 > 11 > 13");
+  EXPECT_EQ(UnexploredResults(*qv, 10), (std::vector<std::string>{"*  11 (1)", "*  12 (1)"}));
+  // A search may start from it all the same.
+  EXPECT_EQ(UnexploredResults(*qv, 11), (std::vector<std::string>{"*  13 (1)"}));
 }
 
 TEST_F(LearningTest, TheSharedRealCapturesTeachExactlyTheWarpsTheyShow) {
