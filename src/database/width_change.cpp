@@ -161,6 +161,7 @@ const std::vector<GameFile>& GameFiles() {
       {"SCT", sectorLines(SectorFileLine)},
       {"PRT", sectorLines(PortFileLine)},
       {"WRP", sectorLines(SectorFileLine)},
+      {"SCX", sectorLines(SectorFileLine)},
       {"DAT", ConvertStatistics},
   };
   return files;

@@ -29,6 +29,11 @@ bool Has(const std::vector<int>& list, int n) { return std::find(list.begin(), l
 
 double Now(const Qelvar& qv) { return qv.platform.clock.Ticks(); }
 
+// A port-file line of the sector from the fields after its sector.
+std::string PortLine(const Qelvar& qv, int sector, const std::string& fields) {
+  return SectorText(qv, sector) + " " + fields;
+}
+
 // Something new waits for the files; the 30 seconds count from the first of it.
 void Changed(Qelvar& qv) {
   LearnState& l = qv.learn;
@@ -80,7 +85,9 @@ void LearnWarp(Qelvar& qv, int from, int to, bool table) {
 }
 
 void LearnPortLine(Qelvar& qv, int sector, const std::string& line, bool table) {
-  qv.learn.portLines[sector] = line;
+  // Kept without the sector's columns, so that a universe size changed
+  // before the save still writes them in the game's layout.
+  qv.learn.portLines[sector] = line.empty() ? line : Mid(line, Sectors(qv).FieldColumn());
   Changed(qv);
   if (table) SetRecordClass(qv, sector, line.empty() ? std::string("  ") : ClassOfPortLine(qv, line));
 }
@@ -111,8 +118,9 @@ void LearnPort(Qelvar& qv, const SectorSeen& s, bool table) {
     const std::string cls = "P" + std::to_string(s.portClass);
     // A line already known with these signs keeps its amounts.
     auto pending = qv.learn.portLines.find(s.sector);
-    bool same =
-        pending != qv.learn.portLines.end() ? ClassOfPortLine(qv, pending->second) == cls : known == cls;
+    bool same = pending != qv.learn.portLines.end()
+                    ? ClassOfPortLine(qv, PortLine(qv, s.sector, pending->second)) == cls
+                    : known == cls;
     if (!same) LearnPortLine(qv, s.sector, PortClassText(qv, s.sector, s.portClass), table);
     return;
   }
@@ -121,6 +129,7 @@ void LearnPort(Qelvar& qv, const SectorSeen& s, bool table) {
   std::string entry =
       SpecialPortEntry(SectorText(qv, s.sector), s.portsLine, s.warpsShown ? s.warpsText : "");
   if (entry.empty()) return;
+  entry.erase(0, static_cast<size_t>(SectorWidth(qv)));  // the sector goes in front when it is written
   auto old = qv.learn.foundEntries.find(s.sector);
   if (old == qv.learn.foundEntries.end() || old->second != entry) {
     qv.learn.foundEntries[s.sector] = entry;
@@ -210,10 +219,15 @@ void SaveLearned(Qelvar& qv) {
         updates.push_back({sector, learned.complete, learned.warps});
       if (MergeWarpLists(qv, game, updates)) l.sectors.clear();
     }
-    if (!l.portLines.empty() && StorePortLines(qv, game, l.portLines)) l.portLines.clear();
+    if (!l.portLines.empty()) {
+      std::map<int, std::string> lines;
+      for (const auto& [sector, fields] : l.portLines)
+        lines[sector] = fields.empty() ? fields : PortLine(qv, sector, fields);
+      if (StorePortLines(qv, game, lines)) l.portLines.clear();
+    }
     if (!l.foundEntries.empty()) {
       std::vector<std::string> entries;
-      for (const auto& [sector, entry] : l.foundEntries) entries.push_back(entry);
+      for (const auto& [sector, entry] : l.foundEntries) entries.push_back(SectorText(qv, sector) + entry);
       if (StoreFoundEntries(qv, game, entries)) l.foundEntries.clear();
     }
   } catch (const std::exception& e) {

@@ -19,11 +19,12 @@ struct LearnState {
     std::vector<int> warps;
   };
   std::map<int, Sector> sectors;
-  // Port-file lines to store, by sector; an empty line takes the sector's
-  // port out (a whole display showed none there).
+  // Port-file lines to store, by sector, each without its sector's columns
+  // (the fields after them); an empty one takes the sector's port out (a
+  // whole display showed none there).
   std::map<int, std::string> portLines;
   // The game-statistics file's entries for the special ports (Class 0, the
-  // StarDock), by sector.
+  // StarDock), by sector, each without its sector's columns.
   std::map<int, std::string> foundEntries;
   // The port names the displays gave, by sector: a commerce report is taken
   // for the sector the prompt named only when its port has that name.

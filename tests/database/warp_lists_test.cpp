@@ -6,6 +6,7 @@
 
 #include "database/merge.h"
 #include "database/universe.h"
+#include "database/width_change.h"
 #include "db_fixture.h"
 #include "support/ordinary_user.h"
 
@@ -66,6 +67,17 @@ TEST_F(WarpListsTest, MergedWarpFilesArePartialAndSectorFilesComplete) {
   Load();
   EXPECT_TRUE(WarpListComplete(*qv, 30));
   EXPECT_FALSE(WarpListComplete(*qv, 40));
+}
+
+TEST_F(WarpListsTest, TheMarksGoAlongWhenTheUniverseGrowsPast9999) {
+  Write("G.SCT", Crlf({SectorLine(3, {4}), SectorLine(4, {3, 5})}));
+  Write("G.SCX", Crlf({"heading", SectorLine(4, {3, 5})}));
+  ASSERT_TRUE(ChangeSectorWidth(*qv, "G", 4, 5));
+  qv->cfg.UniverseSize = 20000;
+  Load();
+  EXPECT_TRUE(WarpListComplete(*qv, 3));
+  EXPECT_FALSE(WarpListComplete(*qv, 4));
+  EXPECT_EQ(Read("G.SCX"), Crlf({"heading", "    4     3     5"}));
 }
 
 TEST_F(WarpListsTest, ASideFileThatCannotBeReadKeepsTheSectorFileAsItIs) {
