@@ -2,6 +2,7 @@
 // queued keyboard that plays a script back.
 #include "platform/keyboard.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 
@@ -74,6 +75,23 @@ std::string Trimmed(std::string_view text) {
 
 }  // namespace
 
+bool Keyboard::ReadMouse(MouseEvent* event) {
+  if (mouse_.empty()) return false;
+  *event = mouse_.front();
+  mouse_.pop_front();
+  return true;
+}
+
+void Keyboard::QueueMouse(const MouseEvent& event) {
+  constexpr size_t kMost = 512;
+  if (event.kind == MouseEvent::Drag && !mouse_.empty() && mouse_.back().kind == MouseEvent::Drag) {
+    mouse_.back() = event;
+    return;
+  }
+  if (mouse_.size() >= kMost) mouse_.pop_front();
+  mouse_.push_back(event);
+}
+
 std::string ExtendedKey(int scan) {
   std::string key(2, '\0');
   key[1] = char(scan & 0xFF);
@@ -113,7 +131,11 @@ std::string KeyForPress(std::string_view name, bool shift, bool ctrl, bool alt) 
     return ExtendedKey((shift ? Scan::ShiftF1 : Scan::F1) + f - 1);
   }
   for (const NamedKey& k : kNamedKeys) {
-    if (SameName(name, k.name)) return k.extended ? ExtendedKey(k.code) : std::string(1, char(k.code));
+    if (!SameName(name, k.name)) continue;
+    if (alt && k.code == 13 && !k.extended) return ExtendedKey(Scan::AltEnter);
+    if (shift && k.extended && (k.code == Scan::PgUp || k.code == Scan::PgDn || k.code == Scan::Ins))
+      return ExtendedKey(k.code | 128);
+    return k.extended ? ExtendedKey(k.code) : std::string(1, char(k.code));
   }
   return "";
 }
@@ -127,14 +149,21 @@ bool KeyForName(std::string_view name, std::string* key) {
     if (!ParseNumber(name.substr(4), 255, &scan)) return false;
     found = ExtendedKey(int(scan));
   } else if (StartsWithName(name, "Shift-")) {
-    if (!FunctionKeyNumber(name.substr(6))) return false;
-    found = KeyForPress(name.substr(6), true, false, false);
+    std::string_view rest = name.substr(6);
+    if (!FunctionKeyNumber(rest) && !SameName(rest, "PgUp") && !SameName(rest, "PgDn") &&
+        !SameName(rest, "Ins"))
+      return false;
+    found = KeyForPress(rest, true, false, false);
   } else if (StartsWithName(name, "Ctrl-")) {
     std::string_view rest = name.substr(5);
     if (rest.size() != 1 || Upper(rest[0]) < 'A' || Upper(rest[0]) > 'Z') return false;
     found = KeyForPress(rest, false, true, false);
   } else if (StartsWithName(name, "Alt-")) {
     std::string_view rest = name.substr(4);
+    if (SameName(rest, "Enter")) {
+      *key = ExtendedKey(Scan::AltEnter);
+      return true;
+    }
     if (rest.size() != 1) return false;
     found = KeyForPress(rest, false, false, true);
   } else if (name.size() > 1) {
@@ -142,6 +171,73 @@ bool KeyForName(std::string_view name, std::string* key) {
   }
   if (found.empty()) return false;
   *key = found;
+  return true;
+}
+
+bool MouseForName(std::string_view name, MouseEvent* event) {
+  struct Named {
+    const char* name;
+    MouseEvent::Kind kind;
+    bool at;  // followed by a column and a row
+  };
+  static constexpr Named kNames[] = {
+      {"Mouse-Down", MouseEvent::Press, true},         {"Mouse-Drag", MouseEvent::Drag, true},
+      {"Mouse-Up", MouseEvent::Release, true},         {"Double-Click", MouseEvent::DoubleClick, true},
+      {"Middle-Click", MouseEvent::MiddleClick, true}, {"Wheel-Up", MouseEvent::WheelUp, false},
+      {"Wheel-Down", MouseEvent::WheelDown, false},
+  };
+  for (const Named& n : kNames) {
+    const std::string_view word(n.name);
+    if (!n.at) {
+      if (!SameName(name, word)) continue;
+      *event = {n.kind, 0, 0};
+      return true;
+    }
+    if (name.size() <= word.size() || !StartsWithName(name, word) || name[word.size()] != ' ') continue;
+    std::string_view rest = name.substr(word.size() + 1);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    const size_t gap = rest.find(' ');
+    long col = 0, row = 0;
+    if (gap == std::string_view::npos || !ParseNumber(rest.substr(0, gap), 80, &col) ||
+        !ParseNumber(rest.substr(gap + 1), 43, &row) || col < 1 || row < 1)
+      return false;
+    // The middle of the cell: where a pointer aimed at that character points.
+    *event = {n.kind, int(8 * (col - 1) + 4), int(8 * (row - 1) + 4)};
+    return true;
+  }
+  return false;
+}
+
+bool ClipboardText(std::string_view written, std::string* text, std::string* error) {
+  std::string out;
+  for (size_t i = 0; i < written.size(); ++i) {
+    const char c = written[i];
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    const char next = i + 1 < written.size() ? written[i + 1] : '\0';
+    ++i;
+    if (next == 'n') {
+      out += '\n';
+    } else if (next == 'r') {
+      out += '\r';
+    } else if (next == 't') {
+      out += '\t';
+    } else if (next == '\\') {
+      out += '\\';
+    } else if (next == 'x' && i + 2 < written.size() &&
+               std::isxdigit(static_cast<unsigned char>(written[i + 1])) &&
+               std::isxdigit(static_cast<unsigned char>(written[i + 2]))) {
+      out += char(std::stoi(std::string(written.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      if (error)
+        *error = "\\" + std::string(next ? 1 : 0, next) + " is not an escape (\\n \\r \\t \\xHH \\\\)";
+      return false;
+    }
+  }
+  *text = std::move(out);
   return true;
 }
 
@@ -161,7 +257,7 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyStep>* steps, std::s
     // A NUL alone would read as half an extended key; it cannot be typed anyway.
     if (c == '\r' || c == '\0') continue;
     if (c != '<') {
-      parsed.push_back({KeyStep::Key, std::string(1, c), 0});
+      parsed.push_back({KeyStep::Key, std::string(1, c), 0, {}});
       continue;
     }
     // A bracketed name; a line end inside it is not part of it.
@@ -180,23 +276,30 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyStep>* steps, std::s
       if (!ParseNumber(std::string_view(name).substr(4), 3600L * 1000, &ms)) {
         return fail(startLine, "<" + name + "> needs a time in milliseconds");
       }
-      step = {KeyStep::Wait, "", int(ms)};
+      step = {KeyStep::Wait, "", int(ms), {}};
     } else if (SameName(name, "until") || StartsWithName(name, "until ")) {
       std::string text = name.size() > 6 ? name.substr(6) : "";
       if (text.empty()) return fail(startLine, "<" + name + "> needs the text to wait for");
-      step = {KeyStep::Until, text, 0};
+      step = {KeyStep::Until, text, 0, {}};
     } else if (SameName(name, "shown") || StartsWithName(name, "shown ")) {
       std::string text = name.size() > 6 ? name.substr(6) : "";
       if (text.empty()) return fail(startLine, "<" + name + "> needs the text to wait for");
-      step = {KeyStep::Shown, text, 0};
+      step = {KeyStep::Shown, text, 0, {}};
     } else if (SameName(name, "shot") || StartsWithName(name, "shot ")) {
       std::string file = Trimmed(std::string_view(name).substr(4));
       if (file.empty()) return fail(startLine, "<" + name + "> needs a file name");
-      step = {KeyStep::Shot, file, 0};
+      step = {KeyStep::Shot, file, 0, {}};
+    } else if (StartsWithName(name, "clipboard ") || SameName(name, "clipboard")) {
+      std::string text, why;
+      if (!ClipboardText(std::string_view(name).substr(std::min<size_t>(name.size(), 10)), &text, &why))
+        return fail(startLine, "<" + name + ">: " + why);
+      step = {KeyStep::Clipboard, text, 0, {}};
+    } else if (MouseEvent mouse; MouseForName(name, &mouse)) {
+      step = {KeyStep::Mouse, "", 0, mouse};
     } else {
       std::string key;
       if (!KeyForName(name, &key)) return fail(startLine, "unknown key name <" + name + ">");
-      step = {KeyStep::Key, key, 0};
+      step = {KeyStep::Key, key, 0, {}};
     }
     parsed.push_back(std::move(step));
   }
@@ -206,7 +309,7 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyStep>* steps, std::s
   return true;
 }
 
-void QueueKeyboard::Push(std::string key) { steps_.push_back({KeyStep::Key, std::move(key), 0}); }
+void QueueKeyboard::Push(std::string key) { steps_.push_back({KeyStep::Key, std::move(key), 0, {}}); }
 
 bool QueueKeyboard::PushScript(std::string_view script, std::string* error) {
   std::vector<KeyStep> steps;
@@ -220,7 +323,9 @@ void QueueKeyboard::PushSteps(std::vector<KeyStep> steps) {
 }
 
 bool QueueKeyboard::KeyWaiting() const {
-  return !steps_.empty() && (steps_.front().kind == KeyStep::Key || steps_.front().kind == KeyStep::Shot);
+  if (steps_.empty()) return false;
+  const KeyStep::Kind kind = steps_.front().kind;
+  return kind != KeyStep::Wait && kind != KeyStep::Until && kind != KeyStep::Shown;
 }
 
 std::string QueueKeyboard::Read() {
@@ -230,8 +335,21 @@ std::string QueueKeyboard::Read() {
       case KeyStep::Key: {
         std::string key = std::move(step.text);
         steps_.pop_front();
+        // Full screen is the window's own key: no screen of the program reads it.
+        if (key == ExtendedKey(Scan::AltEnter)) {
+          if (fullScreen) fullScreen();
+          continue;
+        }
         return key;
       }
+      case KeyStep::Mouse:
+        // Its turn has come: no key is read until the main loop has taken it.
+        QueueMouse(step.mouse);
+        steps_.pop_front();
+        return "";
+      case KeyStep::Clipboard:
+        if (clipboard) clipboard(step.text);
+        break;
       case KeyStep::Wait:
         if (!stepStarted_) {
           stepStarted_ = true;

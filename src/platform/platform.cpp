@@ -13,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/cp437.h"
 #include "platform/sdl_backend.h"
 
 namespace {
@@ -38,6 +39,12 @@ void WatchSignals() {
 }
 
 using SteadyClock = std::chrono::steady_clock;
+
+// The key script's clipboard and full-screen steps act on this platform.
+void WireScriptKeyboard(Platform& platform, QueueKeyboard& keys) {
+  keys.clipboard = [&platform](const std::string& utf8) { platform.SetClipboardUtf8(utf8); };
+  keys.fullScreen = [&platform] { platform.ToggleFullScreen(); };
+}
 
 std::FILE* OpenLog(const std::string& path, std::string* error) {
   // A program the player runs from QELVAR does not inherit the log.
@@ -70,7 +77,9 @@ struct Platform::Window {
 
 Platform::Platform() : window_(std::make_unique<Window>()) {
   exit = [](int status) { std::exit(status); };
-  keyboard = std::make_unique<QueueKeyboard>();
+  auto keys = std::make_unique<QueueKeyboard>();
+  WireScriptKeyboard(*this, *keys);
+  keyboard = std::move(keys);
   speaker = std::make_unique<PcSpeaker>(clock, nullptr, nullptr);
 }
 
@@ -183,6 +192,40 @@ bool Platform::WriteScreenshot(const std::string& path) {
   return false;
 }
 
+void Platform::SetClipboard(std::string_view cp437) { SetClipboardUtf8(Cp437ToUtf8(cp437)); }
+
+std::string Platform::Clipboard() const { return Utf8ToCp437(ClipboardUtf8()); }
+
+void Platform::SetClipboardUtf8(const std::string& utf8) {
+  if (window_->sdl)
+    SdlWindow::SetClipboard(utf8);
+  else
+    clipboard_ = utf8;
+}
+
+std::string Platform::ClipboardUtf8() const { return window_->sdl ? SdlWindow::Clipboard() : clipboard_; }
+
+void Platform::ToggleFullScreen() {
+  if (window_->sdl) {
+    window_->sdl->ToggleFullScreen();
+    window_->exposed = true;
+  } else {
+    fullScreen_ = !fullScreen_;
+  }
+}
+
+bool Platform::FullScreen() const { return window_->sdl ? window_->sdl->FullScreen() : fullScreen_; }
+
+bool Platform::WindowPlace(int* x, int* y, int* width, int* height) const {
+  if (!window_->sdl) return false;
+  window_->sdl->Place(x, y, width, height);
+  return true;
+}
+
+bool Platform::PlaceWindow(int x, int y, int width, int height) {
+  return window_->sdl && window_->sdl->MoveTo(x, y, width, height);
+}
+
 void Platform::TakeExitScreenshot() {
   if (exitScreenshotTaken_ || options.screenshot.empty()) return;
   exitScreenshotTaken_ = true;
@@ -264,6 +307,7 @@ bool OpenPlatform(Platform& platform, const PlatformOptions& options, std::strin
 
   if (script) {
     QueueKeyboard* keys = script.get();
+    WireScriptKeyboard(platform, *keys);
     keys->shot = [&platform](const std::string& path) {
       // The run was asked for a picture it cannot give: it ends, failed.
       if (!platform.WriteScreenshot(path)) platform.RequestShutdown();
@@ -317,6 +361,7 @@ QueueKeyboard& TestKeys(Platform& platform) {
   if (!keys) {
     platform.keyboard = std::make_unique<QueueKeyboard>();
     keys = static_cast<QueueKeyboard*>(platform.keyboard.get());
+    WireScriptKeyboard(platform, *keys);
   }
   return *keys;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -76,6 +77,27 @@ class Platform {
   // cannot be written.
   bool WriteScreenshot(const std::string& path);
 
+  // The desktop's clipboard (SDL's, which reaches X11 and Wayland, with a
+  // window; the run's own without one). The desktop holds UTF-8; the program
+  // gives and takes PC text (CP437), characters the PC lacks left out.
+  void SetClipboard(std::string_view cp437);
+  std::string Clipboard() const;
+  void SetClipboardUtf8(const std::string& utf8);
+  std::string ClipboardUtf8() const;
+
+  // Alt-Enter: the window fills the desktop (the screen scaled to fit at the
+  // shape --square-pixels chooses, black bars round it), or goes back.
+  // Headless only the choice is kept.
+  void ToggleFullScreen();
+  bool FullScreen() const;
+  // The window's place on the desktop and its size (as it is when not full
+  // screen); false without a window.
+  bool WindowPlace(int* x, int* y, int* width, int* height) const;
+  // Puts the window at a place remembered from an earlier run; false (the
+  // window stays where it is) without a window or when that place lies on no
+  // screen of this desktop.
+  bool PlaceWindow(int x, int y, int width, int height);
+
   Platform();
   ~Platform();
   Platform(const Platform&) = delete;
@@ -88,6 +110,8 @@ class Platform {
   bool shutdown_ = false;
   bool screenshotFailed_ = false;
   bool exitScreenshotTaken_ = false;
+  std::string clipboard_;    // UTF-8, without a window
+  bool fullScreen_ = false;  // without a window
   friend bool OpenPlatform(Platform&, const PlatformOptions&, std::string*);
 };
 

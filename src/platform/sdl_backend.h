@@ -25,6 +25,8 @@ class SdlKeyboard : public Keyboard {
   // Turns one SDL event into keys (none for most events).
   void HandleEvent(const SDL_Event& event);
   void Deliver(std::string key);
+  // A mouse event, in its place among the keys.
+  void DeliverMouse(const MouseEvent& event);
   // The window was closed: that asks the exit question, as Ctrl-X does, so
   // Ctrl-X is typed. A second close before the program has read a key after
   // that Ctrl-X (the question is unanswered, or nobody reads keys) answers
@@ -35,6 +37,8 @@ class SdlKeyboard : public Keyboard {
   struct Queued {
     std::string key;
     bool fromClose;
+    bool isMouse = false;
+    MouseEvent mouse;
   };
   std::deque<Queued> keys_;
   bool closeUnanswered_ = false;
@@ -67,8 +71,25 @@ class SdlWindow {
   // X server connection), -1 when the system gives none.
   int EventFd() const;
 
+  // Alt-Enter: the whole desktop (the screen scaled to fit, black bars
+  // round it), or back to the window as it was.
+  void ToggleFullScreen();
+  bool FullScreen() const;
+  // Where the window stands on the desktop and its size, as it is when not
+  // full screen.
+  void Place(int* x, int* y, int* width, int* height) const;
+  // Puts the window there, when that lies on a desktop screen and is not
+  // smaller than the window may be; false (nothing moved) otherwise.
+  bool MoveTo(int x, int y, int width, int height);
+
+  // The desktop's clipboard, UTF-8.
+  static void SetClipboard(const std::string& utf8);
+  static std::string Clipboard();
+
  private:
   SdlWindow() = default;
+  // A mouse event of the window, at its page pixel, to the keyboard.
+  void Mouse(const SDL_Event& event, SdlKeyboard* keyboard);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

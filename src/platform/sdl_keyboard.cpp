@@ -74,6 +74,11 @@ std::string SdlKeyboard::Read() {
   if (keys_.empty()) return "";
   Queued next = std::move(keys_.front());
   keys_.pop_front();
+  if (next.isMouse) {
+    // Its turn has come: no key is read until the main loop has taken it.
+    QueueMouse(next.mouse);
+    return "";
+  }
   if (next.fromClose) {
     closeKeyRead_ = true;
   } else if (closeKeyRead_) {
@@ -84,13 +89,26 @@ std::string SdlKeyboard::Read() {
   return next.key;
 }
 
-void SdlKeyboard::Deliver(std::string key) { keys_.push_back({std::move(key), false}); }
+void SdlKeyboard::Deliver(std::string key) { keys_.push_back({std::move(key), false, false, {}}); }
+
+void SdlKeyboard::DeliverMouse(const MouseEvent& event) {
+  // A drag that follows a drag still waiting replaces it: only where the
+  // pointer is now matters, and a moving mouse must not fill the queue.
+  if (event.kind == MouseEvent::Drag && !keys_.empty() && keys_.back().isMouse &&
+      keys_.back().mouse.kind == MouseEvent::Drag) {
+    keys_.back().mouse = event;
+    return;
+  }
+  constexpr size_t kMost = 4096;
+  if (keys_.size() >= kMost) return;
+  keys_.push_back({"", false, true, event});
+}
 
 bool SdlKeyboard::Close() {
   if (closeUnanswered_) return true;
   closeUnanswered_ = true;
   closeKeyRead_ = false;
-  keys_.push_back({"\x18", true});
+  keys_.push_back({"\x18", true, false, {}});
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +25,9 @@ constexpr int kH = Display::kHeight;
 struct SdlWindow::Impl {
   SDL_Window* window = nullptr;
   bool videoStarted = false;
+  bool fullScreen = false;
+  // The window's place and size before it went full screen.
+  int windowX = 0, windowY = 0, windowW = 0, windowH = 0;
   int eventFd = -1;
   bool squarePixels = false;
 
@@ -69,6 +73,14 @@ struct SdlWindow::Impl {
       colours[i] = SDL_MapRGB(s->format, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
     }
     redrawAll = true;
+  }
+
+  // The page pixel under a point of the window; outside the view the
+  // numbers go on past the page's edges (negative above and left of it).
+  void PagePoint(int wx, int wy, int* x, int* y) const {
+    auto floorDiv = [](int64_t a, int64_t b) { return int(a >= 0 ? a / b : -((-a + b - 1) / b)); };
+    *x = floorDiv(int64_t(wx - viewX) * kW, viewW);
+    *y = floorDiv(int64_t(wy - viewY) * kH, viewH);
   }
 
   // Scales page rows [y0, y1] and columns [x0, x1] into the surface; returns
@@ -180,8 +192,23 @@ SdlWindow::Events SdlWindow::Pump(SdlKeyboard* keyboard) {
         }
         break;
       case SDL_KEYDOWN:
+        // Alt-Enter is the window's own key: full screen or back, whatever
+        // screen of the program is reading keys.
+        if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
+            (event.key.keysym.mod & KMOD_ALT) != 0) {
+          if (!event.key.repeat) ToggleFullScreen();
+          break;
+        }
+        if (keyboard) keyboard->HandleEvent(event);
+        break;
       case SDL_TEXTINPUT:
         if (keyboard) keyboard->HandleEvent(event);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+      case SDL_MOUSEMOTION:
+      case SDL_MOUSEWHEEL:
+        if (keyboard && impl_->viewW > 0) Mouse(event, keyboard);
         break;
       default:
         break;
@@ -191,6 +218,100 @@ SdlWindow::Events SdlWindow::Pump(SdlKeyboard* keyboard) {
   // asking the program to end) counts as a close.
   if (sawQuit && events.closes == 0) events.closes = 1;
   return events;
+}
+
+void SdlWindow::Mouse(const SDL_Event& event, SdlKeyboard* keyboard) {
+  const Impl& d = *impl_;
+  MouseEvent out;
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT)
+        out.kind = event.button.clicks == 2 ? MouseEvent::DoubleClick : MouseEvent::Press;
+      else if (event.button.button == SDL_BUTTON_MIDDLE)
+        out.kind = MouseEvent::MiddleClick;
+      else
+        return;
+      d.PagePoint(event.button.x, event.button.y, &out.x, &out.y);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button != SDL_BUTTON_LEFT) return;
+      out.kind = MouseEvent::Release;
+      d.PagePoint(event.button.x, event.button.y, &out.x, &out.y);
+      break;
+    case SDL_MOUSEMOTION:
+      if ((event.motion.state & SDL_BUTTON_LMASK) == 0) return;
+      out.kind = MouseEvent::Drag;
+      d.PagePoint(event.motion.x, event.motion.y, &out.x, &out.y);
+      break;
+    case SDL_MOUSEWHEEL: {
+      int notches = event.wheel.y;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      out.kind = notches > 0 ? MouseEvent::WheelUp : MouseEvent::WheelDown;
+      for (int i = 0; i < std::min(std::abs(notches), 10); ++i) keyboard->DeliverMouse(out);
+      return;
+    }
+    default:
+      return;
+  }
+  keyboard->DeliverMouse(out);
+}
+
+void SdlWindow::ToggleFullScreen() {
+  Impl& d = *impl_;
+  if (!d.fullScreen) {
+    SDL_GetWindowPosition(d.window, &d.windowX, &d.windowY);
+    SDL_GetWindowSize(d.window, &d.windowW, &d.windowH);
+  }
+  if (SDL_SetWindowFullscreen(d.window, d.fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+  d.fullScreen = !d.fullScreen;
+  // The surface is a new one at the new size: the next frame draws all of it.
+  d.redrawAll = true;
+  d.surface = nullptr;
+}
+
+bool SdlWindow::FullScreen() const { return impl_->fullScreen; }
+
+void SdlWindow::Place(int* x, int* y, int* width, int* height) const {
+  const Impl& d = *impl_;
+  if (d.fullScreen) {
+    *x = d.windowX, *y = d.windowY, *width = d.windowW, *height = d.windowH;
+    return;
+  }
+  SDL_GetWindowPosition(d.window, x, y);
+  SDL_GetWindowSize(d.window, width, height);
+}
+
+bool SdlWindow::MoveTo(int x, int y, int width, int height) {
+  Impl& d = *impl_;
+  int minW = 0, minH = 0;
+  SDL_GetWindowMinimumSize(d.window, &minW, &minH);
+  if (width < minW || height < minH || width > 16384 || height > 16384) return false;
+  // A place remembered from a screen that is gone would leave the window
+  // where nobody can reach it: its top must show on one of today's screens.
+  const SDL_Rect top{x, y, width, std::min(height, 48)};
+  bool seen = false;
+  for (int i = 0; i < SDL_GetNumVideoDisplays() && !seen; ++i) {
+    SDL_Rect bounds, common;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_IntersectRect(&top, &bounds, &common))
+      seen = common.w >= 64 && common.h >= 16;
+  }
+  if (!seen) return false;
+  if (d.fullScreen) {
+    d.windowX = x, d.windowY = y, d.windowW = width, d.windowH = height;
+    return true;
+  }
+  SDL_SetWindowSize(d.window, width, height);
+  SDL_SetWindowPosition(d.window, x, y);
+  return true;
+}
+
+void SdlWindow::SetClipboard(const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); }
+
+std::string SdlWindow::Clipboard() {
+  char* text = SDL_GetClipboardText();
+  std::string out = text ? text : "";
+  SDL_free(text);
+  return out;
 }
 
 void SdlWindow::Present(const Display& display, bool exposed) {

@@ -17,11 +17,32 @@ TEST(KeyCodes, EveryScriptNameGivesItsBiosCode) {
     std::string key;
   };
   std::vector<Case> cases = {
-      {"Enter", "\r"},   {"Esc", "\x1b"}, {"Tab", "\t"},    {"Backspace", "\b"}, {"Up", X(72)},
-      {"Down", X(80)},   {"Left", X(75)}, {"Right", X(77)}, {"Home", X(71)},     {"End", X(79)},
-      {"PgUp", X(73)},   {"PgDn", X(81)}, {"Ins", X(82)},   {"Del", X(83)},      {"lt", "<"},
-      {"key 59", X(59)}, {"key 0", X(0)}, {"enter", "\r"},  {"ctrl-x", "\x18"},  {"Alt-1", X(120)},
+      {"Enter", "\r"},
+      {"Esc", "\x1b"},
+      {"Tab", "\t"},
+      {"Backspace", "\b"},
+      {"Up", X(72)},
+      {"Down", X(80)},
+      {"Left", X(75)},
+      {"Right", X(77)},
+      {"Home", X(71)},
+      {"End", X(79)},
+      {"PgUp", X(73)},
+      {"PgDn", X(81)},
+      {"Ins", X(82)},
+      {"Del", X(83)},
+      {"lt", "<"},
+      {"key 59", X(59)},
+      {"key 0", X(0)},
+      {"enter", "\r"},
+      {"ctrl-x", "\x18"},
+      {"Alt-1", X(120)},
       {"Alt-8", X(127)},
+      // Keys of their own beside the BIOS's: the game still gets plain PgUp and PgDn.
+      {"Shift-PgUp", X(201)},
+      {"Shift-PgDn", X(209)},
+      {"Shift-Ins", X(210)},
+      {"Alt-Enter", X(28)},
   };
   for (int f = 1; f <= 10; ++f) {
     cases.push_back({"F" + std::to_string(f), X(58 + f)});
@@ -40,8 +61,8 @@ TEST(KeyCodes, EveryScriptNameGivesItsBiosCode) {
     EXPECT_TRUE(KeyForName(c.name, &key)) << c.name;
     EXPECT_EQ(key, c.key) << c.name;
   }
-  for (const char* bad :
-       {"Alt-9", "Alt-0", "Ctrl-1", "Shift-A", "F11", "F0", "key 256", "key", "Space", "", "A"}) {
+  for (const char* bad : {"Alt-9", "Alt-0", "Ctrl-1", "Shift-A", "Shift-Up", "Shift-Del", "Alt-Esc", "F11",
+                          "F0", "key 256", "key", "Space", "", "A"}) {
     std::string key;
     EXPECT_FALSE(KeyForName(bad, &key)) << bad;
   }
@@ -54,16 +75,78 @@ TEST(KeyCodes, PressesWithModifiers) {
     bool shift, ctrl, alt;
     std::string key;
   } cases[] = {
-      {"A", false, false, false, "a"},     {"A", true, false, false, "A"},
-      {"C", false, true, false, "\x03"},   {"Q", false, false, true, X(16)},
-      {"M", true, false, true, X(50)},     {"3", false, false, true, X(122)},
-      {"9", false, false, true, ""},       {"F1", true, false, false, X(84)},
-      {"F10", false, false, false, X(68)}, {"Up", true, false, false, X(72)},
-      {"Enter", false, true, false, "\r"}, {"Esc", false, false, false, "\x1b"},
+      {"A", false, false, false, "a"},      {"A", true, false, false, "A"},
+      {"C", false, true, false, "\x03"},    {"Q", false, false, true, X(16)},
+      {"M", true, false, true, X(50)},      {"3", false, false, true, X(122)},
+      {"9", false, false, true, ""},        {"F1", true, false, false, X(84)},
+      {"F10", false, false, false, X(68)},  {"Up", true, false, false, X(72)},
+      {"Enter", false, true, false, "\r"},  {"Esc", false, false, false, "\x1b"},
+      {"PgUp", true, false, false, X(201)}, {"PgDn", true, false, false, X(209)},
+      {"Ins", true, false, false, X(210)},  {"PgUp", false, false, false, X(73)},
+      {"Enter", false, false, true, X(28)}, {"Del", true, false, false, X(83)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeyForPress(c.name, c.shift, c.ctrl, c.alt), c.key) << c.name << c.shift << c.ctrl << c.alt;
   }
+}
+
+// The mouse names stand for the middle of their text cell; the clipboard text
+// takes escapes for what a script line cannot hold.
+TEST(KeyScript, MouseAndClipboardSteps) {
+  QueueKeyboard keys;
+  std::vector<std::string> clipboard;
+  int fullScreens = 0;
+  keys.clipboard = [&](const std::string& text) { clipboard.push_back(text); };
+  keys.fullScreen = [&] { ++fullScreens; };
+  std::string error;
+  ASSERT_TRUE(
+      keys.PushScript("a<Mouse-Down 1 1><mouse-drag 10 3><Mouse-Drag 80 43>b<Mouse-Up 80 43>"
+                      "<Double-Click 5 2><Middle-Click 2 2><Wheel-Up><wheel-down>"
+                      "<clipboard caf\xC3\xA9\\nline 2\\t\\\\\\x41><Alt-Enter>c",
+                      &error))
+      << error;
+  using M = MouseEvent;
+  std::vector<std::string> read;
+  std::vector<MouseEvent> mice;
+  for (int i = 0; i < 40 && !keys.Empty(); ++i) {
+    std::string key = keys.Read();
+    if (!key.empty()) read.push_back(key);
+    // The main loop takes each event as its turn comes, before the next key.
+    for (MouseEvent m; keys.ReadMouse(&m);) {
+      mice.push_back(m);
+      read.push_back("mouse");
+    }
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{"a", "mouse", "mouse", "mouse", "b", "mouse", "mouse", "mouse",
+                                            "mouse", "mouse", "c"}));
+  EXPECT_EQ(mice, (std::vector<MouseEvent>{{M::Press, 4, 4},
+                                           {M::Drag, 76, 20},
+                                           {M::Drag, 636, 340},
+                                           {M::Release, 636, 340},
+                                           {M::DoubleClick, 36, 12},
+                                           {M::MiddleClick, 12, 12},
+                                           {M::WheelUp, 0, 0},
+                                           {M::WheelDown, 0, 0}}));
+  EXPECT_EQ(clipboard, (std::vector<std::string>{"caf\xC3\xA9\nline 2\t\\A"}));
+  EXPECT_EQ(fullScreens, 1);  // Alt-Enter is the window's, never read as a key
+
+  for (const char* bad : {"<Mouse-Down 0 1>", "<Mouse-Down 81 1>", "<Mouse-Up 5>", "<Mouse-Drag a b>",
+                          "<Wheel-Up 3 4>", "<clipboard bad \\q>", "<clipboard \\x4>"}) {
+    QueueKeyboard other;
+    EXPECT_FALSE(other.PushScript(bad, &error)) << bad;
+    EXPECT_TRUE(other.Empty()) << bad;
+  }
+}
+
+// A mouse that moves while nobody reads keeps only where it is now.
+TEST(KeyScript, DragsInARowKeepTheNewest) {
+  QueueKeyboard keys;
+  ASSERT_TRUE(keys.PushScript("<Mouse-Drag 1 1><Mouse-Drag 2 1><Mouse-Drag 3 1><Mouse-Up 3 1>"));
+  for (int i = 0; i < 4; ++i) keys.Read();
+  std::vector<MouseEvent::Kind> kinds;
+  MouseEvent m;
+  while (keys.ReadMouse(&m)) kinds.push_back(m.kind);
+  EXPECT_EQ(kinds, (std::vector<MouseEvent::Kind>{MouseEvent::Drag, MouseEvent::Release}));
 }
 
 std::vector<std::string> ReadAll(QueueKeyboard& keys) {
