@@ -13,6 +13,7 @@ endforeach()
 
 find_package(ZLIB REQUIRED)
 add_executable(qv_fontgen ${CMAKE_SOURCE_DIR}/tools/fontgen/fontgen.cpp)
+target_include_directories(qv_fontgen PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(qv_fontgen PRIVATE ${QV_WARNINGS})
 target_link_libraries(qv_fontgen PRIVATE ZLIB::ZLIB)
 
