@@ -241,28 +241,24 @@ struct TelnetRun {
 };
 
 TEST(TelnetDaemon, NegotiatesTerminalTypeWindowSizeAndOptions) {
-  struct Case {
-    std::vector<std::string> program;
-    std::string expected;  // what the daemon's program prints about our side
-  } cases[] = {
-      {{"/usr/bin/env"}, "TERM=ansi\r\n"},
-      {{QV_TEST_DATA_DIR "/support/print_window_size.sh"}, "24 80\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.program[0]);
-    TelnetPeer peer;
-    if (!peer.Start(c.program)) GTEST_SKIP() << peer.Error();
-    TelnetRun run;
-    ASSERT_TRUE(run.Connect(peer.Port())) << run.error;
-    EXPECT_EQ(run.link.CarrierLost(), 0);
-    std::string got = ReadUntilCarrierLost(run.link, 15000);
-    // The program printed and exited: the carrier goes only after its last words.
-    EXPECT_EQ(run.link.CarrierLost(), 1);
-    EXPECT_EQ(run.link.BytesWaiting(), 0);
-    EXPECT_GE(run.telnet->State().terminalTypeSent, 1);
-    EXPECT_GE(run.telnet->State().windowSizeSent, 1);
-    EXPECT_NE(got.find(c.expected), std::string::npos) << got;
-  }
+  TelnetPeer peer;
+  if (!peer.Start({QV_TEST_DATA_DIR "/support/print_terminal.sh"})) GTEST_SKIP() << peer.Error();
+  TelnetRun run;
+  ASSERT_TRUE(run.Connect(peer.Port())) << run.error;
+  EXPECT_EQ(run.link.CarrierLost(), 0);
+  // What the daemon's program says about our side: the terminal type, then the size.
+  std::string got = ReadLink(run.link, 15000, [](const std::string& text) {
+    return text.find("TERM=ansi\r\n") != std::string::npos && text.find("24 80\r\n") != std::string::npos;
+  });
+  EXPECT_NE(got.find("TERM=ansi\r\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("24 80\r\n"), std::string::npos) << got;
+  EXPECT_GE(run.telnet->State().terminalTypeSent, 1);
+  EXPECT_GE(run.telnet->State().windowSizeSent, 1);
+  // Our answer lets the program end: the carrier goes only after its last words.
+  run.link.SendText("\r");
+  ReadUntilCarrierLost(run.link, 15000);
+  EXPECT_EQ(run.link.CarrierLost(), 1);
+  EXPECT_EQ(run.link.BytesWaiting(), 0);
 }
 
 TEST(TelnetDaemon, EightBitBytesRoundTripThroughCat) {

@@ -77,6 +77,18 @@ bool TakePicture(const std::string& id, Picture* picture) {
   return ok;
 }
 
+// The colour a picture of the window shows at screen pixel (x, y), the screen
+// drawn 4:3 in the largest rectangle that fits, centred.
+uint32_t ShownAt(const Picture& picture, int x, int y) {
+  const int shapeW = Display::kWidth, shapeH = Display::kWidth * 3 / 4;
+  int shownWidth = picture.width, shownHeight = picture.width * shapeH / shapeW;
+  if (shownHeight > picture.height)
+    shownHeight = picture.height, shownWidth = picture.height * shapeW / shapeH;
+  const int left = (picture.width - shownWidth) / 2, top = (picture.height - shownHeight) / 2;
+  return picture.At(left + int((x + 0.5) * shownWidth / Display::kWidth),
+                    top + int((y + 0.5) * shownHeight / Display::kHeight));
+}
+
 // Checks that a picture of the window shows the page at the given shape,
 // centred, each page pixel (sampled at its centre) in its colour.
 void CheckPictureShows(const Picture& picture, const uint8_t* page, bool framed, int windowWidth = 0,
@@ -254,9 +266,19 @@ TEST_F(Window, TheProgramTakesKeysFromItsWindowAndShowsItsScreen) {
   EXPECT_TRUE(waitFor(" TRIP\r\n"));  // the panel names the game: start-up is done
   Shell("xdotool windowfocus --sync " + id + " && xdotool key ctrl+x");
   EXPECT_TRUE(waitFor("Do you really want to exit QELVAR?"));
-  usleep(300000);  // a frame or two
+  // Drawn is not yet shown: the picture is taken once the window shows the
+  // question's yellow letters on the message bar.
   Picture picture;
-  bool pictured = TakePicture(id, &picture);
+  bool pictured = false;
+  auto showing = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    pictured = TakePicture(id, &picture);
+    bool yellow = false;
+    for (int x = 164; pictured && !yellow && x < 476; ++x)
+      for (int y = 337; y < 345 && !yellow; ++y) yellow = Near(ShownAt(picture, x, y), kEgaPalette[14]);
+    if (yellow) break;
+    usleep(50000);
+  } while (std::chrono::steady_clock::now() < showing);
   Shell("xdotool type y");
 
   int status = -1;
