@@ -12,6 +12,7 @@
 #include "menus/configuration.h"
 #include "platform/memory_line.h"
 #include "support/core_fixture.h"
+#include "support/whole_run.h"
 #include "ui/screen.h"
 
 namespace {
@@ -90,6 +91,21 @@ TEST_F(StartUpTest, TypingAfterTheGameHungUpIsDropped) {
   TestKeys(platform()).Push("M");
   MainLoopPass(qv());
   EXPECT_EQ(peer->Sent(), "\r");
+}
+
+TEST_F(StartUpTest, WhatTheGameShowedIsInTheFilesWhenTheLineDrops) {
+  auto peer = Online();
+  ASSERT_TRUE(StartUp(qv()));
+  peer->Push(
+      "\r\nSector  : 5 in uncharted space.\r\nWarps to Sector(s) :  3 - 12\r\n\r\nCommand [TL=00:00:00]:[5] "
+      "(?=Help)? : ");
+  MainLoopPass(qv());
+  // In memory at once; the files wait for the save.
+  EXPECT_EQ(qv().db.SectorTable[5].substr(0, 9), "   3   12");
+  EXPECT_FALSE(std::filesystem::exists("ALPHA.SCT"));
+  peer->HangUp();
+  MainLoopPass(qv());
+  EXPECT_EQ(Slurp("ALPHA.SCT"), "   5    3   12\r\n");
 }
 
 TEST_F(StartUpTest, KeysGoToTheLineAndReceivedBytesToTheTerminal) {
