@@ -19,3 +19,9 @@ add_custom_target(iconsheet ALL DEPENDS ${QV_ICON_SHEET} ${QV_APP_ICON})
 add_dependencies(qelvar iconsheet)
 install(FILES ${QV_ICON_SHEET} DESTINATION share/qelvar)
 install(FILES ${QV_APP_ICON} DESTINATION share/icons/hicolor/64x64/apps)
+
+# The mapper's plot simulation (tools/mapsim): not installed.
+add_executable(qelvar-mapsim ${CMAKE_SOURCE_DIR}/tools/mapsim/mapsim.cpp)
+target_compile_options(qelvar-mapsim PRIVATE ${QV_WARNINGS})
+target_link_libraries(qelvar-mapsim PRIVATE qv_program)
+set_target_properties(qelvar-mapsim PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
