@@ -13,6 +13,7 @@
 #include "database/universe.h"
 #include "learning/learning.h"
 #include "macros/macro_files.h"
+#include "mapper/level_mapper.h"
 #include "menus/configuration.h"
 #include "terminal/capture.h"
 #include "terminal/line_pump.h"
@@ -310,6 +311,8 @@ void ShutDown(Qelvar& qv) {
   qv.core.shuttingDown = true;
   qv.core.running = false;
   Platform& p = qv.platform;
+  // A mapper level cut short by the shut-down ends as ESC would end it.
+  EndMapperLevel(qv);
   p.line.Close();
   CloseCaptureAndRecording(qv);
   if (!qv.core.GameName.empty()) {

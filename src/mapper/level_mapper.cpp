@@ -1,5 +1,7 @@
 #include "mapper/level_mapper.h"
 
+#include <algorithm>
+
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
@@ -8,6 +10,7 @@
 #include "database/universe.h"
 #include "mapper/level_panel.h"
 #include "mapper/mapper_command.h"
+#include "mapper/plot_planner.h"
 #include "mapper/routes.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -17,9 +20,12 @@ namespace {
 
 // The tune that ends each level.
 constexpr std::string_view kLevelTune = "l16 b g";
-// The target box inside the panel's status box.
+// The target box inside the panel's status boxes.
 constexpr int kTargetX = 208;
 constexpr int kWordX = 198;
+// After an ESC the plotter's open questions are answered for at most this
+// long; a game that has not answered by then is left as it is.
+constexpr double kAnswerSeconds = 1.0;
 
 bool Stopping(Qelvar& qv) { return qv.core.shuttingDown || qv.platform.ShutdownRequested(); }
 
@@ -28,14 +34,16 @@ enum class Next { Go, Stop };
 
 struct MapperRun {
   std::string game;
-  std::string status;
+  std::string status;  // levels 1 to 3, as the panel read it
+  std::string level4;  // level 4's own status
   std::string RouteFile() const { return game + ".LD"; }
   std::string ScratchFile() const { return game + ".TST"; }
 };
 
-void TargetBox(Qelvar& qv, std::string_view text, int x, int advance = 8) {
-  qv.platform.display.FillBox(189, 103, 271, 113, 4);
-  DrawText(qv, text, x, 105, 14, 4, advance);
+// Level 1 to 3's target box is the panel's status box, level 4's its own.
+void TargetBox(Qelvar& qv, std::string_view text, int x, int advance = 8, int textY = kStatusTextY) {
+  qv.platform.display.FillBox(189, textY - 2, 271, textY + 8, 4);
+  DrawText(qv, text, x, textY, 14, 4, advance);
 }
 
 void Engaged(Qelvar& qv, int level) {
@@ -43,7 +51,7 @@ void Engaged(Qelvar& qv, int level) {
 }
 
 // Why levels 2 and 3 cannot run yet: no route file, or one that holds no
-// level (empty, or something other than a route file).
+// finished level (empty, cut short, or something other than a route file).
 void NoLevelOne(Qelvar& qv, const MapperRun& run) {
   const std::string file = run.RouteFile();
   if (!qv.platform.host.FileExists(file))
@@ -51,7 +59,7 @@ void NoLevelOne(Qelvar& qv, const MapperRun& run) {
   else if (FileLength(qv, file) == 0)
     ShowMessage(qv, file + " is empty. Do Level 1 first.", 1);
   else
-    ShowMessage(qv, file + " holds no levels: not a route file. Do Level 1 first.", 1);
+    ShowMessage(qv, file + " holds no finished level. Do Level 1 first.", 1);
 }
 
 void RemoveFile(Qelvar& qv, const std::string& name) {
@@ -74,22 +82,27 @@ bool Interrogate(Qelvar& qv) {
   return false;
 }
 
-// One course plot, its route kept in the open mapper file. An ESC that
-// comes between the plotter's questions ends the plot with the game still
-// asking for a sector, where the closing Q would be taken as the answer and
-// the game left inside the plotter: the questions still open are answered
-// first, so that the plot ends at the interrogation prompt. A second ESC
-// gives that up too (a game that stopped answering); after a dropped line
-// there is no one to answer. AbortKey holds ESC afterwards either way.
+// One course plot, its route kept in the open mapper file (and, for level
+// 4, in qv.mapper.plotText). An ESC that comes between the plotter's
+// questions ends the plot with the game still asking for a sector, where the
+// closing Q would be taken as the answer and the game left inside the
+// plotter: the questions still open are answered while the game answers
+// them, for a second at most, so that one ESC ends the level at once even
+// when the game keeps sending and never finishes the plot. The bar says at
+// once that the ESC was taken. After a dropped line there is no one to
+// answer. AbortKey holds ESC afterwards either way.
 bool PlotCourse(Qelvar& qv, const std::string& origin, const std::string& target) {
   std::string command = "{send F}{FM >}{send " + origin + ";}{TO >}{send " + target + ";}{:}";
+  qv.mapper.plotText.clear();
   WriteMapperText(qv, "]");
   if (MapperCommand(qv, command)) return true;
-  if (Stopping(qv) || qv.platform.line.CarrierLost() == 1 || command.find("{send") == std::string::npos)
-    return false;
+  if (Stopping(qv)) return false;
+  const std::string taken = "ESC taken - the mapper is stopping...";
+  BarText(qv, (640 - 8 * static_cast<int>(taken.size())) / 2, taken, 14, 9);
+  if (qv.platform.line.CarrierLost() == 1 || command.find("{send") == std::string::npos) return false;
   const std::string abort = qv.macro.AbortKey;
   qv.macro.AbortKey.clear();
-  MapperCommand(qv, command);
+  MapperCommand(qv, command, kAnswerSeconds);
   qv.macro.AbortKey = abort;
   return false;
 }
@@ -98,6 +111,15 @@ bool OpenForRoutes(Qelvar& qv, const std::string& name) {
   if (OpenMapperFile(qv, name)) return true;
   ShowMessage(qv, "Unable to write " + name, 1);
   return false;
+}
+
+// A level's plotting runs into its scratch file; the shut-down ends it as
+// ESC does (EndMapperLevel).
+void LevelBegins(Qelvar& qv, int level, const MapperRun& run) {
+  qv.mapper.levelRunning = level;
+  qv.mapper.levelGame = run.game;
+  qv.mapper.found.clear();
+  qv.mapper.levelPlots = 0;
 }
 
 // After a level: the tune, and the bar cleared.
@@ -109,6 +131,7 @@ void LevelEnded(Qelvar& qv) {
 // What became of a level's plotting: false when it must not count (ESC, the
 // shut-down, a file that could not be written); its file is then removed.
 bool PlottingKept(Qelvar& qv, bool plotted, bool written, const std::string& file) {
+  qv.mapper.levelRunning = 0;
   if (plotted && written) return true;
   RemoveFile(qv, file);
   if (Stopping(qv)) return false;
@@ -117,6 +140,16 @@ bool PlottingKept(Qelvar& qv, bool plotted, bool written, const std::string& fil
   else
     ShowMessage(qv, "Unable to write " + file + " - the level is not kept", 1);
   return false;
+}
+
+// The route file's lines, each ended with CR LF again (a last line that
+// lost its line end, or LF alone, as an editor may leave them); false when
+// it cannot be read.
+bool RouteFileText(Qelvar& qv, const std::string& name, std::string& text) {
+  LineSource source(qv, name);
+  std::string line;
+  while (source.Next(line)) text.append(line).append(kCrLf);
+  return !source.Failed();
 }
 
 Next Level1(Qelvar& qv, MapperRun& run) {
@@ -136,37 +169,46 @@ Next Level1(Qelvar& qv, MapperRun& run) {
     }
   }
   Engaged(qv, 1);
-  // The old routes go only once the game is ready for new ones.
   if (!Interrogate(qv)) return Next::Stop;
-  if (run.status != "Not Done") RemoveFile(qv, run.RouteFile());
-  if (!OpenForRoutes(qv, run.RouteFile())) return Next::Stop;
+  // The new routes go to the scratch file and replace the old ones only once
+  // the level is done: until then the route file is what it was.
+  if (!OpenForRoutes(qv, run.ScratchFile())) return Next::Stop;
+  LevelBegins(qv, 1, run);
   ClearSeenMarks(qv);
-  WriteMapperLine(qv, "Level 1");
+  WriteMapperLine(qv, LevelHeader(1));
   const bool plotted = PlotAllSectors(qv, "1");
+  if (plotted) WriteMapperLine(qv, LevelEndMark(1));
   const bool written = CloseMapperFile(qv);
   LevelEnded(qv);
-  if (!PlottingKept(qv, plotted, written, run.RouteFile())) return Next::Stop;
+  if (!PlottingKept(qv, plotted, written, run.ScratchFile())) return Next::Stop;
+  if (!qv.platform.host.Rename(run.ScratchFile(), run.RouteFile())) {
+    RemoveFile(qv, run.ScratchFile());
+    ShowMessage(qv, "Unable to write " + run.RouteFile() + " - level 1 is not kept", 1);
+    return Next::Stop;
+  }
   run.status = "Level 1";
   ShowMessage(qv, "Level 1 - All Done!");
   return Next::Go;
 }
 
-// The level-2 routes appended to the route file behind their header, from
-// the scratch file's first route line on.
-bool AppendLevel2(Qelvar& qv, const MapperRun& run) {
-  std::string text = "Level 2\r\n";
+// The route file with the level-2 routes behind level 1, from the scratch
+// file's first route line on, written in one step (scratch file and rename).
+bool AddLevel2(Qelvar& qv, const MapperRun& run) {
+  std::string text;
+  bool read = RouteFileText(qv, run.RouteFile(), text);
+  text.append(LevelHeader(2)).append(kCrLf);
   LineSource source(qv, run.ScratchFile());
   std::string line;
   bool copying = false;
   while (source.Next(line)) {
     copying = copying || (line.find('>') != std::string::npos && !line.starts_with("<"));
-    if (copying) text.append(line).append("\r\n");
+    if (copying) text.append(line).append(kCrLf);
   }
-  if (source.Failed() || !qv.platform.host.AppendFile(qv.platform.host.Resolve(run.RouteFile()), text)) {
-    ShowMessage(qv, "Unable to write " + run.RouteFile() + " - level 2 is not kept", 1);
+  if (!read || source.Failed()) {
+    ShowMessage(qv, "Unable to read the routes - level 2 is not kept", 1);
     return false;
   }
-  return true;
+  return ReplaceWholeFile(qv, run.RouteFile(), text);
 }
 
 Next Level2(Qelvar& qv, MapperRun& run) {
@@ -182,15 +224,17 @@ Next Level2(Qelvar& qv, MapperRun& run) {
   const std::string origin = FarthestSector(qv, run.RouteFile());
   if (!Interrogate(qv)) return Next::Stop;
   if (!OpenForRoutes(qv, run.ScratchFile())) return Next::Stop;
+  LevelBegins(qv, 2, run);
   ClearSeenMarks(qv);
-  WriteMapperLine(qv, "Level 2");
+  WriteMapperLine(qv, LevelHeader(2));
   const bool plotted = PlotAllSectors(qv, origin);
+  if (plotted) WriteMapperLine(qv, LevelEndMark(2));
   const bool written = CloseMapperFile(qv);
   LevelEnded(qv);
   if (!PlottingKept(qv, plotted, written, run.ScratchFile())) return Next::Stop;
-  const bool appended = AppendLevel2(qv, run);
+  const bool added = AddLevel2(qv, run);
   RemoveFile(qv, run.ScratchFile());
-  if (!appended) return Next::Stop;
+  if (!added) return Next::Stop;
   run.status = "Level 2";
   ShowMessage(qv, "Level 2 - All Done!");
   return Next::Go;
@@ -240,9 +284,11 @@ Next Level3(Qelvar& qv, MapperRun& run) {
     RestoreDatabase(qv, run.game, loaded);
     return Next::Stop;
   }
-  WriteMapperLine(qv, "Level 3");
+  LevelBegins(qv, 3, run);
+  WriteMapperLine(qv, LevelHeader(3));
   const bool plotted = PlotToSectorOne(qv);
   WriteMapperLine(qv, "");
+  if (plotted) WriteMapperLine(qv, LevelEndMark(3));
   const bool written = CloseMapperFile(qv);
   if (!PlottingKept(qv, plotted, written, run.ScratchFile())) {
     if (!Stopping(qv)) RestoreDatabase(qv, run.game, loaded);
@@ -262,24 +308,134 @@ Next Level3(Qelvar& qv, MapperRun& run) {
   }
   RestoreDatabase(qv, run.game, loaded);
   LevelEnded(qv);
-  if (saved) {
-    run.status = "Finished";
-    ShowMessage(qv, "All Done!");
+  if (!saved) return Next::Stop;
+  run.status = "Finished";
+  run.level4 = "Not Done";
+  ShowMessage(qv, "All Done!");
+  return Next::Go;
+}
+
+// The route of the plot just made, its sectors from the origin on; {} when
+// the game answered with no route or a line that is no route.
+std::vector<int> PlottedRoute(Qelvar& qv) {
+  std::vector<int> route;
+  for (const std::string& element : RouteElements(qv.mapper.plotText)) {
+    const int sector = RouteElementSector(element, qv.cfg.UniverseSize);
+    if (sector == 0) return {};
+    route.push_back(sector);
   }
+  return route.size() >= 2 ? route : std::vector<int>();
+}
+
+// Level 4's figures as its status line in the warp file and on the bar:
+// "1423 warps found in 2200 plots".
+std::string Figures(const MapperState& m) {
+  return std::to_string(m.found.size()) + " warps found in " + std::to_string(m.levelPlots) + " plots";
+}
+
+// Level 4's warps into the warp file, with its status: what the run found
+// is kept whether it ended by itself, by ESC, a dropped line or the
+// shut-down (every warp a plot showed is real). False when the warp file
+// could not be written (the player was told).
+bool KeepLevel4(Qelvar& qv, bool finished) {
+  MapperState& m = qv.mapper;
+  const std::string status = std::string(finished ? "Level 4 finished: " : "Level 4 stopped: ") + Figures(m);
+  long added = 0;
+  const bool kept = AddWarpsToWarpFile(qv, m.levelGame, m.found, status, &added);
+  m.levelRunning = 0;
+  return kept;
+}
+
+Next Level4(Qelvar& qv, MapperRun& run) {
+  MapperState& m = qv.mapper;
+  if (run.status != "Finished") {
+    ShowMessage(qv, "You need to finish Levels 1 to 3 first. Now Aborting Level 4!", 1);
+    return Next::Stop;
+  }
+  if (run.level4 == "Finished") {
+    ShowMessage(qv, "Level 4 is done. Delete the " + run.game + ".WRP file if you wish to start over.");
+    return Next::Stop;
+  }
+  Engaged(qv, 4);
+  std::vector<std::vector<int>> warps;
+  std::string error;
+  if (!ReadWarpFile(qv, run.game, warps, &error)) {
+    ShowMessage(qv, UnreadableFileMessage(run.game + ".WRP", error), 1);
+    return Next::Stop;
+  }
+  if (!Interrogate(qv)) return Next::Stop;
+  if (!OpenForRoutes(qv, run.ScratchFile())) return Next::Stop;
+  PlotPlanner planner(qv.cfg.UniverseSize);
+  for (size_t s = 1; s < warps.size(); ++s)
+    for (int w : warps[s]) planner.AddKnownWarp(static_cast<int>(s), w);
+  LevelBegins(qv, 4, run);
+  WriteMapperLine(qv, LevelHeader(4));
+  planner.Start();
+  bool plotted = true;
+  int from = 0, to = 0;
+  while (planner.Next(from, to)) {
+    TargetBox(qv, std::to_string(to), kTargetX, 8, kLevel4TextY);
+    if (!PlotCourse(qv, std::to_string(from), std::to_string(to))) {
+      plotted = false;
+      break;
+    }
+    ++m.levelPlots;
+    const std::vector<int> route = PlottedRoute(qv);
+    // The warps this answer is the first to show, as the planner takes them.
+    std::vector<std::pair<int, int>> fresh;
+    for (size_t i = 0; i + 1 < route.size(); ++i)
+      if (route[i] >= 1 && route[i] <= qv.cfg.UniverseSize) {
+        const std::vector<int>& out = planner.WarpsOut(route[i]);
+        if (std::find(out.begin(), out.end(), route[i + 1]) == out.end())
+          fresh.push_back({route[i], route[i + 1]});
+      }
+    planner.Answer(from, to, route);
+    for (auto [a, b] : fresh) {
+      const std::vector<int>& out = planner.WarpsOut(a);
+      if (std::find(out.begin(), out.end(), b) != out.end()) m.found.push_back({a, b});
+    }
+  }
+  if (plotted) WriteMapperLine(qv, LevelEndMark(4));
+  const bool written = CloseMapperFile(qv);
+  LevelEnded(qv);
+  if (m.levelRunning == 0) return Next::Stop;  // the shut-down kept what was found
+  const bool kept = KeepLevel4(qv, plotted);
+  if (written) RemoveFile(qv, run.ScratchFile());
+  if (!kept || Stopping(qv)) return Next::Stop;
+  run.level4 = plotted ? "Finished" : "Stopped";
+  TargetBox(qv, run.level4, kWordX, 10, kLevel4TextY);
+  if (plotted)
+    ShowMessage(qv, "Level 4 - All Done! " + Figures(m));
+  else
+    ShowMessage(qv, "LD Mapping Aborted! Level 4 kept " + Figures(m));
   return Next::Stop;
 }
 
 void RunLevels(Qelvar& qv, MapperRun& run, int choice) {
-  const bool level1 = choice == 1 || choice == 4 || choice == 6;
-  const bool level2 = choice == 2 || choice == 4 || choice == 5 || choice == 6;
-  const bool level3 = choice == 3 || choice == 5 || choice == 6;
+  const bool level1 = choice == 1 || choice == 4 || choice == 6 || choice == 8;
+  const bool level2 = choice == 2 || choice == 4 || choice == 5 || choice == 6 || choice == 8;
+  const bool level3 = choice == 3 || choice == 5 || choice == 6 || choice == 8;
+  const bool level4 = choice == 7 || choice == 8;
   Next next = Next::Go;
-  if (level1) next = Level1(qv, run);
-  if (next == Next::Go && level2 && !Stopping(qv)) next = Level2(qv, run);
-  if (next == Next::Go && level3 && !Stopping(qv)) Level3(qv, run);
+  // All four levels on a finished mapper: level 4 alone is left to do.
+  if (run.status != "Finished" || !level4) {
+    if (level1) next = Level1(qv, run);
+    if (next == Next::Go && level2 && !Stopping(qv)) next = Level2(qv, run);
+    if (next == Next::Go && level3 && !Stopping(qv)) next = Level3(qv, run);
+  }
+  if (next == Next::Go && level4 && !Stopping(qv)) Level4(qv, run);
 }
 
 }  // namespace
+
+void EndMapperLevel(Qelvar& qv) {
+  MapperState& m = qv.mapper;
+  if (m.levelRunning == 0) return;
+  CloseMapperFile(qv);
+  if (m.levelRunning == 4) KeepLevel4(qv, false);
+  RemoveFile(qv, m.levelGame + ".TST");
+  m.levelRunning = 0;
+}
 
 bool PlotAllSectors(Qelvar& qv, const std::string& origin) {
   qv.term.LineBuffer.clear();
@@ -314,7 +470,8 @@ void LevelDiagramMapper(Qelvar& qv) {
 
   LevelPanelResult panel = LevelDiagramPanel(qv, run.game);
   run.status = panel.status;
-  const int choice = panel.choice.size() == 1 && panel.choice[0] >= '1' && panel.choice[0] <= '6'
+  run.level4 = panel.level4;
+  const int choice = panel.choice.size() == 1 && panel.choice[0] >= '1' && panel.choice[0] <= '8'
                          ? panel.choice[0] - '0'
                          : 0;
   if (Stopping(qv)) {
@@ -323,7 +480,7 @@ void LevelDiagramMapper(Qelvar& qv) {
     // any other key runs nothing
   } else if (panel.unreadable) {
     ShowMessage(qv, UnreadableFileMessage(run.RouteFile(), panel.error), 1);
-  } else if (run.status == "Finished") {
+  } else if (run.status == "Finished" && choice <= 6) {
     ShowMessage(qv, "Delete the " + run.game + ".WRP file if you wish to start over.");
   } else {
     RunLevels(qv, run, choice);

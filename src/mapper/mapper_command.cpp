@@ -1,6 +1,7 @@
 #include "mapper/mapper_command.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include "core/qelvar.h"
@@ -37,6 +38,9 @@ void RouteLineRule(Qelvar& qv, const std::string& line) {
   if (line.find('>') != std::string::npos) {
     WriteMapperLine(qv, line);
     MarkRouteSeen(qv, line);
+    std::string& plot = qv.mapper.plotText;
+    if (!plot.empty()) plot += ' ';
+    plot += line;
     return;
   }
   if (!line.empty() && line[0] != ':') WriteMapperLine(qv, line);
@@ -70,7 +74,11 @@ void AnswerAvoidsQuestion(Qelvar& qv) {
 
 }  // namespace
 
-bool MapperCommand(Qelvar& qv, std::string& command) {
+bool MapperCommand(Qelvar& qv, std::string& command, double seconds) {
+  const bool bounded = seconds > 0;
+  const auto deadline =
+      std::chrono::steady_clock::now() +
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
   MacroState& macro = qv.macro;
   SerialLink& line = qv.platform.line;
   const std::string whole = command;
@@ -87,7 +95,7 @@ bool MapperCommand(Qelvar& qv, std::string& command) {
   for (;;) {
     // A key typed ahead is dropped, but an ESC among them is kept.
     waiting = false;
-    std::string typed = ReadKeyNow(qv);
+    std::string typed = bounded ? std::string() : ReadKeyNow(qv);
     if (Stopping(qv)) return false;
     if (IsEscape(typed)) macro.AbortKey = typed;
     for (;;) {
@@ -105,7 +113,13 @@ bool MapperCommand(Qelvar& qv, std::string& command) {
       if (IsEscape(macro.AbortKey)) return false;
       AnswerAvoidsQuestion(qv);
       const bool idle = waiting && line.Buffered() == 0 && line.BytesWaiting() == 0;
-      macro.AbortKey = idle ? PollKey(qv) : ReadKeyNow(qv);
+      if (bounded) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        IdleWithoutKeys(qv);
+        if (idle) qv.platform.Idle();
+      } else {
+        macro.AbortKey = idle ? PollKey(qv) : ReadKeyNow(qv);
+      }
       if (Stopping(qv) || IsEscape(macro.AbortKey)) return false;
       if (PumpLineBytes(qv, afterByte) > 0) qv.platform.Idle(0);  // the window keeps drawing
       if (!waiting) break;

@@ -27,7 +27,12 @@ inline constexpr std::string_view kInterrogationPrompt = ": ";
 // up with its waits matched; false on ESC (AbortKey holds it) or when the
 // program shuts down. There is no time-out: a wait that never matches lasts
 // until ESC, also after the line dropped ("NO CARRIER" shows once).
-bool MapperCommand(Qelvar& qv, std::string& command);
+//
+// With `seconds` above 0 the text is given up (false) once that much real
+// time has passed, and no key is read meanwhile: the keys the player types
+// stay for the program. This finishes a plot after an ESC while the game
+// still answers.
+bool MapperCommand(Qelvar& qv, std::string& command, double seconds = 0);
 
 enum class Interrogation {
   Entered,  // the game's computer is in its interrogation mode

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "terminal/terminal_state.h"
@@ -25,6 +26,17 @@ struct MapperState {
   // The text cursor as it was after entering the interrogation mode.
   int cursorRow = 1;
   int cursorCol = 1;
+
+  // The level whose plotting runs (1..4, 0 for none), for the game named:
+  // the shut-down ends it as ESC does.
+  int levelRunning = 0;
+  std::string levelGame;
+  // Level 4: the warps its plots showed first, in the order shown, and its
+  // plots so far.
+  std::vector<std::pair<int, int>> found;
+  long levelPlots = 0;
+  // The route rows of the plot being made, joined by a blank.
+  std::string plotText;
 
   // The course plotter's avoids question has been answered while the line
   // still ends with it.

@@ -66,7 +66,23 @@ void AddRouteWarps(Qelvar& qv, const RouteRecord& route) {
   }
 }
 
+constexpr std::string_view kHeader = "Level ";
+constexpr std::string_view kEndMark = "End of level ";
+
+// The level number after a header's or mark's words: one digit, nothing after it.
+int LevelNumber(std::string_view line, std::string_view words) {
+  const std::string text = RTrim(line);
+  if (!std::string_view(text).starts_with(words) || text.size() != words.size() + 1) return 0;
+  const char digit = text.back();
+  return digit >= '1' && digit <= '9' ? digit - '0' : 0;
+}
+
 }  // namespace
+
+std::string LevelHeader(int level) { return std::string(kHeader) + std::to_string(level); }
+std::string LevelEndMark(int level) { return std::string(kEndMark) + std::to_string(level); }
+int HeaderLevel(std::string_view line) { return LevelNumber(line, kHeader); }
+int EndMarkLevel(std::string_view line) { return LevelNumber(line, kEndMark); }
 
 bool NoWarpKnown(std::string_view record) { return record.empty() || record[0] == '\0'; }
 
@@ -128,8 +144,9 @@ bool ReadRoutes(Qelvar& qv, std::string_view fileName, std::vector<RouteRecord>&
         inRoute = true;
         text = rest;
       }
-    } else if (line.starts_with("Le")) {
-      // A level header: the next route begins at the next record.
+    } else if (line.starts_with("Le") || EndMarkLevel(line) != 0) {
+      // A level header or closing mark: the next route begins at the next
+      // record.
       finish();
       skipping = false;
     } else if (skipping) {
@@ -223,4 +240,108 @@ bool BuildWarpsFromRoutes(Qelvar& qv, std::string_view routeFile, std::string_vi
   CreatePlaceholderSectorTable(qv);
   db.DatabaseLoaded = 0;
   return written;
+}
+
+namespace {
+
+// The sector of a warp-file line of this game's layout, 0 for any other line.
+int WarpLineSector(const Qelvar& qv, std::string_view line) {
+  const LineSector s = ReadLineSector(qv, line);
+  return s.kind == LineSector::kSector ? static_cast<int>(s.number) : 0;
+}
+
+// The warps of a warp-file line's record, in slot order, without repeats.
+std::vector<int> WarpLineWarps(const Qelvar& qv, std::string_view line) {
+  const SectorLayout layout = Sectors(qv);
+  std::vector<int> warps;
+  for (int w : WarpList(qv, Mid(line, layout.FieldColumn(), layout.WarpFieldWidth())))
+    if (InUniverse(qv, w) && std::find(warps.begin(), warps.end(), w) == warps.end()) warps.push_back(w);
+  return warps;
+}
+
+}  // namespace
+
+bool ReadWarpFile(Qelvar& qv, std::string_view gameName, std::vector<std::vector<int>>& warps,
+                  std::string* error) {
+  const int size = std::max(qv.cfg.UniverseSize, 0);
+  warps.assign(static_cast<size_t>(size) + 1, {});
+  LineSource source(qv, std::string(gameName) + ".WRP");
+  std::string line;
+  while (source.Next(line)) {
+    const int sector = WarpLineSector(qv, line);
+    if (sector == 0) continue;
+    std::vector<int>& list = warps[static_cast<size_t>(sector)];
+    for (int w : WarpLineWarps(qv, line))
+      if (w != sector && std::find(list.begin(), list.end(), w) == list.end()) list.push_back(w);
+  }
+  if (source.Failed()) {
+    if (error) *error = source.Error();
+    return false;
+  }
+  return true;
+}
+
+bool AddWarpsToWarpFile(Qelvar& qv, std::string_view gameName,
+                        const std::vector<std::pair<int, int>>& newWarps, std::string_view statusLine,
+                        long* added) {
+  if (added) *added = 0;
+  const std::string warpFile = std::string(gameName) + ".WRP";
+  // The file's lines as they are, and the warps of each sector line.
+  std::vector<std::string> lines;
+  LineSource source(qv, warpFile);
+  std::string line;
+  while (source.Next(line)) lines.push_back(line);
+  if (source.Failed()) {
+    ShowMessage(qv, UnreadableFileMessage(warpFile, source.Error()), 1);
+    return false;
+  }
+  const SectorLayout layout = Sectors(qv);
+  const int size = std::max(qv.cfg.UniverseSize, 0);
+  std::vector<std::vector<int>> warps(static_cast<size_t>(size) + 1);
+  std::vector<char> hasLine(static_cast<size_t>(size) + 1, 0);
+  for (const std::string& l : lines) {
+    const int sector = WarpLineSector(qv, l);
+    if (sector == 0) continue;
+    hasLine[static_cast<size_t>(sector)] = 1;
+    std::vector<int>& list = warps[static_cast<size_t>(sector)];
+    for (int w : WarpLineWarps(qv, l))
+      if (list.size() < kSlots && std::find(list.begin(), list.end(), w) == list.end()) list.push_back(w);
+  }
+  long count = 0;
+  for (auto [from, to] : newWarps) {
+    if (from < 1 || to < 1 || from > size || to > size || from == to) continue;
+    std::vector<int>& list = warps[static_cast<size_t>(from)];
+    if (list.size() >= kSlots || std::find(list.begin(), list.end(), to) != list.end()) continue;
+    list.push_back(to);
+    ++count;
+  }
+  // A line as level 3 writes it: the sector, a blank, the whole record.
+  auto sectorLine = [&](int s) {
+    std::string record;
+    for (int w : warps[static_cast<size_t>(s)]) record += layout.Key(w);
+    return layout.Text(s) + " " + PadRight(record, layout.RecordWidth());
+  };
+  // Sector lines in their places, rebuilt; sectors that gain their first
+  // warps before the first line of a higher sector; other lines as they were.
+  std::string out;
+  int nextNew = 1;
+  auto newSectorsBelow = [&](int limit) {
+    for (; nextNew < limit && nextNew <= size; ++nextNew)
+      if (!hasLine[static_cast<size_t>(nextNew)] && !warps[static_cast<size_t>(nextNew)].empty())
+        out.append(sectorLine(nextNew)).append(kCrLf);
+  };
+  for (const std::string& l : lines) {
+    const int sector = WarpLineSector(qv, l);
+    if (sector != 0) {
+      newSectorsBelow(sector);
+      out.append(sectorLine(sector)).append(kCrLf);
+    } else if (!l.starts_with("Level")) {
+      out.append(l).append(kCrLf);
+    }
+  }
+  newSectorsBelow(size + 1);
+  out.append(statusLine).append(kCrLf);
+  if (!ReplaceWholeFile(qv, warpFile, out)) return false;
+  if (added) *added = count;
+  return true;
 }

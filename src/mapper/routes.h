@@ -9,14 +9,25 @@
 //    (11) > 12
 //
 // A route file holds a "]" before each course plot, then the lines the plot
-// produced, and "Level n" lines between the levels.
+// produced. Each level begins with its header "Level n" and ends with its
+// closing mark "End of level n": a level without its mark was cut short and
+// is no finished level (the mark must not begin with "Level", which is how
+// the status is read).
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct Qelvar;
+
+// A level's header and closing mark.
+std::string LevelHeader(int level);
+std::string LevelEndMark(int level);
+// The level a header or closing mark names, 0 for any other line.
+int HeaderLevel(std::string_view line);
+int EndMarkLevel(std::string_view line);
 
 // The sector of one element of a route ("812", "(812)", blanks around it, a
 // word after it): 0 when it holds no sector of 1..universeSize.
@@ -51,6 +62,19 @@ std::string FarthestSector(Qelvar& qv, std::string_view routeFile);
 // files must then stay).
 bool BuildWarpsFromRoutes(Qelvar& qv, std::string_view routeFile, std::string_view gameName, int& loadedCopy,
                           int mode);
+
+// The warps of the warp file GAME.WRP, by sector (1..UniverseSize; index 0
+// unused): false (with the reason) when it cannot be read.
+bool ReadWarpFile(Qelvar& qv, std::string_view gameName, std::vector<std::vector<int>>& warps,
+                  std::string* error);
+// Adds warps (from, to) to GAME.WRP and rewrites it whole (scratch file and rename), with `statusLine` as its
+// last line in place of any earlier status line (a line that begins with "Level"; merges and loaders skip
+// lines that begin with no sector number). A sector keeps its warps in their order, the new ones after them,
+// six at most; lines the file holds for no sector of this universe stay as they were. *added receives the
+// number of warps added. False when a file cannot be read or written (the player is told; the warp file stays
+// as it was).
+bool AddWarpsToWarpFile(Qelvar& qv, std::string_view gameName, const std::vector<std::pair<int, int>>& warps,
+                        std::string_view statusLine, long* added);
 
 // A warp-table record with no warp known: its first character is code 0.
 bool NoWarpKnown(std::string_view record);

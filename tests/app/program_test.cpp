@@ -136,37 +136,10 @@ class ProgramRun : public ::testing::Test {
   }
   // Starts qelvar in the test directory without waiting for it.
   pid_t Start(const std::vector<std::string> &args, const std::string &keys) {
-    WriteFile(dir_ / "keys.txt", keys);
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(126);
-      std::vector<std::string> all{QV_BINARY_DIR "/qelvar"};
-      all.insert(all.end(), args.begin(), args.end());
-      for (const char *a : {"--headless", "--fast-clock", "--seed", "1", "--keys", "keys.txt"})
-        all.push_back(a);
-      std::vector<char *> argv;
-      for (auto &a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      freopen("err.txt", "w", stderr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    return pid;
+    return StartQelvar(dir_, args, keys);
   }
   // The exit status of a started run, or -1 when it did not end in time (it is killed then).
-  static int WaitFor(pid_t pid, int seconds) {
-    int status = 0;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > end) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  static int WaitFor(pid_t pid, int seconds) { return WaitForExit(pid, seconds); }
   fs::path dir_;
 };
 

@@ -1,7 +1,8 @@
 // The level-diagram mapper against the practice game, on universes its
 // reports barely know: the three levels give a warp file of true warps that
-// the merge and the path finder use; ESC in any level leaves the files as
-// they were before it.
+// the merge and the path finder use, level 4 finds nearly all the rest; ESC
+// in any level leaves the files as they were before it (level 4 keeps what
+// it found), and one ESC ends a level at once whatever the game sends.
 #include "mapper/level_mapper.h"
 
 #include <set>
@@ -12,6 +13,7 @@
 #include "mapper/level_panel.h"
 #include "mapper/mapper_fixture.h"
 #include "mapper/routes.h"
+#include "support/flood_peer.h"
 #include "support/practice_truth.h"
 
 namespace {
@@ -203,13 +205,16 @@ TEST_F(Mapper, StatusFlowsAndRefusalsKeepWhatIsThere) {
   Run("5");
   EXPECT_TRUE(Showed("Unable to locate .LD file. Do Level 1 first."));
   EXPECT_FALSE(Exists("GAME.LD"));
-  // A route file there is, but one without a level in it, is no missing one.
+  // A route file there is, but one without a finished level in it, is no
+  // missing one: something else, or level 1 cut short in the middle of a
+  // route (a kill while it was written directly).
   const std::pair<std::string, std::string> damaged[] = {
       {"", "GAME.LD is empty. Do Level 1 first."},
       {std::string("\x7f"
                    "ELF\x02\x01\0\0]1 > 2",
                    12),
-       "GAME.LD holds no levels: not a route file. Do Level 1 first."},
+       "GAME.LD holds no finished level. Do Level 1 first."},
+      {"Level 1\r\n]1 > 2 > 3\r\n]1 > 2 > (50", "GAME.LD holds no finished level. Do Level 1 first."},
   };
   for (const auto& [text, said] : damaged) {
     Write("GAME.LD", text);
@@ -251,6 +256,107 @@ TEST_F(Mapper, StatusFlowsAndRefusalsKeepWhatIsThere) {
   TestKeys(platform()).Push("x");
   LevelDiagramMapper(qv());
   EXPECT_EQ(Read("GAME.LD"), routes);
+}
+
+// The warps of the warp file against the universe's: how many of the
+// universe's it holds, and every one it holds is real.
+struct WarpCount {
+  long found = 0, truth = 0, plots = 0;
+};
+WarpCount CountWarps(const std::string& wrp, const PracticeTruth& truth) {
+  WarpCount c;
+  for (const auto& w : truth.warps) c.truth += static_cast<long>(w.size());
+  for (const auto& [sector, warps] : SectorFileWarps(wrp))
+    for (int w : warps) {
+      EXPECT_TRUE(truth.Adjacent(sector, w)) << sector << " > " << w;
+      ++c.found;
+    }
+  // "Level 4 finished: 812 warps found in 1423 plots"
+  const size_t in = wrp.rfind(" plots");
+  const size_t from = wrp.rfind(" in ", in);
+  if (in != std::string::npos && from != std::string::npos) c.plots = std::atol(wrp.c_str() + from + 4);
+  return c;
+}
+
+TEST_F(Mapper, LevelFourFindsNearlyEveryWarpWithinItsPlotsAndStopsByItself) {
+  for (const char* seed : {"1", "2"}) {
+    SCOPED_TRACE(std::string("seed ") + seed);
+    for (const char* name : {"GAME.WRP", "GAME.LD", "GAME.TST"}) std::filesystem::remove(dir() / name);
+    Connect(1000, {"--known", "0", "--latency", "0", "--seed", seed});
+    PracticeTruth truth;
+    ASSERT_TRUE(truth.Load(dir() / "TRUTH"));
+    // All four levels in one run.
+    drawn.clear();
+    Run("8");
+    EXPECT_EQ(Status(), "Finished");
+    EXPECT_EQ(Level4Status(qv(), "GAME"), "Finished");
+    EXPECT_FALSE(Exists("GAME.TST"));
+    const std::string wrp = Read("GAME.WRP");
+    const WarpCount c = CountWarps(wrp, truth);
+    EXPECT_GE(c.found * 100, c.truth * 95) << c.found << " of " << c.truth;
+    EXPECT_GT(c.plots, 0);
+    EXPECT_LE(c.plots, 1500);
+    EXPECT_TRUE(wrp.ends_with(" plots\r\n")) << wrp.substr(wrp.size() - 60);
+    // The line the panel reads is said on the bar too.
+    const size_t last = wrp.rfind("Level 4 finished: ");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_TRUE(Showed("Level 4 - All Done! " + wrp.substr(last + 18, wrp.size() - last - 20)));
+    std::printf("level 4, seed %s: %ld of %ld warps (%.1f %%) after %ld plots\n", seed, c.found, c.truth,
+                100.0 * c.found / c.truth, c.plots);
+    // Done is done.
+    drawn.clear();
+    Run("7");
+    EXPECT_TRUE(Showed("Level 4 is done. Delete the GAME.WRP file if you wish to start over."));
+    platform().line.Close();
+  }
+}
+
+TEST_F(Mapper, EscOrADroppedLineInLevelFourKeepsWhatItFound) {
+  Connect(1000, {"--known", "0", "--latency", "0"});
+  PracticeTruth truth;
+  ASSERT_TRUE(truth.Load(dir() / "TRUTH"));
+  // Level 4 before the others is refused.
+  Run("7");
+  EXPECT_TRUE(Showed("You need to finish Levels 1 to 3 first. Now Aborting Level 4!"));
+  Run("6");
+  const long before = CountWarps(Read("GAME.WRP"), truth).found;
+
+  EscapeWhen("TO >", 200);
+  drawn.clear();
+  Run("7");
+  EXPECT_TRUE(Drew("172 337 14 9 ESC taken - the mapper is stopping..."));
+  EXPECT_EQ(Level4Status(qv(), "GAME"), "Stopped");
+  EXPECT_FALSE(Exists("GAME.TST"));
+  const long afterEsc = CountWarps(Read("GAME.WRP"), truth).found;
+  EXPECT_GT(afterEsc, before);
+  EXPECT_EQ(qv().term.WatchMode, 0);
+
+  // Running it again goes on from there; the line drops under it.
+  EscapeWhen("TO >", 100, true);
+  drawn.clear();
+  TestKeys(platform()).Push("7");
+  LevelDiagramMapper(qv());
+  EXPECT_EQ(Level4Status(qv(), "GAME"), "Stopped");
+  EXPECT_FALSE(Exists("GAME.TST"));
+  EXPECT_GT(CountWarps(Read("GAME.WRP"), truth).found, afterEsc);
+  EXPECT_EQ(Status(), "Finished");
+}
+
+TEST_F(Mapper, OneEscEndsALevelAtOnceWhileTheGameFloods) {
+  FloodPeer game(FloodPeer::Flood::kAtThePlotter);
+  ConnectTo(game.port(), 1000);
+  // The ESC comes once the plot key has gone and the flood is on.
+  EscapeWhen("MARK5 the plotter thinks", 20);
+  TestKeys(platform()).Push("1");
+  LevelDiagramMapper(qv());
+  const auto took = std::chrono::steady_clock::now() - escapeTime;
+  EXPECT_TRUE(game.Flooding());
+  EXPECT_LT(took, std::chrono::seconds(5)) << "the mapper stayed after the ESC";
+  EXPECT_TRUE(Drew("172 337 14 9 ESC taken - the mapper is stopping..."));
+  EXPECT_TRUE(Showed("LD Mapping Aborted!"));
+  EXPECT_FALSE(Exists("GAME.LD"));
+  EXPECT_FALSE(Exists("GAME.TST"));
+  EXPECT_EQ(qv().term.WatchMode, 0);
 }
 
 }  // namespace

@@ -25,10 +25,16 @@ TEST_F(Panel, StatusComesFromTheRouteAndWarpFiles) {
     const char* status;
   } cases[] = {
       {nullptr, false, "Not Done"},
-      {"Level 1\r\n]1 > 2\r\n", false, "Level 1"},
-      {"Level 1\r\n]1 > 2\r\nLevel 2\r\n]5 > 6\r\n", false, "Level 2"},
-      // Written elsewhere: LF alone, the header last and without a line end.
-      {"Level 1\n]1 > 2\nLevel 2", false, "Level 2"},
+      {"Level 1\r\n]1 > 2\r\nEnd of level 1\r\n", false, "Level 1"},
+      {"Level 1\r\n]1 > 2\r\nEnd of level 1\r\nLevel 2\r\n]5 > 6\r\nEnd of level 2\r\n", false, "Level 2"},
+      // Written elsewhere: LF alone, the mark last and without a line end.
+      {"Level 1\n]1 > 2\nEnd of level 1\nLevel 2\n]5 > 6\nEnd of level 2", false, "Level 2"},
+      // A level without its closing mark was cut short: the one before it
+      // is the status, or none.
+      {"Level 1\r\n]1 > 2\r\nEnd of level 1\r\nLevel 2\r\n]5 > 6\r\n", false, "Level 1"},
+      {"Level 1\r\n]1 > 2\r\n]1 > 3 > (50", false, "Not Done"},
+      {"Level 1\r\n]MARK1\r\n", false, "Not Done"},
+      {"Level 1\r\nEnd of level 2\r\n", false, "Not Done"},
       {"]1 > 2\r\n", false, "Not Done"},
       {"", false, "Not Done"},
       {"Level 1\r\n", true, "Finished"},
@@ -43,8 +49,26 @@ TEST_F(Panel, StatusComesFromTheRouteAndWarpFiles) {
   }
 }
 
+TEST_F(Panel, LevelFoursStatusIsTheWarpFilesLastWord) {
+  struct Case {
+    const char* warpFile;
+    const char* status;
+  } cases[] = {
+      {"   1    2\r\n", "Not Done"},
+      {"   1    2\r\nLevel 4 stopped: 3 warps found in 9 plots\r\n", "Stopped"},
+      {"   1    2\r\nLevel 4 finished: 3 warps found in 9 plots\r\n", "Finished"},
+      {"   1    2\nLevel 4 finished: 3 warps found in 9 plots", "Finished"},
+  };
+  for (const auto& c : cases) {
+    Write("GAME.WRP", c.warpFile);
+    EXPECT_EQ(Level4Status(qv(), "GAME"), c.status) << c.warpFile;
+  }
+  std::filesystem::remove(dir() / "GAME.WRP");
+  EXPECT_EQ(Level4Status(qv(), "GAME"), "Not Done");
+}
+
 TEST_F(Panel, AnyKeyIsReturnedUpperCasedWithTheStatus) {
-  Write("GAME.LD", "Level 1\r\n");
+  Write("GAME.LD", "Level 1\r\nEnd of level 1\r\n");
   TestKeys(platform()).Push("q");
   LevelPanelResult r = LevelDiagramPanel(qv(), "GAME");
   EXPECT_EQ(r.choice, "Q");
@@ -59,7 +83,7 @@ TEST_F(Panel, PanelOverTheControlPanelMatchesGolden) {
   std::string error;
   platform().display.FillBox(0, 0, 639, 349, 0);
   ASSERT_TRUE(DrawControlPanel(qv(), emblem, &error)) << error;
-  DrawLevelDiagramPanel(qv(), "Level 2");
+  DrawLevelDiagramPanel(qv(), "Finished", "Stopped");
   EXPECT_TRUE(MatchesGolden(platform().display, 0, "mapper/golden/level_panel.png"));
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,16 +44,20 @@ class MapperFixture : public CoreFixture {
   // Starts the practice game (sectors, then any further options), connects,
   // and plays until its main command prompt has been recognised.
   void Connect(int sectors, std::vector<std::string> options = {}) {
-    qv().cfg.UniverseSize = sectors;
-    qv().db.BustedFlags.assign(static_cast<size_t>(sectors) + 1, 0);
     std::vector<std::string> args{
         "--sectors", std::to_string(sectors), "--truth", (dir() / "TRUTH").string(), "--idle-timeout", "0"};
     args.insert(args.end(), options.begin(), options.end());
     game_ = std::make_unique<practice_test::PracticeServer>(args);
     ASSERT_GT(game_->port(), 0) << game_->firstLine();
+    ConnectTo(game_->port(), sectors);
+  }
+  // Connects to a game of one's own on that port and plays until its main
+  // command prompt has been recognised.
+  void ConnectTo(int port, int sectors) {
+    qv().cfg.UniverseSize = sectors;
+    qv().db.BustedFlags.assign(static_cast<size_t>(sectors) + 1, 0);
     std::string error;
-    ASSERT_TRUE(AttachLine(platform(), "telnet:127.0.0.1:" + std::to_string(game_->port()), 9600, 0, &error))
-        << error;
+    ASSERT_TRUE(AttachLine(platform(), "telnet:127.0.0.1:" + std::to_string(port), 9600, 0, &error)) << error;
     platform().line.Open(1, 0, 0, 0, 9600, 0, false);
     platform().line.SetReceiveTap([this](const uint8_t* bytes, size_t count) { Watch(bytes, count); });
     platform().line.SendText("\r");
@@ -79,12 +84,16 @@ class MapperFixture : public CoreFixture {
   }
 
   // ESC is pressed the moment the count-th arrival of `text` (counted from
-  // now) has been received.
-  void EscapeWhen(const std::string& text, int count = 1) {
+  // now) has been received; with `drop` the practice game drops the line
+  // first (SIGUSR1 closes its connections at once).
+  void EscapeWhen(const std::string& text, int count = 1, bool drop = false) {
     trigger_ = text;
     triggerCount_ = count;
+    drop_ = drop;
     window_.clear();
   }
+  // When the ESC of EscapeWhen was pressed.
+  std::chrono::steady_clock::time_point escapeTime;
 
   std::string Read(const std::string& name) const {
     std::ifstream in(dir() / name, std::ios::binary);
@@ -119,6 +128,8 @@ class MapperFixture : public CoreFixture {
       window_ += static_cast<char>(bytes[i]);
       if (window_.size() > trigger_.size()) window_.erase(0, window_.size() - trigger_.size());
       if (window_ == trigger_ && --triggerCount_ == 0) {
+        if (drop_ && game_) kill(game_->pid(), SIGUSR1);
+        escapeTime = std::chrono::steady_clock::now();
         TestKeys(platform()).Push("\x1b");
         trigger_.clear();
         return;
@@ -128,4 +139,5 @@ class MapperFixture : public CoreFixture {
   std::unique_ptr<practice_test::PracticeServer> game_;
   std::string trigger_, window_;
   int triggerCount_ = 0;
+  bool drop_ = false;
 };

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <chrono>
 
-FloodPeer::FloodPeer() {
+FloodPeer::FloodPeer(Flood when) : when_(when), flooding_(when == Flood::kAtOnce) {
   thread_ = std::thread([this] { Serve(); });
 }
 
@@ -21,6 +21,40 @@ std::string FloodPeer::Received() {
   return received_;
 }
 
+void FloodPeer::Answer(const char* bytes, size_t count, std::string& pending) {
+  const std::string access = "\xed\xf9\xe2\xee\xf7\xeb";
+  for (size_t i = 0; i < count && !flooding_; ++i) {
+    const unsigned char u = static_cast<unsigned char>(bytes[i]);
+    // Telnet commands are passed over: IAC and a verb with its option, or a
+    // subnegotiation up to IAC SE.
+    if (telnet_ != kText) {
+      if (telnet_ == kIac)
+        telnet_ = u == 250 ? kSub : u >= 251 ? kOption : kText;
+      else if (telnet_ == kOption)
+        telnet_ = kText;
+      else if (telnet_ == kSub)
+        telnet_ = u == 255 ? kSubIac : kSub;
+      else
+        telnet_ = u == 240 ? kText : kSub;
+      continue;
+    }
+    if (u == 255) {
+      telnet_ = kIac;
+      continue;
+    }
+    typed_ += static_cast<char>(u);
+    if (state_ == kCommand && (u == 'c' || u == 'C')) {
+      pending += "c\r\n\r\n\x1b[35mComputer command [TL=00:00:00]:[1] (?=Help)? ";
+      state_ = kComputer;
+    } else if (state_ == kComputer && typed_.ends_with(access)) {
+      pending += "\r\n: ";
+      state_ = kInterrogation;
+    } else if (state_ == kInterrogation && (u == 'F' || u == 'f')) {
+      flooding_ = true;
+    }
+  }
+}
+
 void FloodPeer::Serve() {
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int fd = -1;
@@ -28,24 +62,38 @@ void FloodPeer::Serve() {
   if (fd < 0) return;
   std::string chunk;
   for (int i = 0; chunk.size() < 16384; ++i) {
-    chunk +=
-        "\x1b[1;32mSector  : \x1b[33m" + std::to_string(i % 1000 + 1) + "\x1b[0m in uncharted space.\r\n";
-    chunk += "Warps to Sector(s) :  2 - 3 - 4\r\n";
+    if (when_ == Flood::kAtOnce) {
+      chunk +=
+          "\x1b[1;32mSector  : \x1b[33m" + std::to_string(i % 1000 + 1) + "\x1b[0m in uncharted space.\r\n";
+      chunk += "Warps to Sector(s) :  2 - 3 - 4\r\n";
+    } else {
+      chunk += "MARK" + std::to_string(i % 10) + " the plotter thinks\r\n";
+    }
   }
+  std::string pending;
+  if (when_ == Flood::kAtThePlotter)
+    pending =
+        "\r\n\x1b[35mCommand [\x1b[1;33mTL=\x1b[0;33m00:00:00\x1b[35m]\x1b[1;37m:\x1b[0;36m[1] (?=Help)? : ";
   char buf[4096];
   while (!stop_ && std::chrono::steady_clock::now() < until) {
-    pollfd c{fd, POLLIN | POLLOUT, 0};
+    const bool sending = flooding_ || !pending.empty();
+    pollfd c{fd, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
     if (poll(&c, 1, 50) <= 0) continue;
     if (c.revents & POLLIN) {
       ssize_t n = read(fd, buf, sizeof buf);
       if (n <= 0) break;
       std::lock_guard<std::mutex> lock(mutex_);
       received_.append(buf, static_cast<size_t>(n));
+      Answer(buf, static_cast<size_t>(n), pending);
     }
     if (c.revents & POLLOUT) {
-      ssize_t n = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      const std::string& out = pending.empty() ? chunk : pending;
+      ssize_t n = send(fd, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
-      if (n > 0) sent_ += static_cast<size_t>(n);
+      if (n > 0) {
+        sent_ += static_cast<size_t>(n);
+        if (!pending.empty()) pending.erase(0, static_cast<size_t>(n));
+      }
     }
   }
   close(fd);

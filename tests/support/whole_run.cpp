@@ -3,9 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -73,4 +76,37 @@ int RunQelvar(const fs::path& dir, const std::string& args, const std::string& k
   return Shell("cd '" + dir.string() + "' && timeout " + std::to_string(seconds) +
                " '" QV_BINARY_DIR "/qelvar' " + args +
                " --headless --fast-clock --seed 1 --keys keys.txt > out.txt 2> err.txt");
+}
+
+int StartQelvar(const fs::path& dir, const std::vector<std::string>& args, const std::string& keys) {
+  WriteFile(dir / "keys.txt", keys);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<std::string> all{QV_BINARY_DIR "/qelvar"};
+    all.insert(all.end(), args.begin(), args.end());
+    for (const char* a : {"--headless", "--fast-clock", "--seed", "1", "--keys", "keys.txt"})
+      all.push_back(a);
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (!freopen("err.txt", "w", stderr)) _exit(126);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int WaitForExit(int pid, int seconds) {
+  int status = 0;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

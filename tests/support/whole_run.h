@@ -49,3 +49,11 @@ class ScratchFolder {
 // after `seconds` and was stopped).
 int RunQelvar(const std::filesystem::path& dir, const std::string& args, const std::string& keys,
               int seconds = 60);
+
+// Starts build/qelvar in `dir` the same way without waiting for it (standard
+// error to dir/err.txt): its process id, for signals and StopWaiting.
+int StartQelvar(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                const std::string& keys);
+// Waits for a started run to exit: its exit status; -1 when it did not end
+// within `seconds` (it is killed then) or ended by a signal.
+int WaitForExit(int pid, int seconds);
