@@ -311,6 +311,34 @@ TEST_F(Mapper, LevelFourFindsNearlyEveryWarpWithinItsPlotsAndStopsByItself) {
   }
 }
 
+// The figures of the closing note: levels 1 to 3 and then level 4 on
+// universes of 1000 and 5000 sectors, several seeds (a few minutes; run
+// with --gtest_also_run_disabled_tests).
+TEST_F(Mapper, DISABLED_LevelFiguresAtOneAndFiveThousandSectors) {
+  for (int sectors : {1000, 5000})
+    for (const char* seed : {"1", "2", "3"}) {
+      for (const char* name : {"GAME.WRP", "GAME.LD", "GAME.TST"}) std::filesystem::remove(dir() / name);
+      Connect(sectors, {"--known", "0", "--latency", "0", "--seed", seed});
+      PracticeTruth truth;
+      ASSERT_TRUE(truth.Load(dir() / "TRUTH"));
+      Run("4");
+      const int plots12 = CountLines("GAME.LD", ']');
+      Run("3");
+      const WarpCount three = CountWarps(Read("GAME.WRP"), truth);
+      const auto start = std::chrono::steady_clock::now();
+      Run("7");
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const WarpCount four = CountWarps(Read("GAME.WRP"), truth);
+      std::printf(
+          "%d sectors, seed %s: levels 1-2 %d plots; levels 1-3 %.1f %%; level 4 %ld plots (%.2fN), "
+          "%.1f %% (%.0f s), %s\n",
+          sectors, seed, plots12, 100.0 * three.found / three.truth, four.plots,
+          static_cast<double>(four.plots) / sectors, 100.0 * four.found / four.truth, seconds,
+          Level4Status(qv(), "GAME").c_str());
+      platform().line.Close();
+    }
+}
+
 TEST_F(Mapper, EscOrADroppedLineInLevelFourKeepsWhatItFound) {
   Connect(1000, {"--known", "0", "--latency", "0"});
   PracticeTruth truth;
