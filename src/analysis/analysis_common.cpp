@@ -59,7 +59,7 @@ int AskNumber(Qelvar& qv, std::string_view prompt, int x, int maxLength, int col
     BarText(qv, x, prompt, 14, 9);
     std::string typed = EditField(qv, maxLength, 43, column, 137, clearFromX);
     if (clearAfter) ClearMessageBar(qv);
-    int value = ParseInt(typed);
+    int value = TypedNumber(typed);
     if (value >= lowest && value <= highest) return value;
     // Asking again would wait for ever once the program is shutting down.
     if (qv.core.shuttingDown || qv.platform.ShutdownRequested()) return lowest - 1;

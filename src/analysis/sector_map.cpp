@@ -396,7 +396,7 @@ void SectorMapScreen(Qelvar& qv) {
       if (typed.empty()) continue;  // Enter alone waits for a number
       break;
     }
-    int sector = ParseInt(typed);
+    int sector = TypedNumber(typed);
     if (sector > qv.cfg.UniverseSize) sector = qv.cfg.UniverseSize;
     if (sector < 1) sector = 1;
     typed = std::to_string(sector);

@@ -117,6 +117,13 @@ std::optional<int64_t> ReadWholeNumber(std::string_view s) {
   return negative ? -value : value;
 }
 
+int TypedNumber(std::string_view s) {
+  std::optional<int64_t> n = ReadWholeNumber(s);
+  if (!n) return ParseInt(s);
+  return static_cast<int>(
+      std::clamp<int64_t>(*n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 int ReadSector(std::string_view s, int universeSize) {
   std::optional<int64_t> n = ReadWholeNumber(s);
   if (!n || *n < 1 || *n > universeSize) return 0;

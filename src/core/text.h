@@ -39,6 +39,12 @@ std::string LowerCase(std::string_view s);
 // wrap-around. No "+" handling.
 int16_t ParseInt(std::string_view s);
 
+// A number the player typed, read as ParseInt reads it but never wrapped: a
+// number beyond 16 bits ("65537" in a five-digit field) reads as itself, or
+// as the largest (smallest) int when it is larger still, so that a range
+// check refuses it instead of taking it for another number.
+int TypedNumber(std::string_view s);
+
 // The checked reader for numbers in files and game text (sectors, warps,
 // credits, offers): characters of code 32 or less skipped, an optional "-",
 // then the decimal digits up to the first other character. Nothing when there

@@ -186,7 +186,7 @@ void ShipDistances(Qelvar& qv, const std::vector<std::string>& fleetLines) {
   for (;;) {
     std::string typed = EditField(qv, SectorWidth(qv), 43, 54, 137, 410);
     ClearMessageBar(qv);
-    sector = ParseInt(typed);
+    sector = TypedNumber(typed);
     if (sector >= 1 && sector <= qv.cfg.UniverseSize) break;
     if (qv.core.shuttingDown || qv.platform.ShutdownRequested()) return;
     BarText(qv, 172, "Please enter a sector number:", 14, 9);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <limits>
 #include <optional>
 
@@ -54,4 +55,13 @@ TEST(ReadWholeNumber, NumbersThatDoNotFitAreOutOfRangeNeverWrapped) {
   EXPECT_EQ(ReadSector(" 4999", 5000), 4999);
   EXPECT_EQ(ReadSector("0", 5000), 0);
   EXPECT_EQ(ReadSector("", 5000), 0);
+  // A typed number: ParseInt's reading, without its wrap-around.
+  for (const auto& [typed, value] : std::vector<std::pair<std::string, int>>{{"65537", 65537},
+                                                                             {"12345", 12345},
+                                                                             {"-3", -3},
+                                                                             {"", 0},
+                                                                             {"x", 0},
+                                                                             {" ", 32},
+                                                                             {"99999999999", INT_MAX}})
+    EXPECT_EQ(TypedNumber(typed), value) << typed;
 }
