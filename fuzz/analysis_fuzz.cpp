@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t at = 0; at < table.size() && qv->db.SectorTable.size() <= 1200; at += 32)
     qv->db.SectorTable.emplace_back(table.substr(at, 32));
   qv->db.DatabaseLoaded = 1;
+  ++qv->db.TableVersion;
   const int start = size > 0 ? 1 + data[0] % 64 : 1;
   const int end = size > 1 ? 1 + data[1] % 64 : 2;
 

@@ -11,6 +11,7 @@
 #include "core/sectors.h"
 
 struct Qelvar;
+struct WarpIndex;
 
 // Sector numbers stand right-justified in the game's sector width in the
 // database files, the warp slots and every report: SectorText and SectorKey
@@ -32,6 +33,10 @@ std::string SlotText(const Qelvar& qv, std::string_view record, int slot);
 // The warps of a record in slot order, up to the first blank or zero slot;
 // a warp outside the universe is left out (never used as an index).
 std::vector<int> RecordWarps(const Qelvar& qv, std::string_view record);
+// The warps of the table as numbers (qv.analysis.warpIndex), built again
+// when the table has changed since it was last built: for the searches that
+// walk the whole universe.
+WarpIndex& TableWarpIndex(Qelvar& qv);
 // The port class character: the record's last character (blank for none).
 char ClassCharacter(std::string_view record);
 // "BBS" for class 1 .. "BBB" for class 8; any other character as itself.

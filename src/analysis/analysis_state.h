@@ -10,10 +10,13 @@
 
 // The warps of SectorTable as numbers, for the searches that walk the whole
 // universe many times over (the path finder, the transwarp route). It is
-// rebuilt whenever the table or the universe size differs from what it was
-// built from, so a search never sees warps the table no longer holds.
+// rebuilt whenever the table has changed (its TableVersion) or the universe
+// size differs from what it was built from, so a search never sees warps the
+// table no longer holds.
 struct WarpIndex {
-  std::vector<std::string> source;  // the SectorTable it was built from
+  uint64_t tableVersion = 0;  // of the SectorTable it was built from
+  size_t tableSize = 0;
+  bool built = false;
   int universeSize = -1;
   int last = 0;  // the highest sector it covers
   // Per sector: up to six warps in slot order, each inside the universe.

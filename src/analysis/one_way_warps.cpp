@@ -1,5 +1,6 @@
 #include "analysis/one_way_warps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -21,23 +22,25 @@ std::vector<std::string> OneWayEntries(Qelvar& qv, int* notJudged) {
   std::vector<std::string> entries;
   std::set<int> unjudged;
   const size_t capacity = static_cast<size_t>(std::lround(qv.cfg.UniverseSize / 5.0));
-  for (int s = 1; s <= LastSector(qv); ++s) {
-    const std::string& record = qv.db.SectorTable[s];
-    if (IsUnexplored(qv, record)) continue;
-    const std::string key = SectorKey(qv, s);
-    for (int slot = 1; slot <= 6; ++slot) {
-      std::string text = SlotText(qv, record, slot);
-      if (Trim(text).empty()) break;
-      // A number outside the universe reads as an unknown sector: not judged.
-      const int d = SlotNumber(qv, record, slot);
-      const std::string& destination = RecordOf(qv, d);
-      if (IsUnexplored(qv, destination) || InStr(destination, key) > 0) continue;
+  // The warps as numbers: a record holds its warps in order up to its first
+  // empty slot and nothing after it, so the key of s stands in the record of
+  // d exactly when d warps to s. A warp outside the universe is none of its
+  // sectors, and a warp into an unexplored sector is not judged.
+  const WarpIndex& ix = TableWarpIndex(qv);
+  for (int s = 1; s <= ix.last; ++s) {
+    if (ix.unexplored[s]) continue;
+    for (int k = 0; k < ix.warpCount[s]; ++k) {
+      const int d = ix.warps[s][k];
+      if (ix.unexplored[d]) continue;
+      const auto& back = ix.warps[d];
+      if (std::find(back.begin(), back.begin() + ix.warpCount[d], s) != back.begin() + ix.warpCount[d])
+        continue;
       // A partial list that lacks the way back may only not show it.
       if (!WarpListComplete(qv, d)) {
         unjudged.insert(d);
         continue;
       }
-      if (entries.size() < capacity) entries.push_back(key + " -> " + text);
+      if (entries.size() < capacity) entries.push_back(SectorKey(qv, s) + " -> " + SectorText(qv, d));
     }
   }
   if (notJudged) *notJudged = static_cast<int>(unjudged.size());

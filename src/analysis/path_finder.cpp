@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "analysis/analysis_common.h"
 #include "core/qelvar.h"
@@ -21,62 +20,6 @@ constexpr int kCountColumn = 60;  // "Number of warps:" on the route's second ro
 constexpr int kFirstRouteRow = 22;
 constexpr int kMoreColumn = 67;  // "<MORE>" at the end of a page's third row
 const char* const kTranswarpJump = "> (Transwarp) > ";
-
-// The table is what the index was built from.
-bool SameTable(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const std::string& x = a[i];
-    const std::string& y = b[i];
-    if (x.size() != y.size() || std::memcmp(x.data(), y.data(), x.size()) != 0) return false;
-  }
-  return true;
-}
-
-// The index of the table as it stands now, rebuilt when the table or the
-// universe size changed since it was made.
-WarpIndex& CurrentIndex(Qelvar& qv) {
-  WarpIndex& ix = qv.analysis.warpIndex;
-  if (ix.universeSize == qv.cfg.UniverseSize && SameTable(ix.source, qv.db.SectorTable)) return ix;
-  ix.source = qv.db.SectorTable;
-  ix.universeSize = qv.cfg.UniverseSize;
-  ix.last = LastSector(qv);
-  const size_t n = static_cast<size_t>(std::max(qv.cfg.UniverseSize, 0)) + 1;
-  ix.warps.assign(n, {});
-  ix.warpCount.assign(n, 0);
-  // A sector the table does not hold is an unknown one.
-  ix.unexplored.assign(n, 1);
-  std::vector<int> incoming(n + 1, 0);
-  for (int s = 1; s <= ix.last; ++s) {
-    const std::string& record = qv.db.SectorTable[s];
-    ix.unexplored[s] = IsUnexplored(qv, record) ? 1 : 0;
-    for (int w : RecordWarps(qv, record)) {
-      ix.warps[s][ix.warpCount[s]++] = static_cast<int16_t>(w);
-      ++incoming[w];
-    }
-  }
-  ix.reverseStart.assign(n + 1, 0);
-  for (size_t s = 1; s < n; ++s) ix.reverseStart[s + 1] = ix.reverseStart[s] + incoming[s];
-  ix.reverse.assign(static_cast<size_t>(ix.reverseStart[n]), 0);
-  std::vector<int> fill(ix.reverseStart.begin(), ix.reverseStart.end() - 1);
-  for (int s = 1; s <= ix.last; ++s)
-    for (int k = 0; k < ix.warpCount[s]; ++k) ix.reverse[fill[ix.warps[s][k]]++] = static_cast<int16_t>(s);
-  ix.mark.assign(n, 0);
-  ix.markForward.assign(n, 0);
-  ix.markBackward.assign(n, 0);
-  ix.markRoute.assign(n, 0);
-  ix.markPlaced.assign(n, 0);
-  ix.fromStart.assign(n, 0);
-  ix.toEnd.assign(n, 0);
-  ix.onRoute.assign(n, 0);
-  ix.forwardQueue.assign(n, 0);
-  ix.backwardQueue.assign(n, 0);
-  ix.routeQueue.assign(n, 0);
-  ix.stamp = 0;
-  ix.parent.assign(n, 0);
-  ix.frontier.assign(n, 0);
-  return ix;
-}
 
 // A fresh set of visited marks for one search.
 void NewSearch(WarpIndex& ix) {
@@ -351,6 +294,55 @@ RouteResult TranswarpResult(Qelvar& qv, std::string_view gameName, int start, in
 
 }  // namespace
 
+// The index of the table as it stands now, rebuilt when the table or the
+// universe size changed since it was made.
+WarpIndex& TableWarpIndex(Qelvar& qv) {
+  WarpIndex& ix = qv.analysis.warpIndex;
+  if (ix.built && ix.universeSize == qv.cfg.UniverseSize && ix.tableVersion == qv.db.TableVersion &&
+      ix.tableSize == qv.db.SectorTable.size())
+    return ix;
+  ix.built = true;
+  ix.tableVersion = qv.db.TableVersion;
+  ix.tableSize = qv.db.SectorTable.size();
+  ix.universeSize = qv.cfg.UniverseSize;
+  ix.last = LastSector(qv);
+  const size_t n = static_cast<size_t>(std::max(qv.cfg.UniverseSize, 0)) + 1;
+  ix.warps.assign(n, {});
+  ix.warpCount.assign(n, 0);
+  // A sector the table does not hold is an unknown one.
+  ix.unexplored.assign(n, 1);
+  std::vector<int> incoming(n + 1, 0);
+  for (int s = 1; s <= ix.last; ++s) {
+    const std::string& record = qv.db.SectorTable[s];
+    ix.unexplored[s] = IsUnexplored(qv, record) ? 1 : 0;
+    for (int w : RecordWarps(qv, record)) {
+      ix.warps[s][ix.warpCount[s]++] = static_cast<int16_t>(w);
+      ++incoming[w];
+    }
+  }
+  ix.reverseStart.assign(n + 1, 0);
+  for (size_t s = 1; s < n; ++s) ix.reverseStart[s + 1] = ix.reverseStart[s] + incoming[s];
+  ix.reverse.assign(static_cast<size_t>(ix.reverseStart[n]), 0);
+  std::vector<int> fill(ix.reverseStart.begin(), ix.reverseStart.end() - 1);
+  for (int s = 1; s <= ix.last; ++s)
+    for (int k = 0; k < ix.warpCount[s]; ++k) ix.reverse[fill[ix.warps[s][k]]++] = static_cast<int16_t>(s);
+  ix.mark.assign(n, 0);
+  ix.markForward.assign(n, 0);
+  ix.markBackward.assign(n, 0);
+  ix.markRoute.assign(n, 0);
+  ix.markPlaced.assign(n, 0);
+  ix.fromStart.assign(n, 0);
+  ix.toEnd.assign(n, 0);
+  ix.onRoute.assign(n, 0);
+  ix.forwardQueue.assign(n, 0);
+  ix.backwardQueue.assign(n, 0);
+  ix.routeQueue.assign(n, 0);
+  ix.stamp = 0;
+  ix.parent.assign(n, 0);
+  ix.frontier.assign(n, 0);
+  return ix;
+}
+
 void FindPath(Qelvar& qv, std::string& path, std::string_view target, int& count) {
   const int limit = count;
   count = 0;
@@ -362,7 +354,7 @@ void FindPath(Qelvar& qv, std::string& path, std::string_view target, int& count
     path.clear();
     return;
   }
-  WarpIndex& ix = CurrentIndex(qv);
+  WarpIndex& ix = TableWarpIndex(qv);
   if (ix.unexplored[start]) {
     path = "    You have not explored " + SectorText(qv, start);
     return;
@@ -455,7 +447,7 @@ std::vector<int> ReadDeployedFighters(Qelvar& qv, std::string_view gameName) {
 void BestTranswarpRoute(Qelvar& qv, int start, int end, const std::vector<int>& fighters,
                         std::string& bestRoute, int& bestCount) {
   if (!InUniverse(qv, end)) return;
-  WarpIndex& ix = CurrentIndex(qv);
+  WarpIndex& ix = TableWarpIndex(qv);
   // Each fighter sector's search is bounded by the best count so far and a
   // shorter route replaces the best: so the winner is the first fighter
   // sector, in list order, of the smallest distance to the end. One search

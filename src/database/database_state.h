@@ -18,6 +18,9 @@ struct DatabaseState {
   // A record is six warp slots and two class characters, as wide as the
   // game's sector numbers (core/sectors.h): 32 characters up to 9,999 sectors.
   std::vector<std::string> SectorTable = std::vector<std::string>(2, std::string("   0").append(28, ' '));
+  // Counts the changes to SectorTable: whatever writes a record adds 1, so
+  // that the analyses' index of its warps knows when it must be built again.
+  uint64_t TableVersion = 0;
   // The warp fields as the sector file (or a merged file) gave them, for the
   // records that held more than SectorTable keeps: warps of a larger universe
   // (a universe size set lower than the game's), text after a zero slot. A

@@ -92,15 +92,25 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The number in warp slot `at` (0-based offset) of a field: 0 for a blank or
-// zero slot, which ends the warps. A number that runs on into the blank after
-// its slot is wider than this layout's sectors and reads as -1: no warp of
-// this game, but not the end of the list either.
+// The number in warp slot `at` (0-based offset) of a field, read as
+// SectorField reads it: 0 for a blank or zero slot, which ends the warps. A
+// number that runs on into the blank after its slot is wider than this
+// layout's sectors and reads as -1: no warp of this game, but not the end of
+// the list either. Read here without the checked reader: a slot holds at
+// most five characters, so no number in it can overflow.
 int SlotWarp(std::string_view field, size_t at, const SectorLayout& layout) {
   const size_t width = static_cast<size_t>(layout.width);
-  int warp = SectorField(field.substr(at, width));
-  if (warp != 0 && at + width < field.size() && IsDigit(field[at + width]) && IsDigit(field[at + width - 1]))
-    return -1;
+  const size_t end = std::min(field.size(), at + width);
+  size_t i = at;
+  while (i < end && static_cast<unsigned char>(field[i]) <= 32) ++i;
+  const bool negative = i < end && field[i] == '-';
+  if (negative) ++i;
+  int warp = 0;
+  const size_t first = i;
+  for (; i < end && IsDigit(field[i]); ++i) warp = warp * 10 + (field[i] - '0');
+  if (i == first) return 0;
+  if (negative) return -warp;
+  if (warp != 0 && i == at + width && i < field.size() && IsDigit(field[i])) return -1;
   return warp;
 }
 
@@ -124,6 +134,12 @@ bool UnexploredField(const Qelvar& qv, std::string_view field) {
 }
 
 std::string CleanWarpField(const Qelvar& qv, std::string_view in) {
+  std::string kept;
+  CleanWarpFieldInto(qv, in, kept);
+  return kept;
+}
+
+void CleanWarpFieldInto(const Qelvar& qv, std::string_view in, std::string& kept) {
   // Only the slots before the first empty or zero one are warps, and only
   // those inside the universe are kept; anything else in the field (a number
   // after the end, text, a warp of another universe) is wiped, so that every
@@ -132,7 +148,7 @@ std::string CleanWarpField(const Qelvar& qv, std::string_view in) {
   const SectorLayout layout = Sectors(qv);
   const size_t fieldWidth = static_cast<size_t>(layout.WarpFieldWidth());
   const size_t slotWidth = static_cast<size_t>(layout.SlotWidth());
-  std::string kept(fieldWidth, ' ');
+  kept.assign(fieldWidth, ' ');
   size_t slot = 0;
   for (size_t at = 0; at < fieldWidth && at < in.size(); at += slotWidth) {
     int warp = SlotWarp(in, at, layout);
@@ -143,5 +159,4 @@ std::string CleanWarpField(const Qelvar& qv, std::string_view in) {
     for (int n = warp; n > 0; n /= 10) *--end = static_cast<char>('0' + n % 10);
     ++slot;
   }
-  return kept;
 }

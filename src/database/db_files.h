@@ -60,6 +60,8 @@ class SectorFileFit {
 // right-justified in its slot, blanks after them, so that no reader of
 // SectorTable ever indexes with anything else.
 std::string CleanWarpField(const Qelvar& qv, std::string_view field);
+// The same, written into `out` (whose memory is used again).
+void CleanWarpFieldInto(const Qelvar& qv, std::string_view field, std::string& out);
 // The warps of a warp field in the game's layout, in slot order, up to the
 // first empty or zero slot.
 std::vector<int> WarpList(const Qelvar& qv, std::string_view field);

@@ -67,6 +67,7 @@ bool AppendWarps(Qelvar& qv, int sector, std::string_view rest) {
   const SectorLayout layout = Sectors(qv);
   std::string& record = qv.db.SectorTable[sector];
   std::string& asRead = qv.db.SectorFileFields[sector];
+  ++qv.db.TableVersion;
   // The record holds only this universe's warps; the file's own slots may
   // hold more (asRead), and the new warps go behind those too.
   std::vector<int> warps = WarpList(qv, CleanWarpField(qv, Left(record, layout.WarpFieldWidth())));

@@ -64,6 +64,7 @@ void RecreateBustedFlags(Qelvar& qv) {
 
 void CreateEmptySectorTable(Qelvar& qv) {
   qv.db.SectorTable.assign(std::max(qv.cfg.UniverseSize, 0) + 1, Sectors(qv).UnknownRecord());
+  ++qv.db.TableVersion;
   qv.db.SectorFileFields.assign(qv.db.SectorTable.size(), std::string());
   qv.db.SkippedSectorLines.clear();
   qv.db.SectorLinesAccepted = 0;
@@ -72,6 +73,7 @@ void CreateEmptySectorTable(Qelvar& qv) {
 
 void CreatePlaceholderSectorTable(Qelvar& qv) {
   qv.db.SectorTable.assign(2, Sectors(qv).UnknownRecord());
+  ++qv.db.TableVersion;
   qv.db.SectorFileFields.assign(2, std::string());
   qv.db.SkippedSectorLines.clear();
   qv.db.SectorLinesAccepted = 0;
@@ -80,22 +82,29 @@ void CreatePlaceholderSectorTable(Qelvar& qv) {
 
 void StoreWarpField(Qelvar& qv, int sector, std::string_view field, std::string_view portClass) {
   const SectorLayout layout = Sectors(qv);
-  const int fieldWidth = layout.WarpFieldWidth();
-  std::string raw = PadRight(Left(field, fieldWidth), fieldWidth);
+  const size_t fieldWidth = static_cast<size_t>(layout.WarpFieldWidth());
+  field = field.substr(0, std::min(field.size(), fieldWidth));
   std::string& record = qv.db.SectorTable[sector];
   std::string& asRead = qv.db.SectorFileFields[sector];
+  ++qv.db.TableVersion;
   // "   0" in the first slot marks a sector not yet explored, whatever follows.
-  if (UnexploredField(qv, raw)) {
+  if (UnexploredField(qv, field)) {
     record = layout.UnknownRecord();
     asRead.clear();
     return;
   }
-  record = CleanWarpField(qv, raw);
-  record.append(PadRight(Left(portClass, 2), 2));
-  if (std::string_view(record).substr(0, static_cast<size_t>(fieldWidth)) == raw)
+  // Built in the record's own memory: the loader does this for every line.
+  CleanWarpFieldInto(qv, field, record);
+  const std::string_view cls = portClass.substr(0, std::min<size_t>(portClass.size(), 2));
+  record.append(cls).append(2 - cls.size(), ' ');
+  // The field as read, blank-padded to its width, is what the record holds
+  // unless the record had to leave something out.
+  const bool same = record.compare(0, field.size(), field) == 0 &&
+                    record.find_first_not_of(' ', field.size()) >= fieldWidth;
+  if (same)
     asRead.clear();
   else
-    asRead = RTrim(raw);
+    asRead = RTrim(field);
 }
 
 void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
@@ -158,6 +167,7 @@ void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
   ReadStatistics(qv, game, false);
   if (qv.db.DatabaseLoaded == 0) return;
 
+  ++qv.db.TableVersion;  // the classes below
   for (int i = 1; i <= 3; ++i)
     if (qv.db.ClassZeroSectors[i] != 0) SetClass(layout, qv.db.SectorTable[qv.db.ClassZeroSectors[i]], "P0");
   SetClass(layout, qv.db.SectorTable[1], "P0");

@@ -226,6 +226,7 @@ bool BuildWarpsFromRoutes(Qelvar& qv, std::string_view routeFile, std::string_vi
     db.SectorTable.assign(tableSize, noWarpRecord);
   }
   for (const RouteRecord& r : routes) AddRouteWarps(qv, r);
+  ++db.TableVersion;
   if (mode != 2) return true;
 
   std::string out;

@@ -70,10 +70,12 @@ class AnalysisTest : public ::testing::Test {
     for (const auto& [s, w] : warps) qv->db.SectorTable[s] = Record(w, ' ', width);
     qv->db.DatabaseLoaded = 1;
     qv->db.BustedFlags.assign(size + 1, 0);
+    ++qv->db.TableVersion;
   }
   void SetClass(int sector, char cls) {
     std::string& r = qv->db.SectorTable[sector];
     r.replace(r.size() - 2, 2, cls == ' ' ? std::string("  ") : "P" + std::string(1, cls));
+    ++qv->db.TableVersion;
   }
   void Keys(const std::string& script) { ASSERT_TRUE(TestKeys(*platform_).PushScript(script)); }
   // Ends the run when the keys are used up, so a dialogue that asks again

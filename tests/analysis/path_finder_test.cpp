@@ -4,6 +4,7 @@
 
 #include "analysis/analysis_common.h"
 #include "analysis_fixture.h"
+#include "database/universe.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ TEST_F(PathFinderTest, TiesGoToTheEarlierFrontierLineThenTheEarlierSlot) {
   EXPECT_EQ(Find(*qv, "   1", "   6").path, "1> 7> 5> 6");
   // With 5's way out gone, 4 was first reached from 7, not from 2.
   qv->db.SectorTable[5] = Record({});
+  ++qv->db.TableVersion;
   EXPECT_EQ(Find(*qv, "   1", "   6").path, "1> 7> 4> 6");
 }
 
@@ -134,6 +136,7 @@ TEST_F(PathFinderTest, NumbersBeyondTheUniverseAreNeverFollowed) {
   // The slots after it are still read.
   qv->db.SectorTable[2] = "4000    3" + std::string(23, ' ');
   qv->db.SectorTable[3] = Record({4});
+  ++qv->db.TableVersion;
   EXPECT_EQ(Find(*qv, "   1", "   4").path, "1> 2> 3> 4");
   EXPECT_EQ(Find(*qv, "   1", "4000").count, 0);
   qv->cfg.UniverseSize = 2000;  // the table still holds 1000 sectors
@@ -141,11 +144,22 @@ TEST_F(PathFinderTest, NumbersBeyondTheUniverseAreNeverFollowed) {
   EXPECT_EQ(Find(*qv, "1500", "   1").path, "    You have not explored 1500");
 }
 
+// A change of the table (every writer counts it in TableVersion) is seen by
+// the next search, however the table changed: a record, its length, the
+// number of records, the universe size.
 TEST_F(PathFinderTest, SeesTheTableAsItIsNow) {
   Universe({{1, {2}}, {2, {3}}, {3, {1}}});
   EXPECT_EQ(Find(*qv, "   1", "   3").count, 2);
   qv->db.SectorTable[1] = Record({3});
+  ++qv->db.TableVersion;
   EXPECT_EQ(Find(*qv, "   1", "   3").path, "1> 3");
+  // The loader is a writer too.
+  Write("G.SCT", Crlf({"   1    2", "   2    3", "   3    1"}));
+  int percent = 0;
+  LoadUniverseDatabase(*qv, "G", percent);
+  EXPECT_EQ(Find(*qv, "   1", "   3").path, "1> 2> 3");
+  qv->db.SectorTable.resize(3);  // a table shorter than the universe: 3 is unknown now
+  EXPECT_EQ(Find(*qv, "   3", "   1").path, "    You have not explored    3");
 }
 
 TEST_F(PathFinderTest, RoutesWrapAtSixtyFiveCharacters) {
@@ -322,6 +336,16 @@ TEST_F(PathFinderTest, DialogueShowsTheStandardRoute) {
   EXPECT_TRUE(Shown("Enter the ending sector: "));
   EXPECT_FALSE(Exists("qvtester"));
   EXPECT_FALSE(Exists("qvtemp"));
+}
+
+// In a universe of 20,000 sectors the questions take five digits; a number
+// too large for 16 bits is asked again, never taken for the sector it wraps to.
+TEST_F(PathFinderTest, DialogueTakesFiveDigitSectors) {
+  Universe({{1, {2}}, {2, {12345}}, {12345, {19999}}, {19999, {}}}, 20000);
+  Keys("x65537<Enter>12345<Enter>19999<Enter>");
+  PathFinder(*qv, "G");
+  EXPECT_EQ(LastPrintedAt(22, 7), "12345> 19999");
+  EXPECT_EQ(LastPrintedAt(23, 76), " 1");
 }
 
 TEST_F(PathFinderTest, DialogueShowsAllOfALongRoute) {
