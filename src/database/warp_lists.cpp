@@ -119,6 +119,7 @@ bool ApplyWarpList(Qelvar& qv, const WarpListUpdate& update) {
     if (list.empty()) return false;  // the game lists a sector's warps; none is no list
     const bool changed = !known || Partial(qv, s) || list != warps || !asRead.empty();
     record = RecordOf(layout, list, cls);
+    ++qv.db.TableVersion;
     asRead.clear();
     MarkPartial(qv, s, false);
     return changed;
@@ -135,6 +136,7 @@ bool ApplyWarpList(Qelvar& qv, const WarpListUpdate& update) {
   }
   if (!changed) return false;
   record = RecordOf(layout, warps, cls);
+  ++qv.db.TableVersion;
   if (!known) MarkPartial(qv, s, true);
   return true;
 }
@@ -166,4 +168,5 @@ void SetRecordClass(Qelvar& qv, int sector, std::string_view cls) {
   std::string& record = qv.db.SectorTable[sector];
   record.resize(static_cast<size_t>(layout.RecordWidth()), ' ');
   record.replace(static_cast<size_t>(layout.WarpFieldWidth()), 2, PadRight(Left(cls, 2), 2));
+  ++qv.db.TableVersion;
 }
