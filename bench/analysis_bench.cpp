@@ -1,5 +1,5 @@
-// The navigation and trade analyses on a 5000-sector universe the practice
-// game builds. Every benchmark checks its answer once, outside the timed loop,
+// The navigation and trade analyses on universes of 5000 and 20,000 sectors
+// the practice game builds. Every benchmark checks its answer once, outside the timed loop,
 // against a search written here.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,16 +32,19 @@
 
 namespace {
 
-constexpr int kSize = 5000;
-
-// The practice universe, loaded once for all benchmarks, in a scratch
-// directory of its own.
+// The practice universe of each size, loaded once for all benchmarks, in a
+// scratch directory of its own (the current one while it is used).
 class Universe {
  public:
-  static Universe& Get() {
-    static Universe u;
-    return u;
+  static Universe& Get(int size) {
+    static std::map<int, std::unique_ptr<Universe>> universes;
+    std::unique_ptr<Universe>& u = universes[size];
+    if (!u) u.reset(new Universe(size));
+    std::error_code ignored;
+    std::filesystem::current_path(u->dir_, ignored);
+    return *u;
   }
+  const int size;
   Qelvar& qv() { return *qv_; }
   bool ok() const { return ok_; }
   std::string Read(const std::string& name) const {
@@ -57,21 +61,21 @@ class Universe {
   std::vector<int> Distances(int from) const { return SearchWarps(warps, from).level; }
 
  private:
-  Universe() {
+  explicit Universe(int sectors) : size(sectors) {
     {
       practice_test::PracticeServer server(
-          {"--sectors", std::to_string(kSize), "--seed", "1", "--truth", (dir_ / "BENCH").string()});
+          {"--sectors", std::to_string(size), "--seed", "1", "--truth", (dir_ / "BENCH").string()});
       if (server.port() == 0) return;
     }
     platform_ = MakeTestPlatform();
     qv_ = std::make_unique<Qelvar>(*platform_);
-    qv_->cfg.UniverseSize = kSize;
+    qv_->cfg.UniverseSize = size;
     qv_->screen.TerminalBottomRow = 40;
     qv_->core.GameName = "BENCH";
     int percent = 0;
     LoadUniverseDatabase(*qv_, "BENCH", percent);
-    warps.assign(kSize + 1, {});
-    for (int s = 1; s <= kSize; ++s) warps[s] = RecordWarps(*qv_, qv_->db.SectorTable[s]);
+    warps.assign(static_cast<size_t>(size) + 1, {});
+    for (int s = 1; s <= size; ++s) warps[s] = RecordWarps(*qv_, qv_->db.SectorTable[s]);
     ok_ = percent == 100;
   }
   ScratchDir scratch_{"qvanbench"};
@@ -108,7 +112,7 @@ int RouteWarps(const Universe& u, const std::string& route) {
 }
 
 void BM_FindPathFarCornerToFarCorner(benchmark::State& state) {
-  Universe& u = Universe::Get();
+  Universe& u = Universe::Get(static_cast<int>(state.range(0)));
   if (!u.ok()) return state.SkipWithError("no practice universe");
   auto [from, to] = FarCorners(u);
   std::string path = SectorText(u.qv(), from);
@@ -124,10 +128,10 @@ void BM_FindPathFarCornerToFarCorner(benchmark::State& state) {
   }
   state.counters["warps"] = expected;
 }
-BENCHMARK(BM_FindPathFarCornerToFarCorner)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPathFarCornerToFarCorner)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_TranswarpOverAThousandFighterSectors(benchmark::State& state) {
-  Universe& u = Universe::Get();
+  Universe& u = Universe::Get(static_cast<int>(state.range(0)));
   if (!u.ok()) return state.SkipWithError("no practice universe");
   auto [from, to] = FarCorners(u);
   std::vector<int> fighters;
@@ -157,7 +161,7 @@ void BM_TranswarpOverAThousandFighterSectors(benchmark::State& state) {
   }
   state.counters["warps"] = best;
 }
-BENCHMARK(BM_TranswarpOverAThousandFighterSectors)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TranswarpOverAThousandFighterSectors)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 // Counts the lines of a text.
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
@@ -167,19 +171,21 @@ int Lines(const std::string& text) { return static_cast<int>(std::count(text.beg
 // warp field; then list C against A and D.
 std::vector<std::string> PairsOneByOne(Qelvar& qv, int type) {
   static const char* const kClasses[5] = {"", "1245", "1346", "3265", "8234"};
+  const int size = qv.cfg.UniverseSize;
+  const size_t field = static_cast<size_t>(Sectors(qv).WarpFieldWidth());
   std::vector<int> lists[4];
-  for (int s = 1; s <= kSize; ++s) {
+  for (int s = 1; s <= size; ++s) {
     char cls = qv.db.SectorTable[s].back();
     for (int l = 0; l < 4; ++l)
-      if (kClasses[type][l] == cls && lists[l].size() < 500) lists[l].push_back(s);
+      if (kClasses[type][l] == cls && lists[l].size() < static_cast<size_t>(size / 10)) lists[l].push_back(s);
   }
   std::vector<std::string> pairs;
   auto over = [&](int keyList, std::vector<int> others) {
     for (int key : lists[keyList])
       for (int l : others)
         for (int holder : lists[l])
-          if (qv.db.SectorTable[holder].substr(0, 30).find(SectorKey(qv, key)) != std::string::npos &&
-              pairs.size() < 250)
+          if (qv.db.SectorTable[holder].substr(0, field).find(SectorKey(qv, key)) != std::string::npos &&
+              pairs.size() < static_cast<size_t>(size / 20))
             pairs.push_back(SectorKey(qv, key) + "<> " + SectorKey(qv, holder));
   };
   if (type == 4)
@@ -191,9 +197,9 @@ std::vector<std::string> PairsOneByOne(Qelvar& qv, int type) {
 }
 
 void BM_PairedPorts(benchmark::State& state) {
-  Universe& u = Universe::Get();
+  Universe& u = Universe::Get(static_cast<int>(state.range(0)));
   if (!u.ok()) return state.SkipWithError("no practice universe");
-  const int type = static_cast<int>(state.range(0));
+  const int type = static_cast<int>(state.range(1));
   std::vector<std::string> pairs = FindPairedPorts(u.qv(), type);
   if (pairs.empty() || pairs != PairsOneByOne(u.qv(), type)) return state.SkipWithError("wrong pairs");
   if (!SavePairedPorts(u.qv(), "BENCH", type) ||
@@ -202,10 +208,10 @@ void BM_PairedPorts(benchmark::State& state) {
   for (auto _ : state) SavePairedPorts(u.qv(), "BENCH", type);
   state.counters["pairs"] = static_cast<double>(pairs.size());
 }
-BENCHMARK(BM_PairedPorts)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PairedPorts)->ArgsProduct({{5000, 20000}, {1, 2, 3, 4}})->Unit(benchmark::kMicrosecond);
 
 void BM_PortsToRob(benchmark::State& state) {
-  Universe& u = Universe::Get();
+  Universe& u = Universe::Get(static_cast<int>(state.range(0)));
   if (!u.ok()) return state.SkipWithError("no practice universe");
   // The ports that sell equipment with less than 86 per cent of it left.
   int expected = 0;
@@ -214,7 +220,9 @@ void BM_PortsToRob(benchmark::State& state) {
     size_t end = prt.find("\r\n", at);
     std::string line = prt.substr(at, end - at);
     at = end + 2;
-    if (line.size() >= 39 && line[29] == ' ' && std::stoi(line.substr(36, 3)) < 86) ++expected;
+    // The equipment's sign and its stock, in the fields after the sector.
+    const size_t w = static_cast<size_t>(SectorWidth(u.qv()));
+    if (line.size() >= w + 35 && line[w + 25] == ' ' && std::stoi(line.substr(w + 32, 3)) < 86) ++expected;
   }
   expected = std::min(expected, 500);
   PortsToRob(u.qv(), "BENCH");
@@ -223,10 +231,10 @@ void BM_PortsToRob(benchmark::State& state) {
   for (auto _ : state) PortsToRob(u.qv(), "BENCH");
   state.counters["ports"] = expected;
 }
-BENCHMARK(BM_PortsToRob)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PortsToRob)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_DeadEnds(benchmark::State& state) {
-  Universe& u = Universe::Get();
+  Universe& u = Universe::Get(static_cast<int>(state.range(0)));
   if (!u.ok()) return state.SkipWithError("no practice universe");
   // The walk from each one-warp sector through two-warp sectors that lead
   // back, up to a sector of three or more.
@@ -241,16 +249,17 @@ void BM_DeadEnds(benchmark::State& state) {
     state.SkipWithError("wrong report");
   state.counters["tunnels"] = static_cast<double>(expected.size());
 }
-BENCHMARK(BM_DeadEnds)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeadEnds)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_OneWayWarps(benchmark::State& state) {
-  Universe& u = Universe::Get();
+  Universe& u = Universe::Get(static_cast<int>(state.range(0)));
   if (!u.ok()) return state.SkipWithError("no practice universe");
   std::vector<std::string> expected;
-  for (int s = 1; s <= kSize; ++s)
+  for (int s = 1; s <= u.size; ++s)
     for (int w : u.warps[s]) {
       const auto& back = u.warps[w];
-      if (std::find(back.begin(), back.end(), s) == back.end() && expected.size() < 1000)
+      if (std::find(back.begin(), back.end(), s) == back.end() &&
+          expected.size() < static_cast<size_t>(u.size / 5))
         expected.push_back(SectorKey(u.qv(), s) + " -> " + SectorText(u.qv(), w));
     }
   if (expected.empty() || OneWayEntries(u.qv()) != expected) return state.SkipWithError("wrong warps");
@@ -260,21 +269,21 @@ void BM_OneWayWarps(benchmark::State& state) {
   }
   state.counters["warps"] = static_cast<double>(expected.size());
 }
-BENCHMARK(BM_OneWayWarps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneWayWarps)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_NearestPortsAtDistanceFive(benchmark::State& state) {
-  Universe& u = Universe::Get();
+  Universe& u = Universe::Get(static_cast<int>(state.range(0)));
   if (!u.ok()) return state.SkipWithError("no practice universe");
   // The start with the most sectors within five warps.
   int start = 1;
   size_t most = 0;
-  for (int s = 1; s <= kSize; s += 7) {
+  for (int s = 1; s <= u.size; s += 7) {
     std::vector<int> d = u.Distances(s);
     size_t n = static_cast<size_t>(std::count_if(d.begin(), d.end(), [](int x) { return x >= 1 && x <= 5; }));
     if (n > most) most = n, start = s;
   }
   // Breadth first to five warps, at most 699 sectors met, ports listed.
-  std::vector<int> order{start}, level(kSize + 1, -1);
+  std::vector<int> order{start}, level(static_cast<size_t>(u.size) + 1, -1);
   level[start] = 0;
   for (size_t head = 0; head < order.size(); ++head) {
     int s = order[head];
@@ -297,19 +306,19 @@ void BM_NearestPortsAtDistanceFive(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(NearestPortEntries(u.qv(), start, 5));
   state.counters["ports"] = static_cast<double>(expected.size());
 }
-BENCHMARK(BM_NearestPortsAtDistanceFive)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearestPortsAtDistanceFive)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_NearestUnexplored(benchmark::State& state) {
-  Universe& u = Universe::Get();
+  Universe& u = Universe::Get(static_cast<int>(state.range(0)));
   if (!u.ok()) return state.SkipWithError("no practice universe");
   // Every seventh sector forgotten; a copy of the table, put back afterwards.
   std::vector<std::string> table = u.qv().db.SectorTable;
-  for (int s = 7; s <= kSize; s += 7) u.qv().db.SectorTable[s] = "   0" + std::string(28, ' ');
+  for (int s = 7; s <= u.size; s += 7) u.qv().db.SectorTable[s] = Sectors(u.qv()).UnknownRecord();
   auto explored = [&](int s) { return s % 7 != 0; };
   // Breadth first through explored sectors: the unexplored ones 1 to 4 warps
   // away in the order met, at most 20.
   auto nearest = [&](int start) {
-    std::vector<int> order{start}, level(kSize + 1, -1);
+    std::vector<int> order{start}, level(static_cast<size_t>(u.size) + 1, -1);
     level[start] = 0;
     std::vector<std::string> found;
     for (size_t head = 0; head < order.size(); ++head) {
@@ -330,7 +339,7 @@ void BM_NearestUnexplored(benchmark::State& state) {
   // The start with the most unexplored sectors near it.
   int start = 1;
   std::vector<std::string> expected;
-  for (int s = 1; s <= kSize; s += 7 * 5 + 1) {
+  for (int s = 1; s <= u.size; s += 7 * 5 + 1) {
     if (!explored(s)) continue;
     std::vector<std::string> found = nearest(s);
     if (found.size() > expected.size()) expected = found, start = s;
@@ -344,16 +353,16 @@ void BM_NearestUnexplored(benchmark::State& state) {
   u.qv().db.SectorTable = table;
   state.counters["sectors"] = static_cast<double>(expected.size());
 }
-BENCHMARK(BM_NearestUnexplored)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearestUnexplored)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_SectorMapDraw(benchmark::State& state) {
-  Universe& u = Universe::Get();
+  Universe& u = Universe::Get(static_cast<int>(state.range(0)));
   if (!u.ok()) return state.SkipWithError("no practice universe");
   Qelvar& qv = u.qv();
   // The busiest neighbourhood: the sector with the most warps two steps out.
   int busiest = 1;
   size_t most = 0;
-  for (int s = 1; s <= kSize; ++s) {
+  for (int s = 1; s <= u.size; ++s) {
     size_t n = 0;
     for (int w : u.warps[s]) n += u.warps[w].size();
     if (n > most) most = n, busiest = s;
@@ -366,13 +375,14 @@ void BM_SectorMapDraw(benchmark::State& state) {
   const auto& tree = qv.analysis.warpTree;
   bool right = u.warps[busiest].size() <= 6;
   for (size_t k = 0; k < u.warps[busiest].size() && right; ++k) right = tree[k + 1][1] == u.warps[busiest][k];
-  int colour = qv.db.SectorTable[busiest][30] == 'P' ? 14 : 7;
+  const std::string& record = qv.db.SectorTable[busiest];
+  int colour = record[record.size() - 2] == 'P' ? 14 : 7;
   bool framed = qv.platform.display.GetPixel(130, 167) == colour;
   if (!right || !framed) return state.SkipWithError("wrong map");
   for (auto _ : state) DrawSectorMap(qv, text);
   qv.platform.display.SetTextGrid(43);
   state.counters["sectors"] = static_cast<double>(most);
 }
-BENCHMARK(BM_SectorMapDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SectorMapDraw)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

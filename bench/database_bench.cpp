@@ -10,6 +10,7 @@
 #include "analysis/analysis_common.h"
 #include "bench_support.h"
 #include "core/qelvar.h"
+#include "core/sectors.h"
 #include "database/log_scanner.h"
 #include "database/merge.h"
 #include "database/universe.h"
@@ -17,16 +18,19 @@
 
 namespace {
 
-std::string Pad(int n) {
+// A sector number as the files of a universe of `size` sectors write it:
+// right-justified in 4 columns, in 5 above 9,999 sectors.
+std::string Pad(int n, int size = 5000) {
+  const size_t width = static_cast<size_t>(SectorWidthFor(size));
   std::string s = std::to_string(n);
-  return std::string(s.size() < 4 ? 4 - s.size() : 0, ' ') + s;
+  return std::string(s.size() < width ? width - s.size() : 0, ' ') + s;
 }
 
 std::string SectorFile(int size, int salt) {
   std::string out;
   for (int s = 1; s <= size; ++s) {
-    out += Pad(s);
-    for (int k = 1; k <= 6; ++k) out += " " + Pad((s * (k + salt) * 7919) % size + 1);
+    out += Pad(s, size);
+    for (int k = 1; k <= 6; ++k) out += " " + Pad((s * (k + salt) * 7919) % size + 1, size);
     out += "\r\n";
   }
   return out;
@@ -61,7 +65,7 @@ void CountSectorFile(const std::string& name, long* lines, long* warps) {
 std::string PortFile(int size) {
   std::string out;
   for (int s = 1; s <= size; ++s) {
-    out += Pad(s) + " ";
+    out += Pad(s, size) + " ";
     for (int k = 0; k < 3; ++k) out += std::string(((s >> k) & 1) ? "-" : " ") + " 1520  50% ";
     out.pop_back();
     out += "\r\n";
@@ -112,9 +116,11 @@ class Scratch {
 };
 
 void BM_LoadUniverseDatabase(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
   Scratch s;
-  s.Write("BENCH.SCT", SectorFile(5000, 0));
-  s.Write("BENCH.PRT", PortFile(5000));
+  s.qv->cfg.UniverseSize = size;
+  s.Write("BENCH.SCT", SectorFile(size, 0));
+  s.Write("BENCH.PRT", PortFile(size));
   s.qv->screen.TerminalBottomRow = 24;  // with the progress bar, as in the split layout
   int percent = 0;
   for (auto _ : state) {
@@ -123,14 +129,18 @@ void BM_LoadUniverseDatabase(benchmark::State& state) {
   }
   // Checked once, outside the timing: every sector and every warp of the file is in the table.
   if (percent != 100) return state.SkipWithError("load did not read the whole file");
-  for (int sector = 1; sector <= 5000; ++sector) {
+  for (int sector = 1; sector <= size; ++sector) {
     std::vector<int> expected;
-    for (int k = 1; k <= 6; ++k) expected.push_back((sector * k * 7919) % 5000 + 1);
+    for (int k = 1; k <= 6; ++k) expected.push_back((sector * k * 7919) % size + 1);
     if (RecordWarps(*s.qv, s.qv->db.SectorTable[size_t(sector)]) != expected)
       return state.SkipWithError(("sector " + std::to_string(sector) + " lost warps").c_str());
   }
+  // Every port's class came from its signs.
+  for (int sector = 2; sector <= size; ++sector)
+    if (s.qv->db.SectorTable[size_t(sector)].back() == ' ')
+      return state.SkipWithError(("sector " + std::to_string(sector) + " lost its class").c_str());
 }
-BENCHMARK(BM_LoadUniverseDatabase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadUniverseDatabase)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_MergeSectorFiles(benchmark::State& state) {
   Scratch s;

@@ -129,7 +129,13 @@ void BM_UniverseScan(benchmark::State& state) {
   state.counters["cpu_percent"] = 100.0 * cpu / wall;
   state.counters["bytes"] = static_cast<double>(s.Read("GAME.SCT").size() + s.Read("GAME.PRT").size());
 }
-BENCHMARK(BM_UniverseScan)->Arg(1000)->Arg(5000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UniverseScan)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The three levels, one after another, on a universe the reports know only
 // FedSpace of.

@@ -119,6 +119,31 @@ TEST_F(Routes, ModeOneRemembersTheDatabaseAndModeTwoWritesTheWarpFile) {
       << Read("GAME.SCT");
 }
 
+// Routes of a 20,000-sector game: five-digit sectors, a plot wrapped as the
+// computer wraps it, and a warp file of 5-character sectors (each line the
+// sector, a blank and the 38-character record) that merges as the game's own.
+TEST_F(Routes, FiveDigitRoutesGiveAWideWarpFile) {
+  qv().cfg.UniverseSize = 20000;
+  Write("GAME.LD",
+        "Level 1\r\n"
+        "]1 > 3 > 19999 > (12345) > 10001 > 15000 > 17777 > 18888 > 19000 > 19500 > 19600 >\r\n"
+        " 20000\r\n");
+  int loaded = 0;
+  ASSERT_TRUE(BuildWarpsFromRoutes(qv(), "GAME.LD", "GAME", loaded, 1));
+  Write("GAME.TST", "Level 3\r\n]20000 > 1\r\n\r\n");
+  ASSERT_TRUE(BuildWarpsFromRoutes(qv(), "GAME.TST", "GAME", loaded, 2));
+  auto line = [](const std::string& warps) { return warps + std::string(44 - warps.size(), ' ') + "\r\n"; };
+  EXPECT_EQ(Read("GAME.WRP"), line("    1     3") + line("    3 19999") + line("10001 15000") +
+                                  line("12345 10001") + line("15000 17777") + line("17777 18888") +
+                                  line("18888 19000") + line("19000 19500") + line("19500 19600") +
+                                  line("19600 20000") + line("19999 12345") + line("20000     1"));
+  MergeDatabase(qv(), "GAME.WRP", "GAME");
+  LoadUniverseDatabase(qv(), "GAME", qv().db.KnownPercent);
+  ASSERT_EQ(qv().db.DatabaseLoaded, 1);
+  EXPECT_EQ(qv().db.SectorTable[12345].substr(0, 12), "10001       ");
+  EXPECT_EQ(qv().db.SectorTable[19999].substr(0, 6), "12345 ");
+}
+
 TEST_F(Routes, ASeventhWarpIsLeftOutAndAnUnreadableFileChangesNothing) {
   Build("]1 > 2\r\n]1 > 3\r\n]1 > 4\r\n]1 > 5\r\n]1 > 6\r\n]1 > 7\r\n]1 > 8\r\n");
   EXPECT_EQ(WarpsOf(1), "2 3 4 5 6 7");
