@@ -5,6 +5,7 @@
 #include "analysis/analysis_common.h"
 #include "analysis_fixture.h"
 #include "database/universe.h"
+#include "database/warp_lists.h"
 
 namespace {
 
@@ -158,6 +159,13 @@ TEST_F(PathFinderTest, SeesTheTableAsItIsNow) {
   int percent = 0;
   LoadUniverseDatabase(*qv, "G", percent);
   EXPECT_EQ(Find(*qv, "   1", "   3").path, "1> 2> 3");
+  // So is what the database learns from the game's screens.
+  WarpListUpdate learned;
+  learned.sector = 1;
+  learned.complete = true;
+  learned.warps = {3};
+  ASSERT_TRUE(ApplyWarpList(*qv, learned));
+  EXPECT_EQ(Find(*qv, "   1", "   3").path, "1> 3");
   qv->db.SectorTable.resize(3);  // a table shorter than the universe: 3 is unknown now
   EXPECT_EQ(Find(*qv, "   3", "   1").path, "    You have not explored    3");
 }
