@@ -215,7 +215,7 @@ TEST_F(RoutineRun, SellStealMoveEndsAtABust) {
   ASSERT_TRUE(pair);
   const auto [a, b] = *pair;
   std::string keys = Start(truth_.Route(1, a)) + "<Alt-C>" + std::to_string(b) +
-                     "<Enter><until Busted!><wait 2000>d<until <Re-Display>><wait 300>";
+                     "<Enter><until Busted!><shown Busted>d<until <Re-Display>>";
   ASSERT_EQ(Run(keys), 0) << Err();
   const std::string log = RoutinePart();
   EXPECT_GE(Count(log, "Success! You load"), 1);
@@ -234,9 +234,12 @@ TEST_F(RoutineRun, ColonizingCarriesColonistsHomeUntilEsc) {
   StartGame(1);
   // Homestead, the practice planet in sector 2; no Trans-Warp drive (asked
   // first), no planet scanner (asked once the routine has shown the sector).
-  std::string keys = Start(truth_.Route(1, 2)) +
-                     "<Alt-K>n<until <Re-Display>><wait 300>n<until which production?><wait 300>1<Enter>"
-                     "<until The planet now has><until which production?><Esc><wait 1000>";
+  std::string keys =
+      Start(truth_.Route(1, 2)) +
+      // The "x" is the key typed ahead that the macro step asking
+      // for the production drops as it starts.
+      "<Alt-K><shown Trans-Warp Drive>n<until <Re-Display>><shown Planet Scanner>n"
+      "<until which production?>x1<Enter><until The planet now has><until which production?><Esc>";
   ASSERT_EQ(Run(keys), 0) << Err();
   const std::string log = RoutinePart();
   EXPECT_GE(Count(log, "The colonists file aboard."), 2);
@@ -257,10 +260,9 @@ TEST_F(RoutineRun, PlanetTradeThenUpkeep) {
   // ESC once two loads are on the planet: the routine stops at the planet's
   // prompt. Alt-M there sets the planet's military (its citadel is level 1)
   // without leaving it.
-  std::string keys =
-      Start(truth_.Route(1, 2)) +
-      "<Alt-O>BFn<until The planet now has><until The planet now has><Esc><wait 500>"
-      "<Alt-M><until Planetary defences set.><until [D] ? ><wait 500>q<until (?=Help)? :><wait 300>";
+  std::string keys = Start(truth_.Route(1, 2)) +
+                     "<Alt-O>BFn<until The planet now has><until The planet now has><Esc>"
+                     "<Alt-M><until Planetary defences set.><until [D] ? ><wait 500>q<until (?=Help)? :>";
   ASSERT_EQ(Run(keys), 0) << Err();
   const std::string log = RoutinePart();
   std::vector<long> stock;
@@ -280,11 +282,13 @@ TEST_F(RoutineRun, DisruptorsAndAPhotonFromTheComputer) {
   const int target = truth_.warps[1].front();
   std::string keys = Start({1}) +
                      // Three disruptors into one sector, asked once.
-                     "<Alt-L>3<Enter><until (Q=Quit)><wait 300>" + std::to_string(target) +
-                     "<Enter><until Computer deactivated><until (?=Help)? :><wait 500>"
+                     // Each "x" is the key typed ahead that the step asking for
+                     // the sector drops as it starts.
+                     "<Alt-L>3<Enter><until (Q=Quit)>x" + std::to_string(target) +
+                     "<Enter><until Computer deactivated><until (?=Help)? :>"
                      // A photon into the same sector, and the ship follows it there.
-                     "<Alt-F><until (Enter=Abort)><wait 300>" +
-                     std::to_string(target) + "<Enter><until Warping to Sector><until (?=Help)? :><wait 500>";
+                     "<Alt-F><until (Enter=Abort)>x" +
+                     std::to_string(target) + "<Enter><until Warping to Sector><until (?=Help)? :>";
   ASSERT_EQ(Run(keys), 0) << Err();
   const std::string log = RoutinePart();
   EXPECT_EQ(Count(log, "Disruptor launched into sector " + std::to_string(target)), 3) << log;
@@ -297,13 +301,13 @@ TEST_F(RoutineRun, UndergroundVisitAndAlignment) {
   const int dock = StarDock();
   ASSERT_GT(dock, 0);
   std::string keys = Start(truth_.Route(1, dock)) + "i<until Alignment=><until (?=Help)? :>" +
-                     "p<until Where to? (?=Help)? ><wait 300>"
+                     "p<until Where to? (?=Help)? >"
                      // The Underground: the password bought from the grimy trader gets in.
-                     "<Alt-U><until What do you want here (?)><until What do you want here (?)><wait 300>"
-                     "q<until Where to? (?=Help)? ><wait 300>"
+                     "<Alt-U><until What do you want here (?)><until What do you want here (?)>"
+                     "q<until Where to? (?=Help)? >"
                      // Three points of alignment lost at the tavern.
-                     "<Alt-A>3<Enter><until Where to? (?=Help)? ><wait 500>"
-                     "q<until (?=Help)? :>i<until Alignment=><until (?=Help)? :><wait 300>";
+                     "<Alt-A>3<Enter><until Where to? (?=Help)? >"
+                     "q<until (?=Help)? :>i<until Alignment=><until (?=Help)? :>";
   ASSERT_EQ(Run(keys), 0) << Err();
   const std::string log = RoutinePart();
   size_t at = log.find("The password for today is: ");
