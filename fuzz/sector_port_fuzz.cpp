@@ -1,12 +1,15 @@
 // The sector and port files as they may come from disk: loaded, then merged.
 #include "database/merge.h"
 #include "database/universe.h"
+#include "database/width_change.h"
 #include "database_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzdb::InScratch scratch;
   auto [sectors, ports] = fuzzdb::Split(data, size);
-  auto qv = fuzzdb::FreshState(size % 2 ? 1000 : 5000);
+  // Both sector widths: four characters up to 9,999 sectors, five above.
+  static const int kSizes[3] = {1000, 5000, 20000};
+  auto qv = fuzzdb::FreshState(kSizes[size % 3]);
   fuzzdb::RemoveGameFiles("F");
   fuzzdb::WriteFile("F.SCT", sectors);
   fuzzdb::WriteFile("F.PRT", ports);
@@ -18,5 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MergeDatabase(*qv, "M.WRP", "F");
   MergeDatabase(*qv, "M.PRT", "F");
   LoadUniverseDatabase(*qv, "F", percent);
+  // The conversion between the widths, both ways, for every kind of file.
+  for (const char* kind : {"SCT", "PRT", "WRP", "SCX", "DAT"}) {
+    std::string wide, narrow;
+    bool converted = false;
+    if (ConvertFileText(kind, std::string(sectors), 4, 5, wide, converted))
+      ConvertFileText(kind, wide, 5, 4, narrow, converted);
+  }
   return 0;
 }
