@@ -241,6 +241,12 @@ void SaveLearned(Qelvar& qv) {
   l.saving = false;
 }
 
+void LeaveLearnedGame(Qelvar& qv) {
+  SaveLearned(qv);
+  // What could not be written was told by the save; none of it is the next game's.
+  qv.learn = LearnState();
+}
+
 void SaveLearnedWhenDue(Qelvar& qv) {
   LearnState& l = qv.learn;
   if (l.changed && Now(qv) - l.since >= kSaveTicks) SaveLearned(qv);

@@ -20,6 +20,10 @@ void LearnLine(Qelvar& qv);
 void SaveLearned(Qelvar& qv);
 // The same, when something new was learned and the last save is 30 seconds ago or more.
 void SaveLearnedWhenDue(Qelvar& qv);
+// Another game's files are taken up (the data menu's game change): what was
+// learned goes to the files of the game it was learned in, and the learning
+// starts afresh.
+void LeaveLearnedGame(Qelvar& qv);
 // Learning is on unless GAME.cfg says learn=0.
 bool LearningOn(const Qelvar& qv);
 

@@ -20,6 +20,7 @@
 #include "database/merge.h"
 #include "database/traders.h"
 #include "database/universe.h"
+#include "learning/learning.h"
 #include "menus/configuration.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -79,6 +80,7 @@ void ChangeGame(Qelvar& qv) {
     name = CleanGameName(EditField(qv, 8, 43, 67, 137, 510));
     if (name.empty() && (qv.core.shuttingDown || qv.platform.ShutdownRequested())) return;
   }
+  LeaveLearnedGame(qv);
   SaveBustedPorts(qv, qv.core.GameName);
   // A line named on the command line was to be remembered for the game it
   // was named with, as the shut-down would have done; the new game keeps its

@@ -4,8 +4,10 @@
 #include <filesystem>
 
 #include "database/db_fixture.h"
+#include "learning/learning.h"
 #include "menus/configuration.h"
 #include "support/image_compare.h"
+#include "terminal/terminal.h"
 
 namespace {
 
@@ -97,6 +99,20 @@ TEST_F(DataMenuTest, MergingTwiceShowsTheFileListOnce) {
   EXPECT_EQ(qv->db.SectorTable[5].substr(0, 4), "   6");
   // Leaving: the upper screen is blanked; without space graphics no stars.
   EXPECT_EQ(platform_->display.GetPixel(320, 60), 0);
+}
+
+TEST_F(DataMenuTest, WhatWasLearnedGoesToTheGameItWasLearnedIn) {
+  KnownGame("BETA");
+  qv->core.GameName = "ALPHA";
+  qv->term.completedLine = [](Qelvar& q) { LearnLine(q); };
+  qv->db.beforeLoad = [](Qelvar& q) { SaveLearned(q); };
+  for (char c : std::string("\r\nSector  : 5 in uncharted space.\r\nWarps to Sector(s) :  3 - 12\r\n"))
+    TerminalFeed(*qv, std::string_view(&c, 1));
+  Keys("Cbeta<Enter><Enter>");
+  DataMenu(*qv);
+  EXPECT_EQ(qv->core.GameName, "BETA");
+  EXPECT_EQ(Read("ALPHA.SCT"), "   5    3   12\r\n");
+  EXPECT_FALSE(std::filesystem::exists("BETA.SCT"));
 }
 
 TEST_F(DataMenuTest, ChangingToANewGameOpensTheConfigurationMenuAndForgetsTheOldSettings) {
