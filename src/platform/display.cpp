@@ -435,6 +435,21 @@ int Display::DrawText(std::string_view text, int x, int y, int fg, int bg, int a
   return x;
 }
 
+void Display::DrawCells(std::string_view text, int x, int y, int fg, int bg) {
+  if (textLog)
+    for (size_t i = 0; i < text.size(); ++i) textLog(x + 8 * int(i), y, fg, bg, text.substr(i, 1));
+  Surface& s = Target();
+  uint8_t* t = s.pixels.data();
+  const uint32_t* rowStart = s.rowStart.data();
+  const int h = CellHeight();
+  const uint8_t* font = h == 8 ? &kFont8x8[0][0] : &kFont8x14[0][0];
+  for (unsigned char ch : text) {
+    PaintGlyph(t, rowStart, font + ch * h, h, x, y, fg & 15, bg & 15, false);
+    x += 8;
+  }
+  Touch();
+}
+
 void Display::SetTextGrid(int rows) {
   textRows_ = rows == 25 ? 25 : 43;
   cursorRow_ = std::min(cursorRow_, textRows_);

@@ -62,6 +62,10 @@ class Display {
   // 8x14 with 25 rows), foreground and background painted. `advance` is the
   // distance between characters. Returns the x after the text.
   int DrawText(std::string_view text, int x, int y, int fg, int bg, int advance = 8);
+  // A row of text cells as the terminal draws them: the same pixels as
+  // DrawText, but the text log gets one line per cell, as if each character
+  // had been drawn alone.
+  void DrawCells(std::string_view text, int x, int y, int fg, int bg);
 
   // The text grid over the graphics: 80 x 43 (8x8 cells) or 80 x 25 (8x14).
   void SetTextGrid(int rows);

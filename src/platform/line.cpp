@@ -10,8 +10,10 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/serial.h"
@@ -137,13 +139,21 @@ struct SerialLink::Impl {
   }
 
   int Read() {
+    uint8_t b = 0;
+    return Take(&b, 1) == 1 ? b : 0;
+  }
+
+  size_t Take(uint8_t* out, size_t max) {
     if (count == 0) Pump();
     fresh = false;
-    if (count == 0) return 0;
-    uint8_t b = ring[tail];
-    tail = (tail + 1) % kRingSize;
-    --count;
-    if (count < kLowWater) {
+    const size_t n = std::min(max, count);
+    // At most two pieces: up to the end of the ring, then from its start.
+    const size_t first = std::min(n, kRingSize - tail);
+    std::memcpy(out, ring.data() + tail, first);
+    std::memcpy(out + first, ring.data(), n - first);
+    tail = (tail + n) % kRingSize;
+    count -= n;
+    if (n > 0 && count < kLowWater) {
       if (xoffSent) {
         transport->Send(std::string_view("\x11", 1));
         xoffSent = false;
@@ -153,7 +163,7 @@ struct SerialLink::Impl {
         rtsDropped = false;
       }
     }
-    return b;
+    return n;
   }
 
   bool Lost() {
@@ -245,6 +255,12 @@ int SerialLink::ReadByte() {
   Impl& d = *impl_;
   if (!d.open || !d.transport) return 0;
   return d.Read();
+}
+
+size_t SerialLink::ReadBytes(uint8_t* out, size_t max) {
+  Impl& d = *impl_;
+  if (!d.open || !d.transport) return 0;
+  return d.Take(out, max);
 }
 
 void SerialLink::SendText(std::string_view text) {

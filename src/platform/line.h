@@ -71,6 +71,10 @@ class SerialLink {
   // so the transport is pumped once per block, not once per byte.
   int Buffered() const;
   int ReadByte();  // the oldest byte 0..255; 0 when empty
+  // Up to `max` of the oldest bytes into `out`, as that many ReadByte calls
+  // would take them (the transport asked first when the ring is empty, the
+  // flow-control release once the ring is below its low mark); the count.
+  size_t ReadBytes(uint8_t* out, size_t max);
   void SendText(std::string_view text);
   int CarrierLost();  // 1 when open and DCD absent; 0 when present or not open
 

@@ -13,11 +13,12 @@ struct Qelvar;
 constexpr int kPumpBytes = 8192;
 constexpr int kPumpMilliseconds = 15;
 
-// Hands waiting bytes one at a time to the recording (while it records) and
-// to TerminalFeed. afterByte, when given, runs after each byte has been fed;
-// when it returns true the pass stops there (a macro's wait text matched), so
-// the bytes after it stay on the line for whoever reads next. Returns the
-// number of bytes fed.
+// Hands waiting bytes to the recording (while it records) and to the
+// terminal, each as if it came alone (without afterByte they go in runs
+// taken from the ring at once). afterByte, when given, runs after each byte
+// has been fed; when it returns true the pass stops there (a macro's wait
+// text matched), so the bytes after it stay on the line for whoever reads
+// next. Returns the number of bytes fed.
 int PumpLine(Qelvar& qv, const std::function<bool()>& afterByte = nullptr);
 // The same, with the byte just fed handed to afterByte: the mapper acts on
 // each CR while the line it ends is still whole in LineBuffer.

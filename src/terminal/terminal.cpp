@@ -1,6 +1,9 @@
-// The terminal: a small state machine fed one received byte at a time. It
+// The terminal: a small state machine fed the received bytes in order. It
 // draws straight into the framebuffer (the window presents at its own pace),
-// keeps no screen model of its own, and hands every completed line on.
+// keeps no screen model of its own, and hands every completed line on. A run
+// of text characters is drawn with one call, and an escape sequence that
+// arrived whole is acted on without being copied; both do exactly what the
+// byte-at-a-time path does for the same bytes.
 #include "terminal/terminal.h"
 
 #include <algorithm>
@@ -102,11 +105,12 @@ void GraphicRendition(TerminalState& t, std::string_view params) {
   }
 }
 
-void FinalCharacter(Qelvar& qv, char final) {
+// `sequence` is what came between ESC and the final letter; it normally
+// starts with "[" and the parameters follow it.
+void FinalCharacter(Qelvar& qv, std::string_view sequence, char final) {
   TerminalState& t = qv.term;
   Display& d = qv.platform.display;
-  // The buffer normally starts with "["; the parameters follow it.
-  const std::string_view params = std::string_view(t.escapeBuffer).substr(t.escapeBuffer.empty() ? 0 : 1);
+  const std::string_view params = sequence.substr(sequence.empty() ? 0 : 1);
   const int n = ParseInt(params);
   const int moveBy = std::max(n, 1);
   const int row = d.CursorRow();
@@ -147,12 +151,15 @@ void FinalCharacter(Qelvar& qv, char final) {
       d.Locate(1, 1);
       break;
     }
-    case 'K':
+    case 'K': {
       // The game clears the rest of a line before it writes a message over
       // it; the message starts where the cursor stood.
-      for (int k = col; k <= 80; ++k) DrawCell(qv, row, k, ' ');
+      static const std::string kBlanks(80, ' ');
+      d.DrawCells(std::string_view(kBlanks).substr(0, size_t(81 - col)), 8 * (col - 1), 8 * (row - 1),
+                  t.fg & 15, t.bg);
       d.Locate(row, col);
       break;
+    }
     case 'h':
     case 'l':
       break;
@@ -162,7 +169,7 @@ void FinalCharacter(Qelvar& qv, char final) {
     default: {
       // A sequence we do not know (a cursor-position query, say) shows as the
       // text it was, without its letter, so the player sees what arrived.
-      const std::string shown = std::move(t.escapeBuffer);
+      const std::string shown(sequence);
       t.escapeBuffer.clear();
       for (char ch : shown) PlainCharacter(qv, ch);
       break;
@@ -266,11 +273,77 @@ void PlainCharacter(Qelvar& qv, char c) {
   t.lastCol = k;
 }
 
+// Characters drawn in their cell as they are: everything but the four the
+// terminal acts on.
+bool Drawn(char c) { return c != kEsc && c != kLf && c != kCr && c != kBackspace; }
+
+// A run of drawn characters at the start of `text` (text[0] is one), outside
+// an escape sequence and with WatchMode 0: handled as PlainCharacter handles
+// them one by one, with one drawing call for the run. The run ends where one
+// of them would do more than draw and append: at the end of the row, at the
+// 8th character of the line (prompt recognition), where the long-line rule
+// would cut the line. Returns how many characters it took.
+size_t DrawnRun(Qelvar& qv, std::string_view text) {
+  TerminalState& t = qv.term;
+  Display& d = qv.platform.display;
+  LongLineRule(qv);
+  const size_t had = t.LineBuffer.size();
+  const int bottom = qv.screen.TerminalBottomRow;
+  int r = std::min(d.CursorRow(), bottom);
+  int k = d.CursorCol();
+  size_t most = std::min(text.size(), size_t(81 - k));
+  if (had < 8) most = std::min(most, 8 - had);
+  // After the long-line rule a computer-prompt line holds at most 80
+  // characters; the rule must see every one after the 80th.
+  if (t.PromptContext == 2) most = std::min(most, 81 - had);
+  size_t n = 1;
+  while (n < most && Drawn(text[n])) ++n;
+  if (had < kMaxLine) t.LineBuffer.append(text.data(), std::min(n, kMaxLine - had));
+  d.DrawCells(text.substr(0, n), 8 * (k - 1), 8 * (r - 1), t.fg & 15, t.bg);
+  const int lastCol = k + int(n) - 1;
+  k += int(n);
+  if (k >= 81) {
+    k = 1;
+    // A line wider than the window goes on at the start of the next row;
+    // on the bottom row the window moves up for it, so the rest of the
+    // line never lands on what was just drawn.
+    if (++r > bottom) {
+      ScrollUp(qv);
+      r = bottom;
+    }
+  }
+  if (t.LineBuffer.size() == 8) {
+    // The cursor as it stood when the 8th character came.
+    if (n > 1) d.Locate(std::min(d.CursorRow(), bottom), lastCol);
+    RecognisePrompt(qv);
+  }
+  d.Locate(r, k);
+  t.lastRow = r;
+  t.lastCol = k;
+  return n;
+}
+
+// An escape sequence that lies whole in `text` (text[0] is ESC): acted on
+// straight from the text. Returns the characters it took, 0 when the text
+// ends inside it (the characters then go through the escape buffer).
+size_t WholeSequence(Qelvar& qv, std::string_view text) {
+  for (size_t i = 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsLetter(c)) {
+      FinalCharacter(qv, text.substr(1, i - 1), c);
+      return i + 1;
+    }
+    // A blank, a control character or a runaway sequence: line noise, dropped with it.
+    if (static_cast<unsigned char>(c) <= 32 || i - 1 > 60) return i + 1;
+  }
+  return 0;
+}
+
 void FeedCharacter(Qelvar& qv, char c) {
   TerminalState& t = qv.term;
   if (t.escapeOpen) {
     if (IsLetter(c)) {
-      FinalCharacter(qv, c);
+      FinalCharacter(qv, t.escapeBuffer, c);
       t.escapeBuffer.clear();
       t.escapeOpen = false;
     } else if (static_cast<unsigned char>(c) <= 32 || t.escapeBuffer.size() > 60) {
@@ -294,12 +367,34 @@ void FeedCharacter(Qelvar& qv, char c) {
 }  // namespace
 
 void TerminalFeed(Qelvar& qv, std::string_view text) {
+  if (text.size() == 1) return FeedCharacter(qv, text[0]);
   // A played-back text that carries an LF CR pair starts a fresh line after it.
   if (text.size() > 2) {
     const size_t pair = text.find("\n\r");
     if (pair != std::string_view::npos) text.remove_prefix(pair + 1);
   }
-  for (char c : text) FeedCharacter(qv, c);
+  TerminalFeedBytes(qv, text);
+}
+
+void TerminalFeedBytes(Qelvar& qv, std::string_view bytes) {
+  TerminalState& t = qv.term;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const char c = bytes[i];
+    if (!t.escapeOpen) {
+      if (c == kEsc) {
+        if (const size_t taken = WholeSequence(qv, bytes.substr(i))) {
+          i += taken;
+          continue;
+        }
+      } else if (t.WatchMode == 0 && Drawn(c)) {
+        i += DrawnRun(qv, bytes.substr(i));
+        continue;
+      }
+    }
+    FeedCharacter(qv, c);
+    ++i;
+  }
 }
 
 void HistoryAdd(Qelvar& qv, std::string_view line) {
