@@ -393,22 +393,23 @@ std::string QueueKeyboard::Read() {
 }
 
 void QueueKeyboard::Received(const uint8_t* bytes, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    uint8_t b = bytes[i];
-    switch (escState_) {
-      case 0:
-        if (b == 27) {
-          escState_ = 1;
-        } else if (b != 0) {
-          received_ += char(b);
-        }
-        break;
-      case 1:  // after ESC: "[" opens a control sequence, anything else is a two-byte escape
-        escState_ = (b == '[') ? 2 : 0;
-        break;
-      default:  // parameters until the final byte
-        if (b >= 0x40 && b <= 0x7E) escState_ = 0;
-        break;
+  size_t i = 0;
+  while (i < count) {
+    if (escState_ == 0) {
+      // The text up to the next ESC (or NUL, which is left out) goes in at once.
+      size_t end = i;
+      while (end < count && bytes[end] != 27 && bytes[end] != 0) ++end;
+      received_.append(reinterpret_cast<const char*>(bytes + i), end - i);
+      if (end < count && bytes[end] == 27) escState_ = 1;
+      i = end + 1;
+      continue;
+    }
+    const uint8_t b = bytes[i++];
+    if (escState_ == 1) {
+      // After ESC: "[" opens a control sequence, anything else is a two-byte escape.
+      escState_ = (b == '[') ? 2 : 0;
+    } else if (b >= 0x40 && b <= 0x7E) {
+      escState_ = 0;  // the final byte of the parameters
     }
   }
   // Keep the tail within reason: a long session without <until> must not grow memory.

@@ -98,10 +98,22 @@ struct SerialLink::Impl {
   }
 
   void Store(const uint8_t* bytes, size_t n) {
+    if (!xonXoff) {
+      // Nothing to take out: the bytes go in as they are, in at most two pieces.
+      const size_t first = std::min(n, kRingSize - head);
+      std::memcpy(ring.data() + head, bytes, first);
+      std::memcpy(ring.data(), bytes + first, n - first);
+      head = (head + n) % kRingSize;
+      count += n;
+      if (n > 0) fresh = true;
+      if (tap && n > 0) tap(bytes, n);
+      CheckHighWater();
+      return;
+    }
     size_t runStart = 0;
     for (size_t i = 0; i < n; ++i) {
       uint8_t b = bytes[i];
-      if (xonXoff && (b == kXon || b == kXoff)) {
+      if (b == kXon || b == kXoff) {
         if (tap && i > runStart) tap(bytes + runStart, i - runStart);
         runStart = i + 1;
         txPaused = (b == kXoff);
@@ -113,6 +125,10 @@ struct SerialLink::Impl {
       fresh = true;
     }
     if (tap && n > runStart) tap(bytes + runStart, n - runStart);
+    CheckHighWater();
+  }
+
+  void CheckHighWater() {
     if (count > kHighWater) {
       if (xonXoff && !xoffSent) {
         transport->Send(std::string_view("\x13", 1));

@@ -82,6 +82,32 @@ TEST(SerialLink, RingHoldsAtMostItsSizeAndKeepsOrder) {
   EXPECT_EQ(m.link.BytesWaiting(), 0);
 }
 
+TEST(SerialLink, ReadingInBlocksTakesWhatReadingByteByByteWould) {
+  // Blocks of odd sizes wrap round the ring's end and keep the order.
+  MemoryLink m(1);
+  const std::string text = Pattern(5000) + std::string("\x00\xff", 2);
+  m.peer->Push(text);
+  std::string got;
+  uint8_t block[700];
+  while (m.link.BytesWaiting()) {
+    const size_t n = m.link.ReadBytes(block, sizeof block);
+    ASSERT_GT(n, 0u);
+    got.append(reinterpret_cast<const char*>(block), n);
+  }
+  EXPECT_EQ(got, text);
+  EXPECT_EQ(m.link.ReadBytes(block, sizeof block), 0u);
+  // The XON goes when a block leaves the ring below its low mark.
+  m.peer->TakeSent();
+  m.peer->Push(Pattern(1600));
+  EXPECT_EQ(m.link.BytesWaiting(), 1600);
+  EXPECT_EQ(m.peer->TakeSent(), "\x13");
+  EXPECT_EQ(m.link.ReadBytes(block, sizeof block), 700u);
+  EXPECT_EQ(m.link.ReadBytes(block, 388), 388u);
+  EXPECT_EQ(m.peer->Sent(), "") << "512 left is not fewer than 512";
+  EXPECT_EQ(m.link.ReadBytes(block, 1), 1u);
+  EXPECT_EQ(m.peer->Sent(), "\x11");
+}
+
 TEST(SerialLink, XoffAboveHighWaterXonBelowLowWater) {
   MemoryLink m(1);
   m.peer->Push(Pattern(1536));
