@@ -6,6 +6,7 @@
 // a display (run the bench under xvfb-run); without one it is skipped. And
 // how often the window shows a page that changes all the time.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -49,43 +50,52 @@ std::unique_ptr<Platform> OpenFor(bool window, const PlatformOptions& options, s
 }
 
 // A game that takes the connection, reads what the program sends, and says
-// one prompt when asked to.
+// one prompt when asked to. It sleeps until one of those happens, so the
+// process's CPU time is the program's.
 class QuietGame {
  public:
   QuietGame() {
+    if (pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
     thread_ = std::thread([this] { Run(); });
   }
   ~QuietGame() {
-    stop_ = true;
+    Tell('q');
     thread_.join();
+    for (int fd : wake_)
+      if (fd >= 0) close(fd);
   }
   int Port() const { return server_.Port(); }
   bool Connected() const { return connected_; }
-  // Sends the prompt now; returns when it has gone.
-  void Speak() {
-    speak_ = true;
-    while (speak_ && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  // Sends the prompt now.
+  void Speak() { Tell('s'); }
   static constexpr const char* kPrompt = "Command [TL=00:00:00]:[1234] (?=Help)? : ";
 
  private:
   LoopbackServer server_;
-  std::atomic<bool> stop_{false}, speak_{false}, connected_{false};
+  int wake_[2] = {-1, -1};
+  std::atomic<bool> connected_{false};
   std::thread thread_;
 
+  void Tell(char what) {
+    if (wake_[1] >= 0) {
+      [[maybe_unused]] ssize_t n = write(wake_[1], &what, 1);
+    }
+  }
   void Run() {
     int fd = server_.Accept(30000);
     if (fd < 0) return;
     connected_ = true;
-    while (!stop_) {
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 5) > 0) {
+    for (;;) {
+      pollfd p[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      if (poll(p, 2, -1) < 0) continue;
+      if (p[0].revents) {
         char buf[256];
         if (recv(fd, buf, sizeof buf, 0) <= 0) break;
       }
-      if (speak_) {
+      if (p[1].revents) {
+        char what = 'q';
+        if (read(wake_[0], &what, 1) != 1 || what == 'q') break;
         send(fd, kPrompt, std::strlen(kPrompt), MSG_NOSIGNAL);
-        speak_ = false;
       }
     }
     close(fd);

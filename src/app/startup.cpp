@@ -265,7 +265,7 @@ void MainLoopIdle(Qelvar& qv, bool busy) {
   if (busy)
     qv.platform.Idle(0);
   else
-    qv.platform.Idle();
+    IdleUntilLamps(qv);
 }
 
 void RunLearnFrom(Qelvar& qv) {

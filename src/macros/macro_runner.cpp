@@ -589,7 +589,7 @@ void MacroRunner(Qelvar& qv, const std::string& macroText) {
       // also the wait for the game's next byte; with bytes to read, or a step
       // that waits for nothing, the key is read without idling.
       const bool idle = m.waiting && line.BytesWaiting() == 0;
-      m.AbortKey = idle ? PollKey(qv) : ReadKeyNow(qv);
+      m.AbortKey = idle ? PollKey(qv, kRoutinePollMs) : ReadKeyNow(qv);
       if (Stopping(qv) || IsEscape(m.AbortKey)) {
         leave = true;
         break;
@@ -631,7 +631,7 @@ bool MacroWaitFor(Qelvar& qv, const std::string& waitText, double seconds) {
     if (IsEscape(m.AbortKey)) break;
     // A dropped line waits for ESC, as every wait of a macro does.
     if (seconds > 0 && line.CarrierLost() != 1 && std::chrono::steady_clock::now() >= deadline) break;
-    m.AbortKey = line.BytesWaiting() == 0 ? PollKey(qv) : ReadKeyNow(qv);
+    m.AbortKey = line.BytesWaiting() == 0 ? PollKey(qv, kRoutinePollMs) : ReadKeyNow(qv);
     if (Stopping(qv) || IsEscape(m.AbortKey)) break;
     Respond(qv);
     if (PumpLine(qv, afterByte) > 0) qv.platform.Idle(0);

@@ -116,9 +116,9 @@ bool MapperCommand(Qelvar& qv, std::string& command, double seconds) {
       if (bounded) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         IdleWithoutKeys(qv);
-        if (idle) qv.platform.Idle();
+        if (idle) qv.platform.Idle(kRoutinePollMs);
       } else {
-        macro.AbortKey = idle ? PollKey(qv) : ReadKeyNow(qv);
+        macro.AbortKey = idle ? PollKey(qv, kRoutinePollMs) : ReadKeyNow(qv);
       }
       if (Stopping(qv) || IsEscape(macro.AbortKey)) return false;
       if (PumpLineBytes(qv, afterByte) > 0) qv.platform.Idle(0);  // the window keeps drawing

@@ -328,6 +328,27 @@ bool QueueKeyboard::KeyWaiting() const {
   return kind != KeyStep::Wait && kind != KeyStep::Until && kind != KeyStep::Shown;
 }
 
+int QueueKeyboard::MsUntilKey() const {
+  if (steps_.empty()) return -1;
+  const KeyStep& step = steps_.front();
+  auto left = [&](int ms) {
+    if (!stepStarted_) return ms;  // its clock starts at the next Read
+    const int64_t us = stepDeadline_ - NowUs();
+    return us <= 0 ? 0 : int((us + 999) / 1000);
+  };
+  switch (step.kind) {
+    case KeyStep::Wait:
+      return left(step.ms);
+    case KeyStep::Until:
+    case KeyStep::Shown:
+      // Text the terminal took (or the program drew) already meets it at the next Read.
+      if ((step.kind == KeyStep::Until ? received_ : drawn_).find(step.text) != std::string::npos) return 0;
+      return left(untilLimitMs);
+    default:
+      return 0;
+  }
+}
+
 std::string QueueKeyboard::Read() {
   while (!steps_.empty()) {
     KeyStep& step = steps_.front();

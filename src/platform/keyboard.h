@@ -43,6 +43,11 @@ class Keyboard {
   // a key script's <until>: a key typed after the text meets what it brought.
   // Telnet commands are gone already.
   virtual void Received(const uint8_t* /*bytes*/, size_t /*count*/) {}
+  // How long an idle wait may last before Read must be asked again, when the
+  // keyboard's own clock decides it (a key script's <wait> running out, an
+  // <until> or <shown> giving up); -1 when only the player, the window or the
+  // line can bring the next key.
+  virtual int MsUntilKey() const { return -1; }
 
   // The mouse's events, in the order they came with the keys: an event whose
   // turn has come (every key before it has been read) waits here until the
@@ -121,6 +126,7 @@ class QueueKeyboard : public Keyboard {
   bool Exhausted() const override { return endWhenEmpty && steps_.empty(); }
   bool Empty() const { return steps_.empty(); }
   bool KeyWaiting() const override;
+  int MsUntilKey() const override;
 
   // ANSI escape sequences are taken out here.
   void Received(const uint8_t* bytes, size_t count) override;

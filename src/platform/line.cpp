@@ -90,8 +90,9 @@ struct SerialLink::Impl {
   size_t tail = 0;  // oldest byte
   size_t count = 0;
   std::function<void(const uint8_t*, size_t)> tap;
-  bool fresh = false;  // bytes came in since the program last looked at the line
-  int readyFd = -1;    // always readable: "look at the line now"
+  bool fresh = false;            // bytes came in since the program last looked at the line
+  int readyFd = -1;              // always readable: "look at the line now"
+  bool waitOnTransport = false;  // the last WaitFd gave the transport's descriptor
 
   ~Impl() {
     if (readyFd >= 0) close(readyFd);
@@ -308,6 +309,7 @@ int SerialLink::WaitFd() const {
   // again, and the main loop still wakes for every arrival.
   Impl& d = *impl_;
   d.Pump();
+  d.waitOnTransport = false;
   if (!d.open || !d.transport) return -1;
   if (d.fresh) {
     d.fresh = false;
@@ -317,13 +319,20 @@ int SerialLink::WaitFd() const {
     if (d.readyFd >= 0) return d.readyFd;
   }
   if (d.count >= kRingSize) return -1;
-  return d.transport->WaitFd();
+  const int fd = d.transport->WaitFd();
+  d.waitOnTransport = fd >= 0;
+  return fd;
 }
 
 void SerialLink::Pump() { impl_->Pump(); }
 
 void SerialLink::Readable() {
-  if (impl_->transport) impl_->transport->Wake();
+  // The always-ready descriptor says nothing about the transport.
+  if (impl_->transport && impl_->waitOnTransport) impl_->transport->Wake();
+}
+
+void SerialLink::Quiet() {
+  if (impl_->transport && impl_->waitOnTransport) impl_->transport->Quiet();
 }
 
 void SerialLink::SetReceiveTap(std::function<void(const uint8_t* bytes, size_t count)> tap) {

@@ -26,9 +26,12 @@ class Transport {
   // A file descriptor to wait on for received bytes, or -1.
   virtual int WaitFd() const { return -1; }
   // The descriptor WaitFd gave was seen readable: bytes (or the end of the
-  // connection) are there. A transport that stops asking its socket once it
-  // found it empty asks again from now on.
+  // connection) are there. A transport that reads its socket only when it
+  // knows it readable reads it at the next Receive.
   virtual void Wake() {}
+  // The idle wait watched the descriptor and it stayed quiet: a transport
+  // need not ask its socket again at once.
+  virtual void Quiet() {}
   // True when the transport itself deals with flow control (the kernel's
   // termios handshaking on a serial device) or it does not apply (telnet:
   // TCP holds the sender). The link then neither strips XON/XOFF nor sends
@@ -87,8 +90,10 @@ class SerialLink {
   // full so reading would not help). Pump() does the first half alone.
   int WaitFd() const;
   void Pump();
-  // The descriptor WaitFd gave was seen readable (the idle wait's poll said so).
+  // The descriptor WaitFd gave was seen readable (the idle wait's poll said
+  // so), or it stayed quiet for the whole wait.
   void Readable();
+  void Quiet();
   // Called with every data byte as it enters the receive ring (after telnet
   // decoding); the key script's <until> watches the line through it.
   void SetReceiveTap(std::function<void(const uint8_t* bytes, size_t count)> tap);

@@ -2,8 +2,10 @@
 // and the idle wait every polling loop of the program rests in.
 #include "platform/platform.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,12 +20,25 @@
 
 namespace {
 
-// Set from the signal handler; nothing else may be touched there.
+// Set from the signal handler; nothing else may be touched there. The
+// handler also writes a byte into a pipe whose other end the idle wait
+// watches, so a signal that comes just before the wait begins still ends it.
 volatile sig_atomic_t gSignalled = 0;
+int gSignalPipe[2] = {-1, -1};
 
-void OnSignal(int) { gSignalled = 1; }
+void OnSignal(int) {
+  gSignalled = 1;
+  if (gSignalPipe[1] >= 0) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] ssize_t ignored = write(gSignalPipe[1], &byte, 1);
+    errno = saved;
+  }
+}
 
 void WatchSignals() {
+  if (gSignalPipe[0] < 0 && pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    gSignalPipe[0] = gSignalPipe[1] = -1;
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = OnSignal;
@@ -68,6 +83,7 @@ struct Platform::Window {
   // so the log is up to date whenever the program waits.
   bool textLogUnflushed = false;
   SteadyClock::time_point lastPump{};
+  SteadyClock::time_point lastEvent{};  // the window last had an event
 
   ~Window() {
     if (textLog) std::fclose(textLog);
@@ -104,18 +120,32 @@ bool Platform::PlayerAtTheWindow() const {
   return window_->sdl && window_->sdlKeyboard && keyboard.get() == window_->sdlKeyboard;
 }
 
+namespace {
+
+// The sooner of two waits, either of which may be -1 (no limit).
+int Sooner(int a, int b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return std::min(a, b);
+}
+
+}  // namespace
+
 void Platform::Idle(int maxMs) {
   Window& w = *window_;
   if (speaker) speaker->Idle();
   // A frame at most every 1/60 s; a change in between waits for the next one.
   constexpr auto kFrame = std::chrono::microseconds(1000000 / 60);
-  // The window's events are fetched when its connection has something, after
-  // a frame, and otherwise at least this often (input methods may answer on
-  // a channel of their own).
+  // The window's events are fetched when its connection has something and
+  // after a frame. For a while after the window last had an event they are
+  // also fetched at least this often: an input method may answer a key on a
+  // channel of its own.
   constexpr auto kPumpEvery = std::chrono::milliseconds(20);
+  constexpr auto kPumpAfterEvent = std::chrono::seconds(2);
   auto pumpWindow = [&] {
     w.lastPump = SteadyClock::now();
     SdlWindow::Events events = w.sdl->Pump(w.sdlKeyboard);
+    if (events.any) w.lastEvent = w.lastPump;
     if (events.exposed) w.exposed = true;
     for (int i = 0; i < events.closes; ++i) {
       // Closing the window is the exit question, as Ctrl-X asks it; asked
@@ -123,11 +153,12 @@ void Platform::Idle(int maxMs) {
       if (!w.sdlKeyboard || w.sdlKeyboard->Close()) RequestShutdown();
     }
   };
+  auto listening = [&](SteadyClock::time_point now) { return now - w.lastEvent < kPumpAfterEvent; };
   if (w.textLogUnflushed) {
     std::fflush(w.textLog);
     w.textLogUnflushed = false;
   }
-  int waitMs = maxMs < 0 ? 0 : maxMs;
+  int waitMs = maxMs < 0 ? -1 : maxMs;
   if (w.sdl) {
     auto now = SteadyClock::now();
     bool presented = false;
@@ -141,40 +172,64 @@ void Platform::Idle(int maxMs) {
         presented = true;
       } else {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kFrame - (now - w.lastPresent));
-        waitMs = std::min<int>(waitMs, int(left.count()) + 1);
+        waitMs = Sooner(waitMs, int(left.count()) + 1);
       }
     }
     // Showing the page may have brought window events along with its answer.
-    if (presented || now - w.lastPump >= kPumpEvery) pumpWindow();
+    if (presented || (listening(now) && now - w.lastPump >= kPumpEvery)) pumpWindow();
   }
   // A shut-down request does not end the wait early: the loops that see it
   // leave, and the ones that time a message in the shut-down must not spin.
-  if (waitMs <= 0 || (keyboard && keyboard->KeyWaiting())) return;
+  if (waitMs == 0 || (keyboard && keyboard->KeyWaiting())) return;
+  // The keyboard's and the speaker's own clocks may want an answer sooner.
+  if (keyboard) waitMs = Sooner(waitMs, keyboard->MsUntilKey());
+  if (speaker) waitMs = Sooner(waitMs, speaker->IdleWithinMs());
 
   // Wait for a received byte, a window event or a signal, no longer than asked.
-  struct pollfd fds[2];
+  struct pollfd fds[3];
   int count = 0;
   int windowSlot = -1;
   int lineSlot = -1;
+  int signalSlot = -1;
   if (int fd = line.WaitFd(); fd >= 0) {
     lineSlot = count;
     fds[count++] = {fd, POLLIN, 0};
+  }
+  if (w.watchSignals && gSignalPipe[0] >= 0) {
+    signalSlot = count;
+    fds[count++] = {gSignalPipe[0], POLLIN, 0};
   }
   if (w.sdl) {
     if (int fd = w.sdl->EventFd(); fd >= 0) {
       windowSlot = count;
       fds[count++] = {fd, POLLIN, 0};
     }
-    auto untilPump = kPumpEvery - (SteadyClock::now() - w.lastPump);
-    waitMs =
-        std::clamp<int>(int(std::chrono::duration_cast<std::chrono::milliseconds>(untilPump).count()) + 1, 1,
-                        std::max(waitMs, 1));
+    auto now = SteadyClock::now();
+    // Without a connection to watch the window is asked at its pace.
+    if (windowSlot < 0 || listening(now)) {
+      auto untilPump = std::chrono::duration_cast<std::chrono::milliseconds>(kPumpEvery - (now - w.lastPump));
+      waitMs = Sooner(waitMs, std::max(int(untilPump.count()) + 1, 1));
+    }
   }
+  // Nothing at all could end an endless wait (a test's platform without a
+  // line): it looks again now and then instead of never.
+  if (count == 0 && waitMs < 0) waitMs = 100;
   poll(count ? fds : nullptr, nfds_t(count), waitMs);
-  if (lineSlot >= 0 && (fds[lineSlot].revents & (POLLIN | POLLHUP | POLLERR))) line.Readable();
+  if (lineSlot >= 0) {
+    if (fds[lineSlot].revents & (POLLIN | POLLHUP | POLLERR))
+      line.Readable();
+    else
+      line.Quiet();
+  }
+  if (signalSlot >= 0 && (fds[signalSlot].revents & POLLIN)) {
+    char drained[16];
+    while (read(gSignalPipe[0], drained, sizeof drained) > 0) {
+    }
+  }
   if (w.sdl) {
     bool windowSpoke = windowSlot >= 0 && (fds[windowSlot].revents & POLLIN);
-    if (windowSpoke || windowSlot < 0 || SteadyClock::now() - w.lastPump >= kPumpEvery) pumpWindow();
+    auto now = SteadyClock::now();
+    if (windowSpoke || ((windowSlot < 0 || listening(now)) && now - w.lastPump >= kPumpEvery)) pumpWindow();
   }
 }
 

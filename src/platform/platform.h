@@ -43,11 +43,14 @@ class Platform {
   std::unique_ptr<Speaker> speaker;
   PlatformOptions options;
 
-  // Called by every polling loop when a pass found nothing to do: waits up to
-  // maxMs for a key, a received byte or a frame, and presents the shown page
-  // when it changed (at most 60 times a second). Keys and bytes end the wait
-  // as they come, so a longer wait costs no answer time, only wake-ups.
-  void Idle(int maxMs = 20);
+  // Called by every polling loop when a pass found nothing to do: presents
+  // the shown page when it changed (at most 60 times a second), then waits
+  // for the next event: a key, a received byte, a window event, a signal, the
+  // key script's or the speaker's clock. maxMs bounds the wait (0: do not
+  // wait; -1: no bound but those events). Nothing wakes the program
+  // periodically: a loop with a clock of its own (the panel's lamps, a
+  // message's time, a routine's time limits) gives the wait its bound.
+  void Idle(int maxMs = -1);
   // The window was closed (twice, see the exit question), the key script is
   // used up, or SIGTERM / SIGINT / SIGHUP came: the program should shut down
   // from wherever it is waiting.

@@ -61,6 +61,7 @@ class SdlWindow {
   struct Events {
     int closes = 0;        // window close requests
     bool exposed = false;  // the window needs its picture again
+    bool any = false;      // there was any event at all
   };
   // Handles every waiting event, typed keys going to keyboard (may be null).
   Events Pump(SdlKeyboard* keyboard);

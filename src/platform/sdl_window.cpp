@@ -169,6 +169,7 @@ SdlWindow::Events SdlWindow::Pump(SdlKeyboard* keyboard) {
   bool sawQuit = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    events.any = true;
     switch (event.type) {
       case SDL_QUIT:
         sawQuit = true;

@@ -22,6 +22,9 @@ class Speaker {
   // Called whenever the program idles: a sound device with nothing left to
   // play may go to sleep, so an idle program costs nothing.
   virtual void Idle() {}
+  // How long an idle wait may last before Idle is due again (a device that
+  // plays must be put to sleep soon after its sound ends); -1: no limit.
+  virtual int IdleWithinMs() const { return -1; }
 };
 
 // Where the square wave goes: a sound device, or nowhere.
@@ -37,6 +40,9 @@ class AudioOut {
   // Nothing more to play for now: the device may stop asking for samples
   // until the next Queue.
   virtual void Rest() {}
+  // How soon Rest should be called again: while the device runs, a little
+  // after its queue will have run dry; -1 while it sleeps.
+  virtual int RestWithinMs() const { return -1; }
 };
 
 // The SDL audio device as a square-wave generator; nullptr when the machine
@@ -57,6 +63,7 @@ class PcSpeaker : public Speaker {
   void Idle() override {
     if (audio_) audio_->Rest();
   }
+  int IdleWithinMs() const override { return audio_ ? audio_->RestWithinMs() : -1; }
   const MusicState& State() const { return state_; }
 
  private:

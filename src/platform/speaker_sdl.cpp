@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int kRate = 44100;
+// How long the device goes on after its queue ran dry, so the last buffer it
+// took reaches the speaker.
+constexpr int kQuietMs = 100;
 
 class SdlAudio : public AudioOut {
  public:
@@ -35,7 +38,7 @@ class SdlAudio : public AudioOut {
     }
     // Let the last buffer the device took reach the speaker before pausing.
     if (!quietSince_) quietSince_ = now;
-    if (now - *quietSince_ < std::chrono::milliseconds(100)) return;
+    if (now - *quietSince_ < std::chrono::milliseconds(kQuietMs)) return;
     SDL_PauseAudioDevice(device_, 1);
     running_ = false;
     quietSince_.reset();
@@ -57,6 +60,12 @@ class SdlAudio : public AudioOut {
       SDL_PauseAudioDevice(device_, 0);
       running_ = true;
     }
+  }
+
+  int RestWithinMs() const override {
+    if (!running_) return -1;
+    // The queue's sound, then the pause Rest keeps before it lets the device sleep.
+    return static_cast<int>(pending_.load() * 1000 / kRate) + kQuietMs + 1;
   }
 
   double Pending() const override { return static_cast<double>(pending_.load()) / kRate; }

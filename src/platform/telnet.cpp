@@ -28,10 +28,11 @@ TelnetTransport::~TelnetTransport() = default;
 namespace {
 
 constexpr unsigned char kUnusedOption = 138;  // no telnet option has this number
-// A socket found empty is not asked again until the idle wait saw it readable,
-// or this long has passed (for a loop that polls the line without resting in
-// the idle wait). Asking it once per received byte cost two thirds of the
-// program's time in failed reads.
+// The socket is read only when it is known to be readable: the idle wait saw
+// it so, or a look without waiting (poll) says so. A socket found empty is not
+// looked at again for this long, unless the idle wait saw it readable, so a
+// loop that asks for bytes between every byte it handles costs no system
+// call per byte.
 constexpr auto kRecheckEmptySocket = std::chrono::milliseconds(1);
 
 const telnet_telopt_t kOptions[] = {
@@ -60,7 +61,7 @@ class TelnetLink : public TelnetTransport {
   }
 
   size_t Receive(uint8_t* buf, size_t max) override {
-    if (taken_ == data_.size() && !closed_ && !SocketLooksEmpty()) ReadSocket();
+    if (taken_ == data_.size() && !closed_ && SocketReadable()) ReadSocket();
     size_t n = std::min(max, data_.size() - taken_);
     if (n > 0) {
       std::memcpy(buf, data_.data() + taken_, n);
@@ -103,7 +104,8 @@ class TelnetLink : public TelnetTransport {
 
   bool Carrier() const override { return !closed_ || taken_ < data_.size(); }
   int WaitFd() const override { return closed_ ? -1 : fd_; }
-  void Wake() override { socketEmpty_ = false; }
+  void Wake() override { readable_ = true; }
+  void Quiet() override { MarkEmpty(); }
   bool HandlesFlowControl() const override { return true; }
   TelnetState State() const override { return state_; }
 
@@ -124,33 +126,41 @@ class TelnetLink : public TelnetTransport {
   bool ignoring_ = false;
   Scan scan_ = Scan::kData;
   size_t subCount_ = 0;
-  bool socketEmpty_ = false;  // the last read took all the socket had
-  std::chrono::steady_clock::time_point socketEmptyAt_{};
+  bool readable_ = false;  // the socket was seen readable since the last read
+  bool foundEmpty_ = false;
+  std::chrono::steady_clock::time_point foundEmptyAt_{};
 
-  bool SocketLooksEmpty() const {
-    return socketEmpty_ && std::chrono::steady_clock::now() - socketEmptyAt_ < kRecheckEmptySocket;
+  // Whether a read would bring something (bytes, or the end of the
+  // connection). Asks the socket without waiting, at most once a millisecond
+  // while it stays empty.
+  bool SocketReadable() {
+    if (readable_) return true;
+    if (foundEmpty_ && std::chrono::steady_clock::now() - foundEmptyAt_ < kRecheckEmptySocket) return false;
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) return readable_ = true;
+    MarkEmpty();
+    return false;
   }
 
-  void MarkSocketEmpty() {
-    socketEmpty_ = true;
-    socketEmptyAt_ = std::chrono::steady_clock::now();
+  void MarkEmpty() {
+    foundEmpty_ = true;
+    foundEmptyAt_ = std::chrono::steady_clock::now();
   }
 
   void ReadSocket() {
     uint8_t buf[4096];
     ssize_t n = recv(fd_, buf, sizeof buf, 0);
     ++state_.socketReads;
+    // Whether more is there is asked again before the next read.
+    readable_ = false;
+    foundEmpty_ = false;
     if (n > 0) {
       ++state_.socketReadsData;
-      // A read that did not fill the buffer took everything there was.
-      if (static_cast<size_t>(n) < sizeof buf) MarkSocketEmpty();
       Feed(buf, static_cast<size_t>(n));
       Flush();
     } else if (n == 0) {
       closed_ = true;
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      MarkSocketEmpty();
-    } else if (errno != EINTR) {
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
       closed_ = true;
     }
   }

@@ -2,6 +2,9 @@
 // idling, the panel lamps and a shut-down request are handled in one place.
 #include "ui/keys.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/qelvar.h"
 #include "ui/panel_box.h"
 
@@ -17,17 +20,38 @@ void CheckShutdown(Qelvar& qv) {
     p.exit(0);
 }
 
+namespace {
+
+// The lamps can be seen: the split layout, with the graphics screen showing
+// and no full-screen picture over the panel.
+bool LampsShow(const Qelvar& qv) {
+  return qv.screen.SplitLayout() && !qv.platform.display.TextMode() && !qv.screen.panelCovered;
+}
+
+}  // namespace
+
 // The panel lamps move on at most once per clock tick, and only where they
-// can be seen: in the split layout, with the graphics screen showing and no
-// full-screen picture over the panel.
+// can be seen.
 void AdvanceStatusLights(Qelvar& qv) {
   Platform& p = qv.platform;
-  if (!qv.screen.SplitLayout() || p.display.TextMode() || qv.screen.panelCovered) return;
+  if (!LampsShow(qv)) return;
   const double tick = p.clock.Ticks();
   if (qv.screen.lastLightTick < 0 || tick - qv.screen.lastLightTick >= 1.0) {
     qv.screen.lastLightTick = tick;
     StatusLights(qv);
   }
+}
+
+int MsUntilLamps(const Qelvar& qv) {
+  if (!LampsShow(qv)) return -1;
+  if (qv.screen.lastLightTick < 0) return 0;
+  const double ticks = qv.screen.lastLightTick + 1.0 - qv.platform.clock.Ticks();
+  return ticks <= 0 ? 0 : static_cast<int>(std::ceil(ticks * 1000 / 18.2));
+}
+
+void IdleUntilLamps(Qelvar& qv, int maxMs) {
+  const int lamps = MsUntilLamps(qv);
+  qv.platform.Idle(maxMs < 0 ? lamps : lamps < 0 ? maxMs : std::min(maxMs, lamps));
 }
 
 std::string ReadKeyNow(Qelvar& qv) {
@@ -39,9 +63,9 @@ std::string ReadKeyNow(Qelvar& qv) {
   return key;
 }
 
-std::string PollKey(Qelvar& qv) {
+std::string PollKey(Qelvar& qv, int maxMs) {
   std::string key = ReadKeyNow(qv);
-  if (key.empty()) qv.platform.Idle();
+  if (key.empty()) IdleUntilLamps(qv, maxMs);
   return key;
 }
 
@@ -65,7 +89,7 @@ bool TimedWait(Qelvar& qv, double seconds) {
   if (p.clock.fast) return false;
   const double end = p.clock.Ticks() + seconds * 18.2;
   while (p.clock.Ticks() < end) {
-    std::string key = PollKey(qv);
+    std::string key = PollKey(qv, static_cast<int>(std::ceil((end - p.clock.Ticks()) * 1000 / 18.2)));
     if (!key.empty()) {
       qv.core.key = key;
       return true;

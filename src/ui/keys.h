@@ -8,9 +8,14 @@
 struct Qelvar;
 
 // One keyboard read: "" (no key), one character, or "\0" + scan code. When
-// nothing came it idles the platform and, in the split layout, advances the
-// lamps at most once per clock tick. A shut-down request runs the shut-down.
-std::string PollKey(Qelvar& qv);
+// nothing came it idles the platform until the next event, the lamps' next
+// step or maxMs (-1: no bound of its own) and, in the split layout, advances
+// the lamps at most once per clock tick. A shut-down request runs the shut-down.
+std::string PollKey(Qelvar& qv, int maxMs = -1);
+// The bound of a key wait inside a routine that talks to the game (a macro,
+// the mapper): it watches its own clock (time limits, the Enter after a
+// sector number), so it looks again at least this often.
+constexpr int kRoutinePollMs = 20;
 // The same read without the idle, for loops that have other work waiting
 // (received bytes to feed): shut-down check and lamps as PollKey.
 std::string ReadKeyNow(Qelvar& qv);
@@ -34,3 +39,8 @@ void StatusLights(Qelvar& qv);
 // most once per clock tick, so their pace does not depend on how fast the
 // loop spins.
 void AdvanceStatusLights(Qelvar& qv);
+// Milliseconds until the lamps' next step is due, -1 while they do not show.
+int MsUntilLamps(const Qelvar& qv);
+// The platform's idle wait, ended in time for the lamps' next step, and
+// after maxMs at the latest (-1: no bound of its own).
+void IdleUntilLamps(Qelvar& qv, int maxMs = -1);

@@ -439,15 +439,23 @@ TEST(TelnetScripted, PeerClosingRightAfterSendingLeavesItsLastWords) {
   EXPECT_EQ(s.link.WaitFd(), -1) << "nothing left to wait for";
 }
 
-TEST(TelnetScripted, ScreensAreTakenFromTheSocketInOneReadEach) {
-  // The main loop asks "bytes waiting?" before every byte; that must not
-  // become a socket read for every byte of a screen.
+TEST(TelnetScripted, TheSocketIsReadOnlyWhenItHasSomething) {
+  // The main loop asks "bytes waiting?" before every byte and at every pass,
+  // and idles between the game's screens. None of that may become a read of
+  // an empty socket: each read brings a screen.
   ScriptedServer s;
   s.Answers(50);  // the opening negotiation is over
   const std::string screen = Pattern(620) + "\r\n";
   const TelnetState before = s.telnet->State();
   std::string got;
   for (int i = 0; i < 10; ++i) {
+    // A quiet spell: waits that time out, and the loop looking at the line after each.
+    for (int quiet = 0; quiet < 3; ++quiet) {
+      pollfd idle{s.link.WaitFd(), POLLIN, 0};
+      ASSERT_EQ(poll(&idle, 1, 3), 0);
+      s.link.Quiet();
+      EXPECT_EQ(s.link.BytesWaiting(), 0);
+    }
     WriteAll(s.fd, screen);
     pollfd arrived{s.link.WaitFd(), POLLIN, 0};
     ASSERT_EQ(poll(&arrived, 1, 2000), 1);
@@ -462,9 +470,7 @@ TEST(TelnetScripted, ScreensAreTakenFromTheSocketInOneReadEach) {
   const uint64_t reads = after.socketReads - before.socketReads;
   const uint64_t withData = after.socketReadsData - before.socketReadsData;
   EXPECT_GE(withData, 10u);
-  // A read that did not fill the buffer emptied the socket; a few more may
-  // come from the recheck after a millisecond on a busy machine.
-  EXPECT_LE(reads, 3 * withData) << withData << " reads brought bytes";
+  EXPECT_EQ(reads, withData);
 }
 
 TEST(TelnetScripted, IdleWaitSleepsWhileUnreadBytesSitInTheRing) {

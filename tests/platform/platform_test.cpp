@@ -139,6 +139,44 @@ TEST(TestPlatform, IdleWaitsNoLongerThanAskedAndWakesForTheLine) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
 }
 
+TEST(HeadlessRun, AnEndlessIdleWaitEndsAtTheNextThingToDo) {
+  // Nothing wakes an idle program periodically: the key script's clock, a
+  // received byte, the text an <until> waits for and a signal each end the wait.
+  TempDir dir;
+  std::ofstream(dir / "keys.txt", std::ios::binary) << "<wait 300>x<until Go>y<wait 60000>";
+  PlatformOptions o;
+  o.headless = true;
+  o.keysFile = (dir / "keys.txt").string();
+  Platform platform;
+  std::string error;
+  ASSERT_TRUE(OpenPlatform(platform, o, &error)) << error;
+  MemoryLine memory = MakeMemoryLine();
+  platform.line.SetTransport(std::move(memory.transport));
+  platform.line.Open(1, 0, 0, 0, 9600, 0, false);
+  auto waited = [&](auto wait) {
+    auto t0 = std::chrono::steady_clock::now();
+    wait();
+    return std::chrono::steady_clock::now() - t0;
+  };
+  EXPECT_EQ(platform.keyboard->Read(), "");  // the <wait> begins
+  auto took = waited([&] { platform.Idle(); });
+  EXPECT_GE(took, std::chrono::milliseconds(250));
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_EQ(platform.keyboard->Read(), "x");
+  EXPECT_EQ(platform.keyboard->Read(), "");  // the <until> begins
+  memory.peer->Push("Go");
+  EXPECT_LT(waited([&] { platform.Idle(); }), std::chrono::seconds(5));
+  uint8_t bytes[2];
+  ASSERT_EQ(platform.line.ReadBytes(bytes, 2), 2u);
+  platform.keyboard->Received(bytes, 2);  // as the terminal hands on what it took
+  EXPECT_LT(waited([&] { platform.Idle(); }), std::chrono::seconds(5));
+  EXPECT_EQ(platform.keyboard->Read(), "y");
+  EXPECT_EQ(platform.keyboard->Read(), "");  // a minute's wait begins
+  raise(SIGTERM);
+  EXPECT_LT(waited([&] { platform.Idle(); }), std::chrono::seconds(5));
+  EXPECT_TRUE(platform.ShutdownRequested());
+}
+
 TEST(HeadlessRun, ScriptLogsAndScreenshotAtFinish) {
   TempDir dir;
   std::ofstream(dir / "keys.txt", std::ios::binary) << "ab<wait 60><Enter>";

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -343,6 +344,29 @@ TEST_F(ScreenTest, StatusLightsWalkTwoRowsOfFiveLamps) {
                                                      {165, 209}, {121, 220}, {132, 220}, {143, 220},
                                                      {154, 220}, {165, 220}, {121, 209}};
   EXPECT_EQ(lamps, expected);
+}
+
+TEST_F(ScreenTest, AKeyWaitSleepsBetweenTheLampsSteps) {
+  // With no key coming the wait wakes for the lamps alone: about one step a
+  // clock tick, never more; once the panel is covered it sleeps until its
+  // own bound.
+  platform->clock.fast = false;
+  qv.screen.lastLightTick = -1;
+  int steps = 0, lamp = qv.core.statusLightCount, polls = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(550)) {
+    EXPECT_EQ(PollKey(qv), "");
+    ++polls;
+    if (qv.core.statusLightCount != lamp) ++steps, lamp = qv.core.statusLightCount;
+  }
+  EXPECT_LE(steps, 11);  // 0.55 s is ten ticks
+  EXPECT_GE(steps, 3);
+  EXPECT_LE(polls, steps + 3) << "woken between the steps";
+  qv.screen.panelCovered = true;
+  EXPECT_EQ(MsUntilLamps(qv), -1);
+  const auto t1 = std::chrono::steady_clock::now();
+  EXPECT_EQ(PollKey(qv, 200), "");
+  EXPECT_GE(std::chrono::steady_clock::now() - t1, std::chrono::milliseconds(150));
 }
 
 TEST_F(ScreenTest, AShutDownRequestRunsTheShutDownOnceFromAKeyWait) {
