@@ -21,6 +21,7 @@
 #include "menus/utility.h"
 #include "platform/keyboard.h"
 #include "terminal/capture.h"
+#include "terminal/clipboard.h"
 #include "terminal/prompts.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -39,6 +40,16 @@ void RunFeature(Qelvar& qv, F&& feature) {
 }
 
 bool CarrierPresent(Qelvar& qv) { return qv.platform.line.CarrierLost() != 1; }
+
+// While a run drives the game (a macro, a routine, the mapper, the universe
+// scan) a paste waits for it to end.
+struct GameDriven {
+  explicit GameDriven(Qelvar& qv) : core(qv.core) { ++core.gameDriven; }
+  ~GameDriven() { --core.gameDriven; }
+  GameDriven(const GameDriven&) = delete;
+  GameDriven& operator=(const GameDriven&) = delete;
+  CoreState& core;
+};
 
 // Every other extended key: an Alt key of a macro slot runs its macro; the
 // keys that are not slots' belong to the built-in routines.
@@ -59,7 +70,10 @@ void OrdinaryKeyDispatch(Qelvar& qv, const std::string& key) {
       RunFeature(qv, [&] { RecordToggle(qv); });
       break;
     case 3:
-      RunFeature(qv, [&] { UniverseScan(qv); });
+      RunFeature(qv, [&] {
+        GameDriven driven(qv);
+        UniverseScan(qv);
+      });
       break;
     case 25:
       RunFeature(qv, [&] { ReloadMenu(qv); });
@@ -108,7 +122,10 @@ void ExtendedKeyDispatch(Qelvar& qv, std::string& key) {
       SectorMapFramed(qv, SectorMapScreen);
       break;
     case Scan::F1 + 5:
-      RunFeature(qv, [&] { LevelDiagramMapper(qv); });
+      RunFeature(qv, [&] {
+        GameDriven driven(qv);
+        LevelDiagramMapper(qv);
+      });
       break;
     case Scan::F1 + 6:
       RunFeature(qv, [&] { MacroMenu(qv); });
@@ -121,6 +138,9 @@ void ExtendedKeyDispatch(Qelvar& qv, std::string& key) {
       break;
     case Scan::F10:
       UtilityFramed(qv, UtilityMenu);
+      break;
+    case Scan::ShiftIns:
+      RunFeature(qv, [&] { Paste(qv); });
       break;
     default:
       MacroKeyFramed(qv, key, MacroEngine);
@@ -201,7 +221,10 @@ void MacroKeyFramed(Qelvar& qv, const std::string& key,
                     const std::function<void(Qelvar&, const std::string&)>& engine) {
   bool split = qv.screen.SplitLayout();
   if (split) PressButton(qv, 7, 8, 15);
-  RunFeature(qv, [&] { engine(qv, key); });
+  RunFeature(qv, [&] {
+    GameDriven driven(qv);
+    engine(qv, key);
+  });
   if (split) PressButton(qv, 7, 15, 8);
 }
 

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -16,6 +17,7 @@
 #include "mapper/level_mapper.h"
 #include "menus/configuration.h"
 #include "terminal/capture.h"
+#include "terminal/clipboard.h"
 #include "terminal/line_pump.h"
 #include "terminal/terminal.h"
 #include "ui/keys.h"
@@ -67,6 +69,31 @@ void LoadGameSettings(Qelvar& qv) {
     ConfigurationMenu(qv);
   }
   ReadStartupStatistics(qv, qv.core.GameName);
+}
+
+// The window's place and size from the game's settings (window=X,Y,W,H), as
+// the player left it last time; a place no screen of this desktop shows is
+// not taken.
+void RestoreWindowPlace(Qelvar& qv) {
+  const std::string setting = ConfigSetting(qv, "window");
+  int v[4] = {};
+  const char* at = setting.data();
+  const char* end = setting.data() + setting.size();
+  for (int i = 0; i < 4; ++i) {
+    auto [next, ec] = std::from_chars(at, end, v[i]);
+    if (ec != std::errc() || (i < 3 && (next == end || *next != ',')) || (i == 3 && next != end)) return;
+    at = next + 1;
+  }
+  qv.platform.PlaceWindow(v[0], v[1], v[2], v[3]);
+}
+
+// What the next run's RestoreWindowPlace reads; nothing without a window.
+void RememberWindowPlace(Qelvar& qv) {
+  int x = 0, y = 0, w = 0, h = 0;
+  if (!qv.platform.WindowPlace(&x, &y, &w, &h) || w <= 0 || h <= 0) return;
+  const std::string place =
+      std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," + std::to_string(h);
+  if (ConfigSetting(qv, "window") != place) SetConfigSetting(qv, "window", place);
 }
 
 // Step 12: the terminal rises out of the starfield.
@@ -155,6 +182,7 @@ bool StartUp(Qelvar& qv) {
 
   // Steps 9 and 10.
   LoadGameSettings(qv);
+  RestoreWindowPlace(qv);
   RedrawStarDockField(qv);
 
   // Step 11: the start tune, in the background.
@@ -200,7 +228,9 @@ bool MainLoopPass(Qelvar& qv) {
   Platform& p = qv.platform;
   bool busy = false;
   // Step 1.
-  std::string key = p.keyboard ? p.keyboard->Read() : std::string();
+  // A paste types its keys before the keyboard is read again.
+  std::string key = NextPastedKey(qv);
+  if (key.empty() && p.keyboard) key = p.keyboard->Read();
   qv.core.key = key;
   // Step 2.
   if (p.line.CarrierLost() == 1) {
@@ -230,6 +260,18 @@ bool MainLoopPass(Qelvar& qv) {
       OrdinaryKeyDispatch(qv, key);
     if (!qv.core.running) return true;
   }
+  // The mouse over the terminal, in its turn among the keys.
+  for (MouseEvent event; p.keyboard && p.keyboard->ReadMouse(&event);) {
+    busy = true;
+    TerminalMouse(qv, event);
+    if (!qv.core.running) return true;
+  }
+  // A paste asked for while a run drove the game, now that it is over.
+  if (qv.core.pasteWaiting && qv.core.gameDriven == 0) {
+    qv.core.pasteWaiting = false;
+    Paste(qv, true);
+  }
+  if (qv.core.pasteNext < qv.core.pasteKeys.size()) busy = true;
   // Step 6.
   if (qv.term.RecordState == 1) {
     PlaybackStep(qv);
@@ -318,6 +360,7 @@ void ShutDown(Qelvar& qv) {
   if (!qv.core.GameName.empty()) {
     SaveLearned(qv);
     SaveBustedPorts(qv, qv.core.GameName);
+    RememberWindowPlace(qv);
     WriteConfigurationFile(qv);
   }
   qv.term.fg = qv.core.DosColoursFg;

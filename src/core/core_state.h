@@ -36,4 +36,13 @@ struct CoreState {
   // write the .cfg, then exit 0). Set by start-up; every key wait calls it when
   // the platform asks to shut down (window closed, key script used up).
   std::function<void(Qelvar&)> shutdown;
+
+  // A paste being typed: its keys go to the game one per main-loop pass, as
+  // typed keys do, before the keyboard is read again.
+  std::string pasteKeys;
+  size_t pasteNext = 0;
+  // How many runs that drive the game (a macro, a routine, the mapper, the
+  // universe scan) are under way; while one is, a paste asked for waits.
+  int gameDriven = 0;
+  bool pasteWaiting = false;
 };

@@ -54,9 +54,6 @@ const std::array<RoutineEntry, 14> kRoutines = {{
 
 bool ShuttingDown(Qelvar& qv) { return qv.core.shuttingDown || qv.platform.ShutdownRequested(); }
 
-// The answer letters of a question drawn over it in red.
-void RedLetter(Qelvar& qv, int x, std::string_view letter) { BarText(qv, x, letter, 12, 9); }
-
 // The sector of a "Sector  : 245 in ..." line.
 int SectorOfDisplay(const Qelvar& qv, const std::string& line) {
   return static_cast<int>(ReadWholeNumber(Mid(line, 10)).value_or(0)) > 0
@@ -140,29 +137,6 @@ std::string AskSector(Qelvar& qv, std::string_view question, int x, bool* escape
   BarText(qv, x, question, 14, 9);
   std::string answer = EditField(qv, SectorWidth(qv), 43, 63, 137, 490, false, escaped);
   qv.term.PromptTable[12] = answer;
-  return answer;
-}
-
-char AskYesNo(Qelvar& qv, std::string_view question, int x) {
-  ClearMessageBar(qv);
-  BarText(qv, x, question, 14, 9);
-  // The answer letters of "Y/N" at the end of the question in red.
-  if (question.ends_with("Y/N")) {
-    const int at = x + 8 * static_cast<int>(question.size() - 3);
-    RedLetter(qv, at, "Y");
-    RedLetter(qv, at + 16, "N");
-  }
-  char answer = 0;
-  for (;;) {
-    std::string key = WaitKey(qv);
-    if (ShuttingDown(qv) || key.empty() || IsEscape(key)) break;
-    std::string upper = UpperCase(key);
-    if (upper == "Y" || upper == "N") {
-      answer = upper[0];
-      break;
-    }
-  }
-  ClearMessageBar(qv);
   return answer;
 }
 

@@ -59,9 +59,6 @@ HistoryHit FindInHistory(const Qelvar& qv, std::string_view text, int mode);
 // 63) and keeps the answer in %12. With `escaped` given, ESC cancels: the
 // answer is empty and *escaped true.
 std::string AskSector(Qelvar& qv, std::string_view question, int x, bool* escaped = nullptr);
-// Asks a Y/N question on the message bar: 'Y' or 'N', or 0 when the player
-// pressed ESC (the routine is cancelled) or the program is shutting down.
-char AskYesNo(Qelvar& qv, std::string_view question, int x);
 // The port of the current sector (%18) busted the player.
 bool PortBusted(const Qelvar& qv);
 // ESC into AbortKey when the port of the current sector (%18) busted the player.

@@ -34,7 +34,9 @@ bool WriteConfigurationFile(Qelvar& qv);
 
 // The settings after the four fixed lines. Known keys and their defaults:
 // line= (none: offline), access= (237,249,226,238,247,235), tail0= ("p)? :"),
-// tail9= ("p)?"), printer1=, printer2= (none). Unknown keys are kept as read.
+// tail9= ("p)?"), printer1=, printer2= (none), window= (the window's place and
+// size, X,Y,WIDTH,HEIGHT, as the last run with a window left it). Unknown keys
+// are kept as read.
 std::string ConfigSetting(const Qelvar& qv, std::string_view key);
 void SetConfigSetting(Qelvar& qv, std::string_view key, std::string_view value);
 // The printer the settings choose: 0 for LPT1, 1 for LPT2 (any other port

@@ -58,6 +58,15 @@ std::string ReadKeyNow(Qelvar& qv) {
   CheckShutdown(qv);
   Platform& p = qv.platform;
   std::string key = p.keyboard ? p.keyboard->Read() : std::string();
+  // The mouse belongs to the terminal, in the main loop: a screen that waits
+  // for keys lets its events go, but a paste asked for while a run drives
+  // the game waits for the run's end (the main loop then asks first).
+  for (MouseEvent event; p.keyboard && p.keyboard->ReadMouse(&event);)
+    if (event.kind == MouseEvent::MiddleClick && qv.core.gameDriven > 0) qv.core.pasteWaiting = true;
+  if (qv.core.gameDriven > 0 && key == ExtendedKey(Scan::ShiftIns)) {
+    qv.core.pasteWaiting = true;
+    key.clear();
+  }
   if (!key.empty()) return key;
   AdvanceStatusLights(qv);
   return key;

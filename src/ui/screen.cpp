@@ -155,6 +155,27 @@ void BarText(Qelvar& qv, int x, std::string_view text, int fg, int bg, int advan
   Screen(qv).DrawText(text, x, 337, fg, bg, advance);
 }
 
+char AskYesNo(Qelvar& qv, std::string_view question, int x) {
+  ClearMessageBar(qv);
+  BarText(qv, x, question, 14, 9);
+  if (question.ends_with("Y/N")) {
+    const int at = x + 8 * static_cast<int>(question.size() - 3);
+    BarText(qv, at, "Y", 12, 9);
+    BarText(qv, at + 16, "N", 12, 9);
+  }
+  char answer = 0;
+  for (;;) {
+    std::string key = WaitKey(qv);
+    if (qv.core.shuttingDown || qv.platform.ShutdownRequested() || key.empty() || key == "\x1b") break;
+    if (key == "y" || key == "Y" || key == "n" || key == "N") {
+      answer = key[0] == 'y' || key[0] == 'Y' ? 'Y' : 'N';
+      break;
+    }
+  }
+  ClearMessageBar(qv);
+  return answer;
+}
+
 bool ShowMessage(Qelvar& qv, std::string_view text, int toneFlag) {
   if (qv.screen.messageShown) qv.screen.messageShown(text);
   if (qv.cfg.sound || toneFlag == 1) PlayMusic(qv, "l16 b g", true);

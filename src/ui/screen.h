@@ -46,6 +46,11 @@ void BarText(Qelvar& qv, int x, std::string_view text, int fg = 14, int bg = 9, 
 // the wait; the key is then in qv.core.key, for a caller that must not lose it.
 bool ShowMessage(Qelvar& qv, std::string_view text, int toneFlag = 0);
 
+// Asks a Y/N question on the message bar at x, the letters of a closing
+// "Y/N" in red: 'Y' or 'N', or 0 when the player pressed ESC or the program
+// is shutting down. The bar is cleared afterwards.
+char AskYesNo(Qelvar& qv, std::string_view question, int x);
+
 // Reads a typed answer of at most maxLength characters at text (row, column)
 // in a colour value; clearFromX 456 clears the panel field, anything else the
 // message bar from that x. Enter returns the text (empty allowed). A masked

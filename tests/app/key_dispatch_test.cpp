@@ -11,7 +11,9 @@
 #include "menus/configuration.h"
 #include "platform/memory_line.h"
 #include "support/core_fixture.h"
+#include "terminal/clipboard.h"
 #include "terminal/terminal.h"
+#include "ui/keys.h"
 
 namespace {
 
@@ -243,6 +245,90 @@ TEST_F(Dispatch, ReloadMenuWaitsForCDOrA) {
     }
   }
   EXPECT_EQ(peer->TakeSent(), "");
+}
+
+// A paste is typed: its keys reach the game in order, through the main loop,
+// as typed keys do.
+TEST_F(Dispatch, APasteOfSeveralLinesAsksFirstThenTypesItsKeysInOrder) {
+  const std::string shiftIns = Ext(Scan::ShiftIns);
+  auto typeAll = [&] {
+    for (int i = 0;
+         i < 100 && (!TestKeys(platform()).Empty() || qv().core.pasteNext < qv().core.pasteKeys.size()); ++i)
+      MainLoopPass(qv());
+  };
+  // Three lines, a tab, an escape sequence and a bell: the controls never go.
+  platform().SetClipboardUtf8("M 3\r\nD\x1b[0m\a\n\tI caf\xC3\xA9 \xE2\x82\xAC");
+  for (const char* answer : {"n", "y"}) {
+    drawn.clear();
+    Keys({shiftIns, answer});
+    typeAll();
+    EXPECT_TRUE(Drew("220 337 14 9 Paste 3 lines \"M 3\"?  Y/N")) << answer;
+    EXPECT_TRUE(Drew("396 337 12 9 Y") && Drew("412 337 12 9 N")) << answer;
+    EXPECT_EQ(peer->TakeSent(), answer[0] == 'y' ? "M 3\rD[0m\r\tI caf\x82 " : "") << answer;
+  }
+  // One line goes without a question; a long first line is cut on the bar.
+  platform().SetClipboard("1234");
+  drawn.clear();
+  Keys({shiftIns});
+  typeAll();
+  EXPECT_EQ(peer->TakeSent(), "1234");
+  EXPECT_TRUE(std::none_of(drawn.begin(), drawn.end(),
+                           [](const std::string& t) { return t.find("Paste") != std::string::npos; }));
+  platform().SetClipboard(std::string(100, 'x') + "\ny");
+  drawn.clear();
+  Keys({shiftIns, "\x1b"});
+  typeAll();
+  EXPECT_TRUE(Drew("8 337 14 9 Paste 2 lines \"" + std::string(53, 'x') + "...\"?  Y/N"));
+  EXPECT_EQ(peer->TakeSent(), "");
+}
+
+TEST_F(Dispatch, APasteWithNothingToTypeSaysSo) {
+  struct Case {
+    std::string clipboard, message;
+  } cases[] = {
+      {"", "Nothing to paste: the clipboard holds no text"},
+      {"\x07\x1b", "Nothing to paste: the clipboard holds no text"},
+      {std::string(kMostPastedKeys + 1, 'a'), "Not pasted: 32769 characters, more than 32768 at once"},
+  };
+  for (const Case& c : cases) {
+    platform().SetClipboard(c.clipboard);
+    drawn.clear();
+    Keys({Ext(Scan::ShiftIns)});
+    MainLoopPass(qv());
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const std::string& t) {
+      return t.ends_with(" 337 14 9 " + c.message);
+    })) << c.message;
+    EXPECT_EQ(qv().core.pasteKeys, "");
+  }
+  peer->HangUp();
+  for (int i = 0; i < 3; ++i) MainLoopPass(qv());
+  platform().SetClipboard("D");
+  drawn.clear();
+  Keys({Ext(Scan::ShiftIns)});
+  MainLoopPass(qv());
+  EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const std::string& t) {
+    return t.ends_with(" 337 14 9 Not pasted: the line is not connected");
+  }));
+}
+
+// While a run drives the game its key reads never see a paste: it waits, and
+// is asked about once the run is over.
+TEST_F(Dispatch, APasteDuringARunWaitsForItsEndAndAsks) {
+  platform().SetClipboard("L 1");
+  ++qv().core.gameDriven;
+  Keys({Ext(Scan::ShiftIns), "x"});
+  EXPECT_EQ(ReadKeyNow(qv()), "");  // the run reads no key for it
+  EXPECT_EQ(ReadKeyNow(qv()), "x");
+  --qv().core.gameDriven;
+  drawn.clear();
+  Keys({"", "y"});  // a pass without a key, then the answer to its question
+  MainLoopPass(qv());
+  EXPECT_TRUE(Drew("180 337 14 9 Paste held back, 1 line \"L 1\"?  Y/N"));
+  for (int i = 0; i < 5; ++i) MainLoopPass(qv());
+  EXPECT_EQ(peer->TakeSent(), "L 1");
+  // Outside a run, Shift-Insert is a key like any other for a screen that reads keys.
+  Keys({Ext(Scan::ShiftIns)});
+  EXPECT_EQ(ReadKeyNow(qv()), Ext(Scan::ShiftIns));
 }
 
 }  // namespace
