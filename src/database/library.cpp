@@ -1,4 +1,4 @@
-// The ship's library: its menu of eighteen entries, the scrolling viewer, the
+// The ship's library: its menu of nineteen entries, the scrolling viewer, the
 // icon help page and the port-class table.
 #include "database/library.h"
 
@@ -31,7 +31,7 @@ struct Entry {
   const char* text;
 };
 
-constexpr Entry kEntries[18] = {
+constexpr Entry kEntries[19] = {
     {'A', "Help with Icons"},
     {'B', "Scrollback Buffer"},
     {'C', "Planet Catalog"},
@@ -50,6 +50,7 @@ constexpr Entry kEntries[18] = {
     {'P', "Location of Deployed Fighters"},
     {'Q', "Location of Deployed Mines"},
     {'R', "Sector Listing of Assets"},
+    {'S', "Bubbles List    (.BUB)"},
 };
 
 // A line as the window shows it: tabs spread to the next multiple of eight
@@ -93,9 +94,10 @@ void DrawMenu(Qelvar& qv) {
   // keep about as much room.
   static const int kTextX[3] = {34, 198, 418};
   static const int kLetterX[3] = {14, 178, 398};
-  for (int i = 0; i < 18; ++i) {
-    const int column = i / 6;
-    const int y = 70 + 13 * (i % 6);
+  // Three columns of six; the last entry below the right-hand column.
+  for (int i = 0; i < 19; ++i) {
+    const int column = std::min(i / 6, 2);
+    const int y = 70 + 13 * (i - 6 * column);
     const std::string text = kEntries[i].text;
     // The longest entry of the right-hand column would come closer to the
     // window's edge than that in the full 8-pixel step; it closes up to 7.
@@ -315,6 +317,9 @@ void RunEntry(Qelvar& qv, char letter) {
       break;
     case 'R':
       report(".Ast");
+      break;
+    case 'S':
+      report(".Bub");
       break;
     default:
       break;
