@@ -39,6 +39,10 @@ struct WarpIndex {
   std::vector<uint32_t> markForward, markBackward, markRoute, markPlaced;
   std::vector<int16_t> fromStart, toEnd, onRoute;
   std::vector<int16_t> forwardQueue, backwardQueue, routeQueue;
+  // 1 for the avoided sectors a search may not pass through (the ends of its
+  // route excepted), all 0 when none is avoided.
+  std::vector<uint8_t> blocked;
+  bool anyBlocked = false;
 };
 
 struct AnalysisState {

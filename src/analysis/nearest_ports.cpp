@@ -1,6 +1,7 @@
 #include "analysis/nearest_ports.h"
 
 #include "analysis/analysis_common.h"
+#include "analysis/avoided_sectors.h"
 #include "core/qelvar.h"
 #include "database/db_files.h"
 #include "ui/screen.h"
@@ -15,7 +16,7 @@ void DrawPanel(Qelvar& qv) { DrawText(qv, "Sector : Class  (How far away)", 200,
 
 }  // namespace
 
-std::vector<std::string> NearestPortEntries(Qelvar& qv, int start, int distance) {
+std::vector<std::string> NearestPortEntries(Qelvar& qv, int start, int distance, bool avoid) {
   struct Entry {
     int sector;
     std::string text;
@@ -24,10 +25,17 @@ std::vector<std::string> NearestPortEntries(Qelvar& qv, int start, int distance)
   std::vector<uint8_t> reached(static_cast<size_t>(qv.cfg.UniverseSize) + 1, 0);
   if (InUniverse(qv, start)) reached[start] = 1;
   size_t expanded = 0;
+  const std::vector<uint8_t> none;
+  const std::vector<uint8_t>& avoided = avoid ? AvoidedSectors(qv) : none;
   for (int level = 1; level <= distance; ++level) {
     const size_t levelEnd = list.size();
     for (; expanded < levelEnd; ++expanded) {
-      const std::string& record = RecordOf(qv, list[expanded].sector);
+      // An avoided sector is listed, but no route goes on through it.
+      const int sector = list[expanded].sector;
+      if (expanded > 0 && static_cast<size_t>(sector) < avoided.size() &&
+          avoided[static_cast<size_t>(sector)])
+        continue;
+      const std::string& record = RecordOf(qv, sector);
       for (int slot = 1; slot <= 6; ++slot) {
         int w = SlotNumber(qv, record, slot);
         if (w == 0) break;
@@ -62,5 +70,8 @@ void NearestPorts(Qelvar& qv) {
   });
   if (!more) return;
   DiscardPendingKey(qv);
-  ShowMessage(qv, "All Done!");
+  long lengthened = 0, blocked = 0;
+  if (AnySectorAvoided(qv))
+    CompareWithoutAvoids(ports, NearestPortEntries(qv, start, distance, false), lengthened, blocked);
+  ShowMessage(qv, "All Done!" + AvoidsNote(lengthened, blocked));
 }

@@ -11,7 +11,7 @@ struct Qelvar;
 // ("  12 : BBS (1)"), nearest first, ties in the order the sectors were
 // reached (by the sectors they were reached from, then by warp slot). The
 // start itself is never listed. At most 699 sectors are met.
-std::vector<std::string> NearestPortEntries(Qelvar& qv, int start, int distance);
+std::vector<std::string> NearestPortEntries(Qelvar& qv, int start, int distance, bool avoid = true);
 
 // The data-menu entry "Display Nearest Ports": asks for the start and the
 // distance, shows the list in the result panel, ends with "All Done!".

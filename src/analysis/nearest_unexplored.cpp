@@ -1,6 +1,7 @@
 #include "analysis/nearest_unexplored.h"
 
 #include "analysis/analysis_common.h"
+#include "analysis/avoided_sectors.h"
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/db_files.h"
@@ -21,7 +22,7 @@ bool Unknown(const Qelvar& qv, std::string_view record) {
 
 }  // namespace
 
-std::vector<std::string> UnexploredResults(Qelvar& qv, int start) {
+std::vector<std::string> UnexploredResults(Qelvar& qv, int start, bool avoid) {
   // An entry is a sector on the way out, or a result found in the pass
   // before (written in the next pass), or empty until the list closes up.
   struct Entry {
@@ -34,6 +35,8 @@ std::vector<std::string> UnexploredResults(Qelvar& qv, int start) {
   std::vector<uint8_t> reached(static_cast<size_t>(qv.cfg.UniverseSize) + 1, 0);
   reached[start] = 1;
   std::vector<Entry> list{{start, {}, false}};
+  const std::vector<uint8_t> none;
+  const std::vector<uint8_t>& avoided = avoid ? AvoidedSectors(qv) : none;
   bool done = false;
   for (int pass = 1; pass <= kPasses && !done; ++pass) {
     const size_t present = list.size();
@@ -54,6 +57,10 @@ std::vector<std::string> UnexploredResults(Qelvar& qv, int start) {
         list[i].empty = false;
         continue;
       }
+      // No route goes on through an avoided sector.
+      if (sector != start && static_cast<size_t>(sector) < avoided.size() &&
+          avoided[static_cast<size_t>(sector)])
+        continue;
       for (int slot = 1; slot <= 6; ++slot) {
         int w = SlotNumber(qv, record, slot);
         if (w == 0) break;
@@ -85,5 +92,8 @@ void NearestUnexplored(Qelvar& qv) {
   } else {
     DrawText(qv, "Scanners report no unexplored sectors found within range.", 76, 162, 15, 9);
   }
-  ShowMessage(qv, "All Done!");
+  long lengthened = 0, blocked = 0;
+  if (AnySectorAvoided(qv))
+    CompareWithoutAvoids(results, UnexploredResults(qv, start, false), lengthened, blocked);
+  ShowMessage(qv, "All Done!" + AvoidsNote(lengthened, blocked));
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/analysis_common.h"
+#include "analysis/avoided_sectors.h"
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/db_files.h"
@@ -30,6 +31,20 @@ void NewSearch(WarpIndex& ix) {
   }
 }
 
+// The avoided sectors the next search may not pass through: all of them
+// but the route's two ends (0 for an end the search does not have), or none.
+void BlockAvoided(Qelvar& qv, WarpIndex& ix, int start, int end, bool avoid) {
+  if (ix.anyBlocked) std::fill(ix.blocked.begin(), ix.blocked.end(), 0);
+  ix.anyBlocked = false;
+  if (!avoid || !AnySectorAvoided(qv)) return;
+  const std::vector<uint8_t>& avoided = AvoidedSectors(qv);
+  const size_t n = std::min(avoided.size(), ix.blocked.size());
+  std::copy(avoided.begin(), avoided.begin() + static_cast<long>(n), ix.blocked.begin());
+  for (int s : {start, end})
+    if (s >= 1 && static_cast<size_t>(s) < ix.blocked.size()) ix.blocked[static_cast<size_t>(s)] = 0;
+  ix.anyBlocked = true;
+}
+
 // The route from start to target through the recorded parents: "12> 5> 77".
 std::string RouteText(const WarpIndex& ix, int start, int target) {
   std::vector<int> chain;
@@ -54,6 +69,7 @@ int Search(WarpIndex& ix, int start, int target, int limit, std::string& route) 
   int16_t* parent = ix.parent.data();
   const std::array<int16_t, 6>* warps = ix.warps.data();
   const uint8_t* warpCount = ix.warpCount.data();
+  const uint8_t* blocked = ix.blocked.data();
   ix.frontier.resize(ix.mark.size());
   int16_t* queue = ix.frontier.data();
   size_t head = 0, tail = 0;
@@ -71,7 +87,7 @@ int Search(WarpIndex& ix, int start, int target, int limit, std::string& route) 
         // new is as good as random, and a guessed branch costs more than the
         // stores.
         const int16_t w = warps[s][k];
-        const bool fresh = mark[w] != stamp;
+        const bool fresh = (mark[w] != stamp) & !blocked[w];
         mark[w] = stamp;
         parent[w] = fresh ? s : parent[w];
         queue[tail] = w;
@@ -128,7 +144,7 @@ bool TwoSidedSearch(WarpIndex& ix, int start, int target, int limit, int& count,
         int16_t u = queueF[i];
         for (int k = 0; k < ix.warpCount[u]; ++k) {
           int16_t w = warps[u][k];
-          if (markF[w] == stamp) continue;
+          if (markF[w] == stamp || ix.blocked[w]) continue;
           markF[w] = stamp;
           fromStart[w] = static_cast<int16_t>(a + 1);
           queueF[tail++] = w;
@@ -143,7 +159,7 @@ bool TwoSidedSearch(WarpIndex& ix, int start, int target, int limit, int& count,
         int16_t v = queueB[i];
         for (int r = ix.reverseStart[v]; r < ix.reverseStart[v + 1]; ++r) {
           int16_t u = ix.reverse[r];
-          if (markB[u] == stamp) continue;
+          if (markB[u] == stamp || ix.blocked[u]) continue;
           markB[u] = stamp;
           toEnd[u] = static_cast<int16_t>(b + 1);
           queueB[tail++] = u;
@@ -255,16 +271,13 @@ bool ShowRoute(Qelvar& qv, const RouteResult& result) {
   return true;
 }
 
-RouteResult TranswarpResult(Qelvar& qv, std::string_view gameName, int start, int end) {
-  std::vector<int> fighters = ReadDeployedFighters(qv, gameName);
-  if (fighters.empty()) {
-    RouteResult result = StandardRoute(qv, start, end);
-    ShowMessage(qv, "No Deployed Fighters Found", 1);
-    return result;
-  }
+// The transwarp route given the deployed fighters; the bar says how the
+// search goes when `show` is set.
+RouteResult TranswarpResult(Qelvar& qv, const std::vector<int>& fighters, int start, int end, bool avoid,
+                            bool show) {
   std::string route = SectorText(qv, start);
   int count = kStandardLimit;
-  FindPath(qv, route, SectorText(qv, end), count);
+  FindPath(qv, route, SectorText(qv, end), count, avoid);
   std::string countText = " " + std::to_string(count);
   // A jump needs no warps out of the start, so an unexplored start still has
   // transwarp routes; its standard route counts as the longest.
@@ -277,19 +290,43 @@ RouteResult TranswarpResult(Qelvar& qv, std::string_view gameName, int start, in
     result.second = "Search Aborted. No path found to destination.";
     return result;
   }
-  ClearMessageBar(qv);
-  BarText(qv, 390, "Number of standard warps: ", 14, 9);
-  BarText(qv, 598, countText, 0, 9);
-  BarText(qv, 10, "Calculating Transwarp Route, please wait..", 15, 9);
+  if (show) {
+    ClearMessageBar(qv);
+    BarText(qv, 390, "Number of standard warps: ", 14, 9);
+    BarText(qv, 598, countText, 0, 9);
+    BarText(qv, 10, "Calculating Transwarp Route, please wait..", 15, 9);
+  }
   if (std::find(fighters.begin(), fighters.end(), end) != fighters.end()) {
     route = SectorShort(SectorText(qv, start)) + kTranswarpJump + SectorText(qv, end);
     count = 1;
   } else {
-    BestTranswarpRoute(qv, start, end, fighters, route, count);
+    BestTranswarpRoute(qv, start, end, fighters, route, count, avoid);
   }
   WrapRoute(route, result.first, result.second);
   result.count = count;
   return result;
+}
+
+// The route as the player asked for it; the fighters are read once.
+RouteResult AskedRoute(Qelvar& qv, const std::vector<int>& fighters, bool transwarp, int start, int end,
+                       bool avoid, bool show) {
+  if (transwarp && !fighters.empty()) return TranswarpResult(qv, fighters, start, end, avoid, show);
+  return StandardRoute(qv, start, end, avoid);
+}
+
+// What the avoided sectors did to the route, when they did anything: the
+// same route without them is shorter, or there is one only without them.
+void TellAvoids(Qelvar& qv, const std::vector<int>& fighters, bool transwarp, int start, int end,
+                const RouteResult& kept) {
+  if (!AnySectorAvoided(qv)) return;
+  const RouteResult plain = AskedRoute(qv, fighters, transwarp, start, end, false, false);
+  auto found = [](const RouteResult& r) { return r.count > 0 && r.count < kStandardLimit; };
+  if (!found(plain)) return;
+  if (!found(kept))
+    ShowMessage(qv, "Avoided sectors block every route to sector " + std::to_string(end), 1);
+  else if (plain.count < kept.count)
+    ShowMessage(qv, "Avoided sectors made this route " + std::to_string(kept.count - plain.count) +
+                        (kept.count - plain.count == 1 ? " warp" : " warps") + " longer");
 }
 
 }  // namespace
@@ -338,12 +375,14 @@ WarpIndex& TableWarpIndex(Qelvar& qv) {
   ix.backwardQueue.assign(n, 0);
   ix.routeQueue.assign(n, 0);
   ix.stamp = 0;
+  ix.blocked.assign(n, 0);
+  ix.anyBlocked = false;
   ix.parent.assign(n, 0);
   ix.frontier.assign(n, 0);
   return ix;
 }
 
-void FindPath(Qelvar& qv, std::string& path, std::string_view target, int& count) {
+void FindPath(Qelvar& qv, std::string& path, std::string_view target, int& count, bool avoid) {
   const int limit = count;
   count = 0;
   int start = SectorField(path);
@@ -360,6 +399,7 @@ void FindPath(Qelvar& qv, std::string& path, std::string_view target, int& count
     return;
   }
   path.clear();
+  BlockAvoided(qv, ix, start, end, avoid);
   if (!TwoSidedSearch(ix, start, end, limit, count, path)) count = Search(ix, start, end, limit, path);
 }
 
@@ -407,10 +447,10 @@ std::vector<std::vector<std::string>> RoutePages(const RouteResult& result) {
   }
 }
 
-RouteResult StandardRoute(Qelvar& qv, int start, int end) {
+RouteResult StandardRoute(Qelvar& qv, int start, int end, bool avoid) {
   std::string route = SectorText(qv, start);
   int count = kStandardLimit;
-  FindPath(qv, route, SectorText(qv, end), count);
+  FindPath(qv, route, SectorText(qv, end), count, avoid);
   RouteResult result;
   WrapRoute(route, result.first, result.second);
   result.count = count;
@@ -445,9 +485,12 @@ std::vector<int> ReadDeployedFighters(Qelvar& qv, std::string_view gameName) {
 }
 
 void BestTranswarpRoute(Qelvar& qv, int start, int end, const std::vector<int>& fighters,
-                        std::string& bestRoute, int& bestCount) {
+                        std::string& bestRoute, int& bestCount, bool avoid) {
   if (!InUniverse(qv, end)) return;
   WarpIndex& ix = TableWarpIndex(qv);
+  // After the jump the route runs from the fighter sector to the end: the
+  // start, when it is avoided, is a sector on the way like any other.
+  BlockAvoided(qv, ix, 0, end, avoid);
   // Each fighter sector's search is bounded by the best count so far and a
   // shorter route replaces the best: so the winner is the first fighter
   // sector, in list order, of the smallest distance to the end. One search
@@ -460,7 +503,7 @@ void BestTranswarpRoute(Qelvar& qv, int start, int end, const std::vector<int>& 
     int16_t s = queue[head];
     for (int i = ix.reverseStart[s]; i < ix.reverseStart[s + 1]; ++i) {
       int16_t from = ix.reverse[i];
-      if (distance[from] >= 0) continue;
+      if (distance[from] >= 0 || ix.blocked[from]) continue;
       distance[from] = static_cast<int16_t>(distance[s] + 1);
       queue.push_back(from);
     }
@@ -479,6 +522,7 @@ void BestTranswarpRoute(Qelvar& qv, int start, int end, const std::vector<int>& 
   }
   if (winner == 0) return;
   std::string route;
+  BlockAvoided(qv, ix, winner, end, avoid);
   Search(ix, winner, end, kStandardLimit, route);
   bestRoute = SectorShort(SectorText(qv, start)) + kTranswarpJump + route;
 }
@@ -496,8 +540,11 @@ void PathFinder(Qelvar& qv, std::string_view gameName) {
   BarText(qv, 150, "Please wait while path is calculated...", 14, 9);
   DrawPanelBox(qv, 0, 150, 639, 50, 15, 8, 7, 0);
   DrawRoutePanelInside(qv);
-  RouteResult result = transwarp ? TranswarpResult(qv, gameName, start, end) : StandardRoute(qv, start, end);
+  const std::vector<int> fighters = transwarp ? ReadDeployedFighters(qv, gameName) : std::vector<int>();
+  RouteResult result = AskedRoute(qv, fighters, transwarp, start, end, true, true);
+  if (transwarp && fighters.empty()) ShowMessage(qv, "No Deployed Fighters Found", 1);
   if (qv.core.shuttingDown) return;
   if (!ShowRoute(qv, result)) return;
+  TellAvoids(qv, fighters, transwarp, start, end, result);
   ClearMessageBar(qv);
 }

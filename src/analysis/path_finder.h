@@ -18,7 +18,9 @@ struct Qelvar;
 // empty, count 0. The level limit reached first: path empty, count L.
 // Ties go to the route found first: the frontier is expanded in the order
 // its sectors were reached, each sector's warps in slot order 1 to 6.
-void FindPath(Qelvar& qv, std::string& path, std::string_view target, int& count);
+// No route passes through an avoided sector (the start and the end may be
+// avoided ones); with `avoid` false the avoided sectors count as any other.
+void FindPath(Qelvar& qv, std::string& path, std::string_view target, int& count, bool avoid = true);
 
 // A route as the path finder shows it: two lines of the result panel and the
 // number of warps.
@@ -29,7 +31,7 @@ struct RouteResult {
 
 // The standard route: FindPath with the limit 100, wrapped to 65 characters,
 // "No path found to sector " + end when there is none.
-RouteResult StandardRoute(Qelvar& qv, int start, int end);
+RouteResult StandardRoute(Qelvar& qv, int start, int end, bool avoid = true);
 
 // Splits a route longer than `width` characters (65 for the route's first
 // line) after its last "> " before column `width`; the rest goes to the
@@ -54,8 +56,10 @@ std::vector<int> ReadDeployedFighters(Qelvar& qv, std::string_view gameName);
 // fighter sector that gives a shorter route than the best so far replaces
 // it; ties keep the earlier route. A fighter sector without a route to the
 // end (unexplored, unreachable) is passed over.
+// An avoided fighter sector is no place to jump to (unless it is the end:
+// see the path finder's entry).
 void BestTranswarpRoute(Qelvar& qv, int start, int end, const std::vector<int>& fighters,
-                        std::string& bestRoute, int& bestCount);
+                        std::string& bestRoute, int& bestCount, bool avoid = true);
 
 // The data-menu entry "Display Path Between Sectors": asks for the kind of
 // route and the two sectors on the message bar, shows the result panel.

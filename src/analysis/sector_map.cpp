@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "analysis/analysis_common.h"
+#include "analysis/avoided_sectors.h"
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
@@ -97,6 +98,13 @@ std::array<SecondPosition, 5> SecondRing(int slot) {
   return p;
 }
 
+// An avoided sector's frame: no route of the map goes on through it.
+constexpr int kAvoidedColour = 13;
+bool Avoided(const std::vector<uint8_t>& avoided, int sector) {
+  return sector >= 1 && static_cast<size_t>(sector) < avoided.size() &&
+         avoided[static_cast<size_t>(sector)] != 0;
+}
+
 // Yellow when the sector's port class is known, light grey otherwise.
 int PortColour(const Qelvar& qv, std::string_view record) {
   return Mid(record, Sectors(qv).ClassColumn(), 1) == "P" ? 14 : 7;
@@ -168,6 +176,8 @@ void DrawScreen(Qelvar& qv) {
   DrawNarrowText(qv, 298, 253, "UNKNOWN", 0);
   d.Box(285, 265, 354, 277, 14);
   DrawNarrowText(qv, 308, 274, "PORT", 0);
+  d.Box(285, 284, 354, 296, kAvoidedColour);
+  DrawNarrowText(qv, 297, 293, "AVOIDED", 0);
   DrawWideText(qv, 308, 320, "MAP", 1);
   DrawWideText(qv, 294, 332, "SCREEN", 1);
   qv.analysis.mapLegend = d.GetImage(282, 204, 358, 298);
@@ -242,7 +252,10 @@ void BuildWarpTree(Qelvar& qv, std::string_view sectorText) {
   int middle = ReadSector(PadLeft(sectorText, SectorWidth(qv)), qv.cfg.UniverseSize);
   std::vector<int> warps = FieldWarps(qv, RecordOf(qv, middle));
   for (size_t k = 0; k < warps.size() && k < 6; ++k) tree[k + 1][1] = warps[k];
+  const std::vector<uint8_t>& avoided = AvoidedSectors(qv);
   for (int k = 1; k < 7 && tree[k][1] != 0; ++k) {
+    // No way leads on through an avoided neighbour.
+    if (Avoided(avoided, tree[k][1])) continue;
     int column = 2;
     for (int w : FieldWarps(qv, RecordOf(qv, tree[k][1])))
       if (w != middle && column <= 7) tree[k][column++] = w;
@@ -265,6 +278,7 @@ void DrawSectorMap(Qelvar& qv, std::string_view sectorText) {
   }
   BuildWarpTree(qv, sectorText);
   auto& tree = qv.analysis.warpTree;
+  const std::vector<uint8_t>& avoided = AvoidedSectors(qv);
   const bool right = qv.analysis.mapSide == 1;
   const int offset = right ? 358 : 0;
   // The right half: x 359 further on, 45 text columns.
@@ -287,7 +301,9 @@ void DrawSectorMap(Qelvar& qv, std::string_view sectorText) {
     Point box{slot.box.x + dx, slot.box.y};
     // A neighbour whose partial list shows no further warp may have some: it
     // is drawn unknown, never as a dead end.
-    if (tree[k][2] != 0)
+    if (Avoided(avoided, w))
+      SectorBox(d, box, kAvoidedColour, false);
+    else if (tree[k][2] != 0)
       SectorBox(d, box, PortColour(qv, record), false);
     else if (IsUnexplored(qv, record) || !WarpListComplete(qv, w))
       SectorBox(d, box, kUnknownColour, false);
@@ -324,7 +340,9 @@ void DrawSectorMap(Qelvar& qv, std::string_view sectorText) {
       const size_t warps = IsUnexplored(qv, record) ? 0 : RecordWarps(qv, record).size();
       Point box{p.box.x + dx, p.box.y};
       // Three warps are three, whatever a partial list lacks; fewer decide nothing.
-      if (warps <= 1 || (warps == 2 && !WarpListComplete(qv, w)))
+      if (Avoided(avoided, w))
+        SectorBox(d, box, kAvoidedColour, false);
+      else if (warps <= 1 || (warps == 2 && !WarpListComplete(qv, w)))
         SectorBox(d, box, kUnknownColour, false);
       else
         SectorBox(d, box, PortColour(qv, record), warps == 2);

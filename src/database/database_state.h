@@ -47,6 +47,18 @@ struct DatabaseState {
   // GAME.SCX exists and could not be read: the sector file is not written
   // again until it can be (it could not keep the partial marks).
   bool warpListFileUnread = false;
+  // The avoided sectors of the game (its file GAME.AVD) as last read: a flag
+  // per sector 1..UniverseSize, and what the flags were read from, so that a
+  // change of game, universe size or file reads it again.
+  struct Avoided {
+    std::vector<uint8_t> flags;
+    std::vector<std::string> kept;  // lines for no sector of this universe, written back as they were
+    std::string game;
+    int universeSize = -1;
+    long long stamp = -1;  // the file's time and size when read; -1 for no file
+    bool unreadable = false;
+    std::string error;
+  } avoided;
   int DatabaseLoaded = 0;
   int KnownPercent = 0;      // the share of sectors with complete warp lists, the panel's KNOWN
   int SomeWarpsPercent = 0;  // the share with any warp known

@@ -162,6 +162,8 @@ const std::vector<GameFile>& GameFiles() {
       {"PRT", sectorLines(PortFileLine)},
       {"WRP", sectorLines(SectorFileLine)},
       {"SCX", sectorLines(SectorFileLine)},
+      // The avoided sectors: a sector a line.
+      {"AVD", sectorLines(PortFileLine)},
       {"DAT", ConvertStatistics},
   };
   return files;

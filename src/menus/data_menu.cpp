@@ -5,6 +5,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "analysis/avoided_sectors.h"
+#include "analysis/bubbles.h"
 #include "analysis/dead_ends.h"
 #include "analysis/nearest_ports.h"
 #include "analysis/nearest_unexplored.h"
@@ -29,9 +31,13 @@
 
 namespace {
 
-// The keys of the items, in item-number order.
+// The keys of the items, in item-number order; item 15 (the nearby ships)
+// has no key, the items after it have these.
 constexpr std::string_view kItemKeys = "CMSNPRDUEHWFAO";
 constexpr int kNearbyShips = 15;
+constexpr std::string_view kLaterKeys = "BV";
+constexpr int kBubbles = 16;
+constexpr int kAvoidedSectors = 17;
 
 struct Entry {
   char letter;  // ' ' for a separator
@@ -41,7 +47,7 @@ const Entry kEntries[16] = {
     {'C', "Change Game Files"},
     {'M', "Merge Database"},
     {'S', "Scan .LOG File"},
-    {' ', ""},
+    {'V', "Avoided Sectors"},
     {'N', "Display Nearest Ports"},
     {'P', "Find/Save Paired Ports"},
     {'R', "Find/Save Ports To Rob"},
@@ -50,7 +56,7 @@ const Entry kEntries[16] = {
     {'H', "Display Path Between Sectors"},
     {'E', "Find/Save Dead Ends"},
     {'W', "Find/Save One Way Warps"},
-    {' ', ""},
+    {'B', "Find/Save Bubbles"},
     {'F', "Find/Save Traders"},
     {'A', "Add Reminder To Trader File"},
     {'O', "Delete Old Trader Reports"},
@@ -58,7 +64,7 @@ const Entry kEntries[16] = {
 
 bool NeedsSectorTable(int item) {
   return item == 4 || item == 5 || item == 6 || item == 8 || item == 9 || item == 10 || item == 11 ||
-         item == kNearbyShips;
+         item == kNearbyShips || item == kBubbles;
 }
 
 void LoadDatabaseQuietly(Qelvar& qv) {
@@ -200,6 +206,8 @@ void ShipDistances(Qelvar& qv, const std::vector<std::string>& fleetLines) {
   constexpr int kLimit = 100;
   std::string lastTarget;
   int lastDistance = 0;
+  const bool avoiding = AnySectorAvoided(qv);
+  long lengthened = 0, blocked = 0;
   for (size_t i = 0; i < fleetLines.size(); ++i) {
     std::string shipSector = Mid(fleetLines[i], 6, SectorWidth(qv));
     int distance = 0;
@@ -209,9 +217,17 @@ void ShipDistances(Qelvar& qv, const std::vector<std::string>& fleetLines) {
       distance = lastDistance;
     } else {
       std::string path = SectorText(qv, sector);
+      const std::string from = path;
       int count = kLimit;
       FindPath(qv, path, shipSector, count);
       if (count == 0 || count >= kLimit) count = -1;
+      if (avoiding) {
+        std::string plainPath = from;
+        int plain = kLimit;
+        FindPath(qv, plainPath, shipSector, plain, false);
+        if (plain > 0 && plain < kLimit && count < 0) ++blocked;
+        if (plain > 0 && count > plain) ++lengthened;
+      }
       lastTarget = shipSector;
       lastDistance = distance = count;
     }
@@ -219,6 +235,8 @@ void ShipDistances(Qelvar& qv, const std::vector<std::string>& fleetLines) {
              7);
   }
   NearbyShipsButton(qv, false);
+  const std::string note = AvoidsNote(lengthened, blocked);
+  if (!note.empty()) ShowMessage(qv, note.substr(1));
 }
 
 // The panel's game-name, StarDock and percentage fields, as the status
@@ -321,6 +339,12 @@ void RunDataItem(Qelvar& qv, int item, int& screenFlag) {
     case 14:
       TrimTraderFile(qv, game);
       break;
+    case kBubbles:
+      Bubbles(qv, game);
+      break;
+    case kAvoidedSectors:
+      EditAvoidedSectors(qv);
+      break;
     default:
       break;
   }
@@ -355,8 +379,11 @@ void DataMenu(Qelvar& qv) {
     ClearMessageBar(qv);
     if (key == "\r" || key == "\x1b") break;
     if (key.size() != 1) continue;
-    size_t at = kItemKeys.find(UpperCase(key)[0]);
+    const char letter = UpperCase(key)[0];
+    const size_t at = kItemKeys.find(letter), later = kLaterKeys.find(letter);
     if (at != std::string_view::npos) RunDataItem(qv, static_cast<int>(at) + 1, screenFlag);
+    if (later != std::string_view::npos)
+      RunDataItem(qv, kNearbyShips + 1 + static_cast<int>(later), screenFlag);
     if (qv.core.shuttingDown) break;
   }
   qv.screen.TerminalBottomRow = bottomRow;

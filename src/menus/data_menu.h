@@ -1,7 +1,7 @@
 // The data menu (F4): choosing the game, merging database files, scanning
-// the capture log and the trader reports, the navigation and trade analyses
-// and the busted-port list, and the nearby-ships distances that the ship
-// control centre asks for.
+// the capture log and the trader reports, the navigation and trade analyses,
+// the busted-port list and the avoided sectors, and the nearby-ships
+// distances that the ship control centre asks for.
 #pragma once
 
 #include <string>
@@ -13,8 +13,8 @@ struct Qelvar;
 // or Esc.
 void DataMenu(Qelvar& qv);
 
-// Runs item 1..15: the position of its key in "CMSNPRDUEHWFAO", 15 the
-// nearby ships. `screenFlag` is the menu's: 1 once the merge's file list
+// Runs item 1..17: the position of its key in "CMSNPRDUEHWFAO", 15 the
+// nearby ships, 16 the bubbles (key B), 17 the avoided sectors (key V). `screenFlag` is the menu's: 1 once the merge's file list
 // covers the upper screen. For item 15 it is the number of fleet lines in
 // qv.screen.textLines instead.
 void RunDataItem(Qelvar& qv, int item, int& screenFlag);

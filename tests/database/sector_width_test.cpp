@@ -170,6 +170,7 @@ TEST(SectorWidthChange, EachFileOfTheGameConvertsBothWays) {
       {"SCX",
        {"Sectors whose warp lists came from course plots and may lack warps:", "  20   21"},
        {"Sectors whose warp lists came from course plots and may lack warps:", "   20    21"}},
+      {"AVD", {"  12", "9999"}, {"   12", " 9999"}},
       {"PRT",
        {"  23 - 1520  50%   2000  70% - 3000  93% ", "none here"},
        {"   23 - 1520  50%   2000  70% - 3000  93%", "none here"}},

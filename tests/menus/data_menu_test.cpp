@@ -58,11 +58,13 @@ TEST_F(DataMenuTest, TheMenuAndItsKeys) {
 
 TEST_F(DataMenuTest, AnalysesWithoutASectorFileSaySo) {
   KnownGame("G");
-  Keys("NPRUEHWnd<Enter>");
+  Keys("NPRUEHWnbdv<Enter><Enter>");
   DataMenu(*qv);
-  EXPECT_EQ(Shown("Sector and/or Port info not found. Unable to run feature!"), 8);
-  // D needs no sector table: the busted list is deleted.
+  EXPECT_EQ(Shown("Sector and/or Port info not found. Unable to run feature!"), 9);
+  // D needs no sector table: the busted list is deleted; nor does the list
+  // of avoided sectors.
   EXPECT_EQ(Shown("G.DAT - Was not found. Only those in memory erased."), 1);
+  EXPECT_EQ(Shown("Avoided sectors (0):  A)dd  R)emove  L)ist  C)lear   <ENTER> to return"), 1);
 }
 
 TEST_F(DataMenuTest, AnAnalysisLoadsTheDatabaseFirst) {

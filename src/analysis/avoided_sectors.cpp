@@ -1,0 +1,224 @@
+#include "analysis/avoided_sectors.h"
+
+#include <filesystem>
+#include <map>
+#include <utility>
+
+#include "analysis/analysis_common.h"
+#include "core/qelvar.h"
+#include "core/sectors.h"
+#include "core/text.h"
+#include "database/db_files.h"
+#include "database/line_reader.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace {
+
+// The file's time and size as one number, -1 when there is no file: a file
+// changed since it was read is read again.
+long long FileStamp(Qelvar& qv, const std::string& name) {
+  if (!qv.platform.host.FileExists(name)) return -1;
+  std::error_code error;
+  const std::string path = qv.platform.host.Resolve(name);
+  const auto time = std::filesystem::last_write_time(path, error);
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) return -2;
+  return static_cast<long long>(time.time_since_epoch().count()) * 31 + static_cast<long long>(size);
+}
+
+DatabaseState::Avoided& Current(Qelvar& qv) {
+  DatabaseState::Avoided& a = qv.db.avoided;
+  const std::string name = AvoidedSectorsFileName(qv.core.GameName);
+  const long long stamp = FileStamp(qv, name);
+  if (a.game == qv.core.GameName && a.universeSize == qv.cfg.UniverseSize && a.stamp == stamp) return a;
+  a = DatabaseState::Avoided();
+  a.game = qv.core.GameName;
+  a.universeSize = qv.cfg.UniverseSize;
+  a.stamp = stamp;
+  a.flags.assign(static_cast<size_t>(std::max(qv.cfg.UniverseSize, 0)) + 1, 0);
+  if (stamp == -1) return a;
+  LineSource source(qv, name);
+  std::string line;
+  while (source.Next(line)) {
+    const LineSector s = ReadLineSector(qv, line);
+    if (s.kind == LineSector::kSector)
+      a.flags[static_cast<size_t>(s.number)] = 1;
+    else if (s.kind != LineSector::kNone)
+      a.kept.push_back(line);
+  }
+  if (source.Failed()) {
+    a.flags.assign(a.flags.size(), 0);
+    a.kept.clear();
+    a.unreadable = true;
+    a.error = source.Error();
+  }
+  return a;
+}
+
+bool Write(Qelvar& qv, DatabaseState::Avoided& a) {
+  const std::string name = AvoidedSectorsFileName(qv.core.GameName);
+  std::string text;
+  for (size_t s = 1; s < a.flags.size(); ++s)
+    if (a.flags[s]) text.append(SectorText(qv, static_cast<int64_t>(s))).append(kCrLf);
+  for (const std::string& line : a.kept) text.append(line).append(kCrLf);
+  bool written = true;
+  if (text.empty()) {
+    if (qv.platform.host.FileExists(name) && !qv.platform.host.Remove(name)) {
+      ShowMessage(qv, "Unable to remove " + name, 1);
+      written = false;
+    }
+  } else {
+    written = ReplaceWholeFile(qv, name, text);
+  }
+  a.stamp = FileStamp(qv, name);
+  return written;
+}
+
+// The list may change only when the file was read.
+bool Writable(Qelvar& qv) {
+  std::string error;
+  if (!AvoidedSectorsUnreadable(qv, &error)) return true;
+  ShowMessage(qv, UnreadableFileMessage(AvoidedSectorsFileName(qv.core.GameName), error), 1);
+  return false;
+}
+
+}  // namespace
+
+std::string AvoidedSectorsFileName(std::string_view gameName) { return std::string(gameName) + ".AVD"; }
+
+const std::vector<uint8_t>& AvoidedSectors(Qelvar& qv) { return Current(qv).flags; }
+
+bool AnySectorAvoided(Qelvar& qv) {
+  const std::vector<uint8_t>& flags = AvoidedSectors(qv);
+  return std::find(flags.begin(), flags.end(), 1) != flags.end();
+}
+
+std::vector<int> AvoidedSectorList(Qelvar& qv) {
+  std::vector<int> list;
+  const std::vector<uint8_t>& flags = AvoidedSectors(qv);
+  for (size_t s = 1; s < flags.size(); ++s)
+    if (flags[s]) list.push_back(static_cast<int>(s));
+  return list;
+}
+
+bool AvoidedSectorsUnreadable(Qelvar& qv, std::string* error) {
+  const DatabaseState::Avoided& a = Current(qv);
+  if (error) *error = a.error;
+  return a.unreadable;
+}
+
+bool SetSectorAvoided(Qelvar& qv, int sector, bool avoided) {
+  if (!Writable(qv) || !InUniverse(qv, sector)) return false;
+  DatabaseState::Avoided& a = Current(qv);
+  const uint8_t before = a.flags[static_cast<size_t>(sector)];
+  a.flags[static_cast<size_t>(sector)] = avoided ? 1 : 0;
+  if (Write(qv, a)) return true;
+  a.flags[static_cast<size_t>(sector)] = before;
+  return false;
+}
+
+bool ClearAvoidedSectors(Qelvar& qv) {
+  if (!Writable(qv)) return false;
+  DatabaseState::Avoided& a = Current(qv);
+  const std::vector<uint8_t> before = a.flags;
+  a.flags.assign(a.flags.size(), 0);
+  if (Write(qv, a)) return true;
+  a.flags = before;
+  return false;
+}
+
+std::string AvoidsNote(long lengthened, long blocked) {
+  if (lengthened == 0 && blocked == 0) return "";
+  std::string note = " Avoided sectors";
+  if (lengthened > 0)
+    note += " lengthened " + std::to_string(lengthened) + (lengthened == 1 ? " route" : " routes");
+  if (lengthened > 0 && blocked > 0) note += ",";
+  if (blocked > 0) note += " blocked " + std::to_string(blocked);
+  return note + ".";
+}
+
+namespace {
+
+// The sector an entry begins with and the distance in its last parentheses.
+std::pair<int, int> SectorAndDistance(std::string_view entry) {
+  const size_t digit = entry.find_first_of("0123456789");
+  const int sector = digit == std::string_view::npos ? 0 : SectorField(entry.substr(digit));
+  const size_t open = entry.rfind('(');
+  const int distance = open == std::string_view::npos ? 0 : SectorField(entry.substr(open + 1));
+  return {sector, distance};
+}
+
+}  // namespace
+
+void CompareWithoutAvoids(const std::vector<std::string>& kept, const std::vector<std::string>& plain,
+                          long& lengthened, long& blocked) {
+  lengthened = blocked = 0;
+  std::map<int, int> keptDistance;
+  for (const std::string& e : kept) keptDistance.insert(SectorAndDistance(e));
+  for (const std::string& e : plain) {
+    const auto [sector, distance] = SectorAndDistance(e);
+    auto it = keptDistance.find(sector);
+    if (it == keptDistance.end())
+      ++blocked;
+    else if (it->second > distance)
+      ++lengthened;
+  }
+}
+
+void EditAvoidedSectors(Qelvar& qv) {
+  for (;;) {
+    ClearMessageBar(qv);
+    const std::string count = std::to_string(AvoidedSectorList(qv).size());
+    BarText(qv, 56, "Avoided sectors (" + count + "):  A)dd  R)emove  L)ist  C)lear   <ENTER> to return", 14,
+            9);
+    const std::string key = UpperCase(WaitKey(qv));
+    ClearMessageBar(qv);
+    if (key.empty() || key == "\r" || key == "\x1b") return;
+    if (key == "A" || key == "R") {
+      const bool add = key == "A";
+      const int sector =
+          AskSector(qv, add ? "Sector to avoid: " : "Sector to avoid no more: ", add ? 220 : 188,
+                    add ? 46 : 50, add ? 408 : 440, true, true);
+      if (sector == 0) return;  // shutting down
+      const bool was = AvoidedSectors(qv)[static_cast<size_t>(sector)] != 0;
+      if (was == add) {
+        ShowMessage(qv,
+                    "Sector " + std::to_string(sector) + (add ? " is avoided already" : " was not avoided"));
+      } else if (SetSectorAvoided(qv, sector, add)) {
+        ShowMessage(qv, "Sector " + std::to_string(sector) + (add ? " avoided" : " avoided no more") + " (" +
+                            std::to_string(AvoidedSectorList(qv).size()) + " in the list)");
+      }
+    } else if (key == "L") {
+      const std::vector<int> list = AvoidedSectorList(qv);
+      if (list.empty()) {
+        ShowMessage(qv, "No sector is avoided");
+        continue;
+      }
+      std::vector<std::string> entries;
+      for (int s : list) entries.push_back(SectorShort(SectorText(qv, s)));
+      auto panel = [&] {
+        DrawResultPanel(qv);
+        DrawText(qv, "Avoided sectors: no route passes through them", 140, 138, 0, 9);
+      };
+      panel();
+      if (!PrintPagedColumns(qv, entries, 20, 19, panel)) return;
+      BarText(qv, 162, "PRESS ANY KEY TO RETURN TO MENU", 15, 9, 10);
+      WaitKey(qv);
+    } else if (key == "C") {
+      const size_t n = AvoidedSectorList(qv).size();
+      if (n == 0) {
+        ShowMessage(qv, "No sector is avoided");
+        continue;
+      }
+      BarText(qv, 150, "Avoid no sector any more (" + std::to_string(n) + " now)?  Y/N", 14, 9);
+      std::string answer;
+      while (answer != "Y" && answer != "N") {
+        answer = UpperCase(WaitKey(qv));
+        if (answer.empty()) return;
+      }
+      ClearMessageBar(qv);
+      if (answer == "Y" && ClearAvoidedSectors(qv)) ShowMessage(qv, "No sector is avoided now");
+    }
+  }
+}
