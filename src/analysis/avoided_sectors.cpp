@@ -27,11 +27,16 @@ long long FileStamp(Qelvar& qv, const std::string& name) {
   return static_cast<long long>(time.time_since_epoch().count()) * 31 + static_cast<long long>(size);
 }
 
-DatabaseState::Avoided& Current(Qelvar& qv) {
+// The list of this game and universe size; with `look` also read again when
+// the file changed since (a look at the file costs far more than a route,
+// so the searches take the list as the feature that runs them found it).
+DatabaseState::Avoided& Current(Qelvar& qv, bool look) {
   DatabaseState::Avoided& a = qv.db.avoided;
+  const bool same = a.game == qv.core.GameName && a.universeSize == qv.cfg.UniverseSize;
+  if (same && !look) return a;
   const std::string name = AvoidedSectorsFileName(qv.core.GameName);
   const long long stamp = FileStamp(qv, name);
-  if (a.game == qv.core.GameName && a.universeSize == qv.cfg.UniverseSize && a.stamp == stamp) return a;
+  if (same && a.stamp == stamp) return a;
   a = DatabaseState::Avoided();
   a.game = qv.core.GameName;
   a.universeSize = qv.cfg.UniverseSize;
@@ -42,13 +47,15 @@ DatabaseState::Avoided& Current(Qelvar& qv) {
   std::string line;
   while (source.Next(line)) {
     const LineSector s = ReadLineSector(qv, line);
-    if (s.kind == LineSector::kSector)
+    if (s.kind == LineSector::kSector && !a.flags[static_cast<size_t>(s.number)]) {
       a.flags[static_cast<size_t>(s.number)] = 1;
-    else if (s.kind != LineSector::kNone)
+      ++a.count;
+    } else if (s.kind != LineSector::kNone)
       a.kept.push_back(line);
   }
   if (source.Failed()) {
     a.flags.assign(a.flags.size(), 0);
+    a.count = 0;
     a.kept.clear();
     a.unreadable = true;
     a.error = source.Error();
@@ -75,8 +82,9 @@ bool Write(Qelvar& qv, DatabaseState::Avoided& a) {
   return written;
 }
 
-// The list may change only when the file was read.
+// The list may change only when the file was read, as it is now.
 bool Writable(Qelvar& qv) {
+  Current(qv, true);
   std::string error;
   if (!AvoidedSectorsUnreadable(qv, &error)) return true;
   ShowMessage(qv, UnreadableFileMessage(AvoidedSectorsFileName(qv.core.GameName), error), 1);
@@ -87,12 +95,9 @@ bool Writable(Qelvar& qv) {
 
 std::string AvoidedSectorsFileName(std::string_view gameName) { return std::string(gameName) + ".AVD"; }
 
-const std::vector<uint8_t>& AvoidedSectors(Qelvar& qv) { return Current(qv).flags; }
+const std::vector<uint8_t>& AvoidedSectors(Qelvar& qv) { return Current(qv, false).flags; }
 
-bool AnySectorAvoided(Qelvar& qv) {
-  const std::vector<uint8_t>& flags = AvoidedSectors(qv);
-  return std::find(flags.begin(), flags.end(), 1) != flags.end();
-}
+bool AnySectorAvoided(Qelvar& qv) { return Current(qv, false).count > 0; }
 
 std::vector<int> AvoidedSectorList(Qelvar& qv) {
   std::vector<int> list;
@@ -102,29 +107,37 @@ std::vector<int> AvoidedSectorList(Qelvar& qv) {
   return list;
 }
 
+void LookAtAvoidedSectors(Qelvar& qv) { Current(qv, true); }
+
 bool AvoidedSectorsUnreadable(Qelvar& qv, std::string* error) {
-  const DatabaseState::Avoided& a = Current(qv);
+  const DatabaseState::Avoided& a = Current(qv, false);
   if (error) *error = a.error;
   return a.unreadable;
 }
 
 bool SetSectorAvoided(Qelvar& qv, int sector, bool avoided) {
   if (!Writable(qv) || !InUniverse(qv, sector)) return false;
-  DatabaseState::Avoided& a = Current(qv);
+  DatabaseState::Avoided& a = Current(qv, false);
   const uint8_t before = a.flags[static_cast<size_t>(sector)];
-  a.flags[static_cast<size_t>(sector)] = avoided ? 1 : 0;
+  const uint8_t now = avoided ? 1 : 0;
+  a.flags[static_cast<size_t>(sector)] = now;
+  a.count += now - before;
   if (Write(qv, a)) return true;
   a.flags[static_cast<size_t>(sector)] = before;
+  a.count -= now - before;
   return false;
 }
 
 bool ClearAvoidedSectors(Qelvar& qv) {
   if (!Writable(qv)) return false;
-  DatabaseState::Avoided& a = Current(qv);
+  DatabaseState::Avoided& a = Current(qv, false);
   const std::vector<uint8_t> before = a.flags;
+  const long count = a.count;
   a.flags.assign(a.flags.size(), 0);
+  a.count = 0;
   if (Write(qv, a)) return true;
   a.flags = before;
+  a.count = count;
   return false;
 }
 
@@ -167,6 +180,7 @@ void CompareWithoutAvoids(const std::vector<std::string>& kept, const std::vecto
 }
 
 void EditAvoidedSectors(Qelvar& qv) {
+  LookAtAvoidedSectors(qv);
   for (;;) {
     ClearMessageBar(qv);
     const std::string count = std::to_string(AvoidedSectorList(qv).size());

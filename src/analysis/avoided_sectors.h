@@ -1,9 +1,10 @@
 // Avoided sectors: a list of the game's sectors that no route QELVAR
 // computes passes through (a route may still begin or end in one), kept in
 // GAME.AVD, one sector a line, right-justified in the game's sector width,
-// in ascending order. The list is read again whenever the game, its universe
-// size or the file changed; a number the universe does not hold is passed
-// over while reading and written back as it was.
+// in ascending order. The list is read again whenever the game or its
+// universe size changed, and when a feature that computes routes begins
+// (LookAtAvoidedSectors) and the file changed; a number the universe does
+// not hold is passed over while reading and written back as it was.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,9 @@ struct Qelvar;
 
 std::string AvoidedSectorsFileName(std::string_view gameName);
 
+// Reads the list again when the file changed since it was read: each
+// feature that computes routes calls it as it begins.
+void LookAtAvoidedSectors(Qelvar& qv);
 // The flags of the game's avoided sectors, by sector (1..UniverseSize; 1 =
 // avoided), read from GAME.AVD when needed. A file that cannot be read
 // avoids nothing (AvoidedSectorsUnreadable says so).

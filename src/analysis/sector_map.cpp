@@ -354,6 +354,7 @@ void DrawSectorMap(Qelvar& qv, std::string_view sectorText) {
 }
 
 void SectorMapScreen(Qelvar& qv) {
+  LookAtAvoidedSectors(qv);
   if (qv.db.DatabaseLoaded == 0) {
     SaveBustedPorts(qv, qv.core.GameName);
     LoadUniverseDatabase(qv, qv.core.GameName, qv.db.KnownPercent);

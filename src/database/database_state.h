@@ -52,6 +52,7 @@ struct DatabaseState {
   // change of game, universe size or file reads it again.
   struct Avoided {
     std::vector<uint8_t> flags;
+    long count = 0;                 // the flags set
     std::vector<std::string> kept;  // lines for no sector of this universe, written back as they were
     std::string game;
     int universeSize = -1;

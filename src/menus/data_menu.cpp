@@ -268,6 +268,7 @@ void GameLoad(Qelvar& qv, bool saveFirst) {
 }
 
 void NearbyShips(Qelvar& qv, const std::vector<std::string>& fleetLines) {
+  LookAtAvoidedSectors(qv);
   if (qv.db.DatabaseLoaded == 0) {
     GameLoad(qv, true);
     if (qv.screen.SplitLayout()) RedrawPercentField(qv);
@@ -296,6 +297,8 @@ void RunDataItem(Qelvar& qv, int item, int& screenFlag) {
     }
   }
   const std::string game = qv.core.GameName;
+  // The avoided sectors as the file holds them now, for the routes the item computes.
+  LookAtAvoidedSectors(qv);
   switch (item) {
     case 1:
       ChangeGame(qv);

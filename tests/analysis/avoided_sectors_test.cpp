@@ -14,7 +14,18 @@
 
 namespace {
 
-using AvoidedSectorsTest = AnalysisTest;
+class AvoidedSectorsTest : public AnalysisTest {
+ protected:
+  // The list file as another program left it, looked at as a feature that
+  // computes routes does when it begins.
+  void Avoid(const std::string& file) {
+    if (file.empty())
+      std::filesystem::remove("G.AVD");
+    else
+      Write("G.AVD", file);
+    LookAtAvoidedSectors(*qv);
+  }
+};
 
 TEST_F(AvoidedSectorsTest, TheListFileReadsAsEditorsLeaveItAndIsWrittenBackWhole) {
   Universe({});
@@ -31,7 +42,7 @@ TEST_F(AvoidedSectorsTest, TheListFileReadsAsEditorsLeaveItAndIsWrittenBackWhole
       {"Avoided:\r\n 999\r\n1500\r\n", {999}},
   };
   for (const Case& c : cases) {
-    Write("G.AVD", c.file);
+    Avoid(c.file);
     EXPECT_EQ(AvoidedSectorList(*qv), c.avoided) << c.file;
   }
   // Written back: ascending, CR LF, the line of no sector of this universe kept.
@@ -43,7 +54,7 @@ TEST_F(AvoidedSectorsTest, TheListFileReadsAsEditorsLeaveItAndIsWrittenBackWhole
   // unless it keeps a line.
   ASSERT_TRUE(ClearAvoidedSectors(*qv));
   EXPECT_EQ(Read("G.AVD"), "1500\r\n");
-  Write("G.AVD", "   7\r\n");
+  Avoid("   7\r\n");
   ASSERT_TRUE(ClearAvoidedSectors(*qv));
   EXPECT_FALSE(Exists("G.AVD"));
   // Another game has a list of its own.
@@ -73,10 +84,7 @@ TEST_F(AvoidedSectorsTest, RoutesGoAroundAvoidedSectorsAndSayWhenTheyLengthenOrB
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.avoided + " " + std::to_string(c.start) + " > " + std::to_string(c.end));
-    if (c.avoided.empty())
-      std::filesystem::remove("G.AVD");
-    else
-      Write("G.AVD", c.avoided);
+    Avoid(c.avoided);
     EXPECT_EQ(StandardRoute(*qv, c.start, c.end).count, c.warps);
     drawn.clear();
     Keys("x" + std::to_string(c.start) + "<Enter>" + std::to_string(c.end) + "<Enter>");
@@ -87,7 +95,7 @@ TEST_F(AvoidedSectorsTest, RoutesGoAroundAvoidedSectorsAndSayWhenTheyLengthenOrB
     EXPECT_EQ(told, !c.told.empty());
   }
   // Without the avoids the route is the short one again.
-  Write("G.AVD", "   2\r\n");
+  Avoid("   2\r\n");
   EXPECT_EQ(StandardRoute(*qv, 1, 4, false).count, 3);
 }
 
@@ -100,13 +108,13 @@ TEST_F(AvoidedSectorsTest, TranswarpJumpsToNoAvoidedFighterSector) {
   int count = 9;
   BestTranswarpRoute(*qv, 1, 10, {8}, route, count);
   EXPECT_EQ(count, 3);
-  Write("G.AVD", "   8\r\n");
+  Avoid("   8\r\n");
   route = "1> 2> 3> 4> 5> 6> 7> 8> 9> 10";
   count = 9;
   BestTranswarpRoute(*qv, 1, 10, {8}, route, count);
   EXPECT_EQ(count, 9);
   // Nor does the route after the jump pass through one.
-  Write("G.AVD", "   9\r\n");
+  Avoid("   9\r\n");
   count = 9;
   BestTranswarpRoute(*qv, 1, 10, {7}, route, count);
   EXPECT_EQ(count, 9);
@@ -117,7 +125,7 @@ TEST_F(AvoidedSectorsTest, NearestPortsAndUnexploredSectorsLieBeyondNoAvoidedSec
   SetClass(3, '1');
   SetClass(6, '2');
   SetClass(2, '3');
-  Write("G.AVD", "   2\r\n");
+  Avoid("   2\r\n");
   // 2 is listed (a route may end there), 3 is not reached through it.
   const std::vector<std::string> ports = NearestPortEntries(*qv, 1, 2);
   EXPECT_EQ(ports, (std::vector<std::string>{"   2 : SBB (1)", "   6 : BSB (2)"}));
@@ -130,7 +138,7 @@ TEST_F(AvoidedSectorsTest, NearestPortsAndUnexploredSectorsLieBeyondNoAvoidedSec
   warps[3] = {2, 4, 8};
   warps[5] = {1, 6, 8};
   Universe(warps);
-  Write("G.AVD", "   3\r\n");
+  Avoid("   3\r\n");
   EXPECT_EQ(UnexploredResults(*qv, 2), (std::vector<std::string>{"*   8 (3)"}));
   EXPECT_EQ(UnexploredResults(*qv, 2, false), (std::vector<std::string>{"*   8 (2)"}));
   Keys("2<Enter>");
@@ -140,7 +148,7 @@ TEST_F(AvoidedSectorsTest, NearestPortsAndUnexploredSectorsLieBeyondNoAvoidedSec
 
 TEST_F(AvoidedSectorsTest, TheSectorMapLeadsOnThroughNoAvoidedNeighbour) {
   Universe(kTwoWays);
-  Write("G.AVD", "   2\r\n");
+  Avoid("   2\r\n");
   BuildWarpTree(*qv, "1");
   const auto& tree = qv->analysis.warpTree;
   EXPECT_EQ(tree[1][1], 2);
