@@ -689,3 +689,112 @@ TEST_F(Routines, EscStopsARoutineAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- Closing keys and ESC ------------------------------------------------------
+
+TEST_F(Routines, AClosingKeyGoesOnlyWhenItsOpeningKeyWent) {
+  struct Case {
+    const char* what;
+    int context;
+    const char* keys;
+    Script game;
+    std::function<void()> routine;
+    std::string sent;
+  } cases[] = {
+      // ESC typed ahead of the first step: neither the computer's "c" nor
+      // the tavern's "t" goes, so neither "q" may (at the main prompt it
+      // would ask whether to quit the game).
+      {"disruptors, ESC ahead", 1, "2<Enter><Esc>", {}, [&] { LaunchDisruptors(qv()); }, ""},
+      {"alignment, ESC ahead", 4, "2<Enter><Esc>", {}, [&] { LowerAlignment(qv()); }, ""},
+      // ESC in the middle of a talk with the grimy trader (he has not
+      // answered): no "q" into his line.
+      {"alignment, ESC mid-talk",
+       4,
+       "3<Enter><until drink.><wait 200><Esc>",
+       {{"t", "T" + kTavern}, {"t", "T\r\nThe grimy trader looks up from his drink.\r\n> "}},
+       [&] { LowerAlignment(qv()); },
+       "ttshit\r"},
+      // ESC while the game stands at the tavern's prompt: the "q" back to
+      // the StarDock goes.
+      {"alignment, ESC at the tavern",
+       4,
+       "3<Enter><until is out.><wait 200><Esc>",
+       {{"t", "T" + kTavern}, {"t", "T\r\nThe grimy trader is out." + kTavern}},
+       [&] { LowerAlignment(qv()); },
+       "ttshit\rq"},
+  };
+  for (const auto& c : cases) {
+    qv().term.PromptContext = c.context;
+    drawn.clear();
+    Keys(c.keys);
+    EXPECT_EQ(RunRoutine(c.routine, c.game), c.sent) << c.what;
+    EXPECT_FALSE(TimedOut()) << c.what;
+    EXPECT_FALSE(Showed("All done")) << c.what;
+  }
+}
+
+TEST_F(Routines, EscCancelsTheRoutinesQuestions) {
+  struct Case {
+    const char* keys;
+    std::function<void()> routine;
+    int context;
+  } cases[] = {
+      {"1<Esc>", [&] { PairedPortTrading(qv()); }, 1},
+      {"<Esc>", [&] { SellStealMove(qv()); }, 1},
+      {"4<Esc>", [&] { LaunchDisruptors(qv()); }, 1},
+      {"12<Esc>", [&] { LowerAlignment(qv()); }, 4},
+  };
+  for (const auto& c : cases) {
+    qv().term.PromptContext = c.context;
+    Keys(c.keys);
+    const auto start = Clock::now();
+    c.routine();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << c.keys;
+    EXPECT_EQ(peer->TakeSent(), "") << c.keys;
+    EXPECT_TRUE(TestKeys(platform()).Empty()) << c.keys;
+  }
+}
+
+// An older password further up History is not this visit's: when the grimy
+// trader names none now, the one found on the last visit is tried.
+TEST_F(Routines, TheUndergroundPasswordIsTheOneNamedOnThisVisit) {
+  qv().term.PromptContext = 4;
+  qv().macro.routine.undergroundPassword = "KEPT7";
+  Received("The password for today is: STALE1.\r\n" + kStarDock);
+  std::string sent =
+      RunRoutine([&] { UnlockUnderground(qv()); },
+                 {{"T", "T" + kTavern},
+                  {"t", "T\r\nThe grimy trader looks up from his drink.\r\n> "},
+                  {"Underground\r", "\r\nThe grimy trader grins. \"So you want to know about it?\" "},
+                  {"Y", "Yes\r\n\"Are you sure you want in?\" "},
+                  {"Y", "Yes\r\nThat will cost you 2,000 credits. Will you pay? "},
+                  {"Y", "Yes\r\n\"Then get lost.\"\r\n> "},
+                  {"\r", "\r\n" + kTavern},
+                  {"q", "Q" + kStarDock},
+                  {"u", "U\r\nWhat is the password? Give your reply : "}});
+  EXPECT_NE(sent.find("KEPT7\r"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("STALE1"), std::string::npos) << sent;
+}
+
+// A port whose guards caught the player before: the robbing routines say so
+// and rob nothing; one that keeps him away without a [Pause] ends them too.
+TEST_F(Routines, RobbingABustedPortEndsWithAMessage) {
+  qv().db.BustedFlags[245] = 1;
+  std::string sent = RunRoutine([&] { StealEquipment(qv()); }, {{"d", "D" + kDisplay + kPrompt}});
+  EXPECT_EQ(sent, "d");
+  EXPECT_TRUE(Showed("This port busted you before"));
+  qv().db.BustedFlags[245] = 0;
+  drawn.clear();
+  sent = RunRoutine([&] { CreditDrainer(qv()); },
+                    {{"d", "D" + kDisplay + kPrompt},
+                     {"p", "P\r\nEnter your choice [T] ? "},
+                     {"r", "R\r\n<Thievery>\r\nThe guards recognise you from your last visit and keep you away." +
+                               kPrompt}});
+  EXPECT_EQ(sent, "dpr");
+  EXPECT_FALSE(TimedOut());
+  EXPECT_TRUE(Showed("The port's guards keep you away"));
+}
+
+}  // namespace
