@@ -456,6 +456,9 @@ bool AfterByte(Qelvar& qv) {
   const std::string& line = qv.term.LineBuffer;
   bool stop = false;
   WatchSectorNumber(qv);
+  // Before the game has echoed a sector number typed to it, nothing it
+  // shows answers the step.
+  if (SectorNumberUnseen(qv)) return m.ResponderMode != 0 && ResponderDue(qv);
   // The last character is compared first: it rules out almost every byte.
   const std::string& wait = m.WaitText;
   if (m.waiting && !wait.empty() && !line.empty() && line.back() == wait.back() && EndsWith(line, wait)) {

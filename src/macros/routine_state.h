@@ -26,9 +26,11 @@ struct SectorEntryState {
   double echoSeconds = 0;
   // What the game did with each kind of number (its digit count, and whether
   // another digit would pass the universe size): true when it ended such a
-  // number by itself. Learned once per routine, so only the first number of
-  // a kind waits for the game.
+  // number by itself. Learned once for the game being played (its name and
+  // universe size, kept beside), so only the first number of a kind waits.
   std::map<int, bool> ended;
+  std::string game;
+  int universeSize = 0;
 };
 
 // A trading routine's run as the game told it: passes made, and the credits

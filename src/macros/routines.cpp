@@ -104,7 +104,7 @@ void RunAutomationRoutine(Qelvar& qv, const std::string& key) {
   m.lineDropped = false;
   m.routineRunning = true;
   m.routine.run = RunAccount{};
-  ForgetNumberEndings(qv);
+  ForgetNumberEndingsOfOtherGames(qv);
   const int watchMode = qv.term.WatchMode;
   try {
     entry.run(qv);

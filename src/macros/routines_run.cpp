@@ -1,6 +1,7 @@
 // The account of a trading routine's run: its passes, the credits and turns
 // the port screens showed, the limits the player set beforehand, and the
 // summary at its end; and the macro menu's editor of those limits.
+#include <cstdio>
 #include <string>
 
 #include "core/qelvar.h"
@@ -8,7 +9,6 @@
 #include "macros/routine_steps.h"
 #include "macros/routines.h"
 #include "menus/configuration.h"
-#include "terminal/capture.h"
 #include "terminal/terminal.h"
 #include "ui/screen.h"
 
@@ -109,8 +109,15 @@ void EndRun(Qelvar& qv, const std::string& why) {
   a.open = false;
   const std::string summary = RunSummary(qv);
   ShowMessage(qv, Left(summary, 79), 0);
-  CaptureWrite(
-      qv, a.routine + " ended" + (why.empty() ? std::string(" (ESC)") : " (" + why + ")") + ": " + summary);
+  // Into the capture file as a line of the program's own, beside the game's
+  // lines; the game's unfinished line (its prompt) is left as it is.
+  TerminalState& t = qv.term;
+  if (t.CaptureState == "ON" && t.captureFile) {
+    const std::string line = a.routine + " ended" + (why.empty() ? std::string(" (ESC)") : " (" + why + ")") +
+                             ": " + summary + "\r\n";
+    std::fwrite(line.data(), 1, line.size(), t.captureFile.get());
+    std::fflush(t.captureFile.get());
+  }
 }
 
 // --- The limits, set in the macro menu -----------------------------------------

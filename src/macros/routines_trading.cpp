@@ -119,12 +119,19 @@ void PairedPortTrading(Qelvar& qv) {
   auto inPair = [pair](int product) { return product == pair.first || product == pair.second; };
   const TradePolicy policy{inPair, inPair};
   BeginRun(qv, "Paired Port Trading");
+  // A port with nothing to trade now (the holds already full of what it
+  // sells) is passed by; the run ends when the other port has nothing either.
+  bool idleBefore = false;
   for (;;) {
     if (std::string limit = LimitReached(qv); !limit.empty()) return EndRun(qv, limit);
     CountPass(qv);
     const VisitResult visit = VisitPort(qv, policy, vars[0]);
     if (visit.outcome == Visit::Stopped) return EndRun(qv, "");
-    if (std::string why = VisitEnds(qv, visit); !why.empty()) return EndRun(qv, why);
+    const bool idle = visit.outcome == Visit::NothingToTrade;
+    if (idle && idleBefore)
+      return EndRun(qv, "Nothing to trade at sectors " + Trim(vars[12]) + " and " + Trim(vars[13]));
+    idleBefore = idle;
+    if (std::string why = idle ? std::string() : VisitEnds(qv, visit); !why.empty()) return EndRun(qv, why);
     if (std::string limit = LimitReached(qv); !limit.empty()) return EndRun(qv, limit);
     std::swap(vars[12], vars[13]);
     std::string why;

@@ -57,11 +57,22 @@ void TypeSectorNumber(Qelvar& qv, std::string_view digits) {
 
 bool SectorNumberPending(const Qelvar& qv) { return qv.macro.routine.sectorEntry.pending; }
 
+bool SectorNumberUnseen(const Qelvar& qv) {
+  const SectorEntryState& s = qv.macro.routine.sectorEntry;
+  return s.pending && !s.echoed;
+}
+
 void WatchSectorNumber(Qelvar& qv) {
   SectorEntryState& s = Entry(qv);
   if (!s.pending) return;
   const TerminalState& t = qv.term;
-  // A line end: the game took the number and went on.
+  if (!s.echoed && t.lineNumber != s.line) {
+    // A message the game wrote before it took the digits (over its prompt,
+    // which it then shows again): the echo is looked for on the new line.
+    s.line = t.lineNumber;
+    s.length = 0;
+  }
+  // A line end after the echo: the game took the number and went on.
   if (t.lineNumber != s.line) {
     Learn(qv, true);
     return;
@@ -97,4 +108,13 @@ void ForgetNumberEndings(Qelvar& qv) {
   SectorEntryState& s = Entry(qv);
   s.pending = false;
   s.ended.clear();
+}
+
+void ForgetNumberEndingsOfOtherGames(Qelvar& qv) {
+  SectorEntryState& s = Entry(qv);
+  s.pending = false;
+  if (s.game == qv.core.GameName && s.universeSize == qv.cfg.UniverseSize) return;
+  s.ended.clear();
+  s.game = qv.core.GameName;
+  s.universeSize = qv.cfg.UniverseSize;
 }

@@ -11,10 +11,10 @@
 // the game took to echo the digits when that is longer), Enter goes.
 //
 // What the game did with one kind of number (by its digit count, and by
-// whether another digit would pass the universe size) is remembered for the
-// rest of the routine: a kind the game waits for Enter for gets its Enter at
-// once, and a kind it ends by itself is still watched, so a wrong guess costs
-// one wait and never a hang.
+// whether another digit would pass the universe size) is remembered while
+// the same game is played: a kind the game waits for Enter for gets its
+// Enter at once, and a kind it ends by itself is still watched, so a wrong
+// guess costs one wait and never a hang.
 #pragma once
 
 #include <string_view>
@@ -26,6 +26,10 @@ struct Qelvar;
 void TypeSectorNumber(Qelvar& qv, std::string_view digits);
 // The digits went and the game has not answered yet.
 bool SectorNumberPending(const Qelvar& qv);
+// ... and has not even echoed them: what the game shows meanwhile (a
+// message over its prompt, the prompt shown again) was written before it
+// took them, and answers nothing.
+bool SectorNumberUnseen(const Qelvar& qv);
 // After every received byte: the echo, then the game's answer.
 void WatchSectorNumber(Qelvar& qv);
 // On every pass of a wait: sends Enter once the game's answer is overdue.
@@ -33,8 +37,11 @@ void EndSectorNumberWhenDue(Qelvar& qv);
 // The wait the number was typed for is over (the game went on, or the run
 // ended): nothing more is sent for it.
 void SettleSectorNumber(Qelvar& qv);
-// A new routine learns afresh how the game ends its numbers.
+// Forgets how the game ends its numbers.
 void ForgetNumberEndings(Qelvar& qv);
+// A routine starts: what was learned stays while the same game (its name and
+// universe size) is played, and is forgotten for another.
+void ForgetNumberEndingsOfOtherGames(Qelvar& qv);
 
 // How long the game is given to end a number by itself, in seconds.
 constexpr double kNumberAnswerSeconds = 1.5;

@@ -537,25 +537,34 @@ TEST_F(Routines, ColonizingFromANeighbourOfSectorOneGoesStraight) {
   EXPECT_TRUE(sent.starts_with("dd1\rl1\rt\r2\rlsnl1\r\rq")) << sent;
 }
 
+// The talk at the tavern up to the Underground's door: the grimy trader's
+// answer to the payment, then `more`.
+using Talk = std::vector<std::pair<std::string, std::string>>;
+Talk Underground(const std::string& paid, Talk more) {
+  Talk s = {{"T", "T" + kTavern},
+            {"t", "T\r\nThe grimy trader looks up from his drink.\r\n> "},
+            {"Underground\r", "\r\nThe grimy trader grins. \"So you want to know about it?\" "},
+            {"Y", "Yes\r\n\"Are you sure you want in?\" "},
+            {"Y", "Yes\r\nThat will cost you 2,000 credits. Will you pay? "},
+            {"Y", "Yes\r\n" + paid + "\r\n> "},
+            {"\r", "\r\n" + kTavern},
+            {"q", "Q" + kStarDock},
+            {"u", "U\r\nWhat is the password? Give your reply : "}};
+  s.insert(s.end(), more.begin(), more.end());
+  return s;
+}
+
 TEST_F(Routines, UndergroundGetsThePasswordItFetched) {
   qv().term.PromptContext = 4;
   Var(16) = "777";
   qv().macro.routine.undergroundPassword.clear();
-  std::string sent =
-      RunRoutine([&] { UnlockUnderground(qv()); },
-                 {{"T", "T" + kTavern},
-                  {"t", "T\r\nThe grimy trader looks up from his drink.\r\n> "},
-                  {"Underground\r", "\r\nThe grimy trader grins. \"So you want to know about it?\" "},
-                  {"Y", "Yes\r\n\"Are you sure you want in?\" "},
-                  {"Y", "Yes\r\nThat will cost you 2,000 credits. Will you pay? "},
-                  {"Y", "Yes\r\nHe slips you a greasy note.\r\nThe password for today is: NEBULA12.\r\n> "},
-                  {"\r", "\r\n" + kTavern},
-                  {"q", "Q" + kStarDock},
-                  {"u", "U\r\nWhat is the password? Give your reply : "},
-                  {"NEBULA12\r", "\r\nIs that your final word? "},
-                  {"y", "Yes\r\n<Underground>\r\nLeave a new password for your friends, or \"?\" > "},
-                  {"'\r", "\r\nWhat do you want here (?)"},
-                  {"?", "?\r\n<Q> Back to the StarDock\r\nWhat do you want here (?)"}});
+  std::string sent = RunRoutine(
+      [&] { UnlockUnderground(qv()); },
+      Underground("He slips you a greasy note.\r\nThe password for today is: NEBULA12.",
+                  {{"NEBULA12\r", "\r\nIs that your final word? "},
+                   {"y", "Yes\r\n<Underground>\r\nLeave a new password for your friends, or \"?\" > "},
+                   {"'\r", "\r\nWhat do you want here (?)"},
+                   {"?", "?\r\n<Q> Back to the StarDock\r\nWhat do you want here (?)"}}));
   EXPECT_FALSE(TimedOut());
   EXPECT_EQ(sent.find("777"), std::string::npos) << sent;
   ASSERT_TRUE(
@@ -763,17 +772,7 @@ TEST_F(Routines, TheUndergroundPasswordIsTheOneNamedOnThisVisit) {
   qv().term.PromptContext = 4;
   qv().macro.routine.undergroundPassword = "KEPT7";
   Received("The password for today is: STALE1.\r\n" + kStarDock);
-  std::string sent =
-      RunRoutine([&] { UnlockUnderground(qv()); },
-                 {{"T", "T" + kTavern},
-                  {"t", "T\r\nThe grimy trader looks up from his drink.\r\n> "},
-                  {"Underground\r", "\r\nThe grimy trader grins. \"So you want to know about it?\" "},
-                  {"Y", "Yes\r\n\"Are you sure you want in?\" "},
-                  {"Y", "Yes\r\nThat will cost you 2,000 credits. Will you pay? "},
-                  {"Y", "Yes\r\n\"Then get lost.\"\r\n> "},
-                  {"\r", "\r\n" + kTavern},
-                  {"q", "Q" + kStarDock},
-                  {"u", "U\r\nWhat is the password? Give your reply : "}});
+  std::string sent = RunRoutine([&] { UnlockUnderground(qv()); }, Underground("\"Then get lost.\"", {}));
   EXPECT_NE(sent.find("KEPT7\r"), std::string::npos) << sent;
   EXPECT_EQ(sent.find("STALE1"), std::string::npos) << sent;
 }
@@ -787,11 +786,12 @@ TEST_F(Routines, RobbingABustedPortEndsWithAMessage) {
   EXPECT_TRUE(Showed("This port busted you before"));
   qv().db.BustedFlags[245] = 0;
   drawn.clear();
-  sent = RunRoutine([&] { CreditDrainer(qv()); },
-                    {{"d", "D" + kDisplay + kPrompt},
-                     {"p", "P\r\nEnter your choice [T] ? "},
-                     {"r", "R\r\n<Thievery>\r\nThe guards recognise you from your last visit and keep you away." +
-                               kPrompt}});
+  sent = RunRoutine(
+      [&] { CreditDrainer(qv()); },
+      {{"d", "D" + kDisplay + kPrompt},
+       {"p", "P\r\nEnter your choice [T] ? "},
+       {"r",
+        "R\r\n<Thievery>\r\nThe guards recognise you from your last visit and keep you away." + kPrompt}});
   EXPECT_EQ(sent, "dpr");
   EXPECT_FALSE(TimedOut());
   EXPECT_TRUE(Showed("The port's guards keep you away"));

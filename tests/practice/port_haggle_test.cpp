@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/haggle_deals.h"
 #include "terminal/gametext.h"
 
 namespace {
@@ -120,6 +121,22 @@ TEST(PortHaggle, TheCapturedRealPortsAnswerAsThePracticePortsCan) {
     ASSERT_FALSE(d.rounds.empty());
     EXPECT_TRUE(SomePortAnswersAlike(d))
         << (d.selling ? "sale at " : "purchase at ") << d.first << ", first offer " << d.rounds[0].offer;
+  }
+}
+
+// The program's haggling against these ports, over 2,000 deals: no deal
+// refused (the last offer is the port's own figure), none accepted worse for
+// the player than the port's figure of the moment, and the mean gain on
+// each side within half a point of the best a haggler can expect.
+TEST(PortHaggle, TheProgramsHagglingGainsNearlyAllThesePortsAllow) {
+  const haggle_deals::Figures f = haggle_deals::RunDeals(2000, 7);
+  ASSERT_FALSE(f.runaway);
+  const double best = haggle_deals::BestExpectedGain();
+  for (const haggle_deals::Side* side : {&f.sell, &f.buy}) {
+    EXPECT_EQ(side->deals, 1000);
+    EXPECT_LT(haggle_deals::RefusedPercent(*side), 2.0);
+    EXPECT_EQ(side->worse, 0);
+    EXPECT_GT(haggle_deals::MeanGain(*side), best - 0.5) << "best " << best;
   }
 }
 

@@ -215,6 +215,29 @@ struct PracticeTruth {
     return best;
   }
 
+  // Up to `count` pairs of neighbouring ports (warps both ways) whose
+  // classes are in `first` and `second`, no two sharing a port, each
+  // reachable from sector 1: {a, b} in the order of a's sector.
+  std::vector<std::pair<int, int>> DisjointPairs(const std::set<int>& first, const std::set<int>& second,
+                                                 size_t count) const {
+    std::vector<std::pair<int, int>> pairs;
+    std::set<int> taken;
+    const WarpSearch fromOne = From(1);
+    for (const auto& [a, cls] : portClass) {
+      if (pairs.size() == count) break;
+      if (!first.count(cls) || taken.count(a) || fromOne.RouteTo(a).empty()) continue;
+      for (int b : warps[a]) {
+        auto cb = portClass.find(b);
+        if (cb == portClass.end() || !second.count(cb->second) || taken.count(b) || !Adjacent(b, a)) continue;
+        pairs.push_back({a, b});
+        taken.insert(a);
+        taken.insert(b);
+        break;
+      }
+    }
+    return pairs;
+  }
+
  private:
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

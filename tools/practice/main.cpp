@@ -14,6 +14,7 @@ const char kUsage[] =
     "usage: qelvar-practice [--port 2002] [--sectors 1000] [--seed 1] [--truth PREFIX]\n"
     "                       [--known PERCENT] [--latency 3] [--idle-timeout 600]\n"
     "                       [--numbers enter|auto|digits] [--turns 20000]\n"
+    "                       [--patience N] [--stock PERCENT]\n"
     "\n"
     "A small TradeWars-like game on 127.0.0.1 for trying QELVAR. A new connection\n"
     "gets the main command prompt after its first Enter. Like a real game server\n"
@@ -40,6 +41,9 @@ const char kUsage[] =
     "                    game's inactivity warnings (0: never; default 600)\n"
     "  --turns N         each trader's turns for the day (default 20000): a warp\n"
     "                    costs 3, a port trade 1; without them the game refuses\n"
+    "  --patience N      every port refuses after N refused offers (default: 3 to 6,\n"
+    "                    drawn for each deal)\n"
+    "  --stock PERCENT   ports keep at most that share of their stock (default 100)\n"
     "  --numbers HOW     how a sector number typed at a question ends, as game\n"
     "                    servers differ: enter (always at Enter), auto (also by\n"
     "                    itself once another digit would pass the universe size:\n"
@@ -67,6 +71,7 @@ bool ParseNumber(const char* text, long lo, long hi, long& out) {
 
 int main(int argc, char** argv) {
   long port = 2002, sectors = 1000, seed = 1, idleTimeout = 600, known = -1, latency = 3, turns = 20000;
+  long patience = -1, stock = 100;
   std::string truth;
   practice::NumberEnding numbers = practice::NumberEnding::Digits;
   for (int i = 1; i < argc; ++i) {
@@ -111,6 +116,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qelvar-practice: --turns wants a number from 0 to 1000000\n");
         return 2;
       }
+    } else if (arg == "--patience") {
+      if (!(v = value()) || !ParseNumber(v, 0, 100, patience)) {
+        std::fprintf(stderr, "qelvar-practice: --patience wants a number from 0 to 100\n");
+        return 2;
+      }
+    } else if (arg == "--stock") {
+      if (!(v = value()) || !ParseNumber(v, 0, 100, stock)) {
+        std::fprintf(stderr, "qelvar-practice: --stock wants a percentage from 0 to 100\n");
+        return 2;
+      }
     } else if (arg == "--numbers") {
       v = value();
       const std::string how = v ? v : "";
@@ -141,6 +156,8 @@ int main(int argc, char** argv) {
   world.seed = static_cast<uint64_t>(seed);
   world.numbers = numbers;
   world.turnsPerDay = static_cast<int>(turns);
+  world.patience = static_cast<int>(patience);
+  world.stockPercent = static_cast<int>(stock);
   world.universe = practice::BuildUniverse(static_cast<int>(sectors), world.seed);
   world.knownAtStart = practice::KnownAtStart(world.universe, static_cast<int>(known), world.seed);
   if (!truth.empty() && !practice::WriteTruth(world.universe, truth)) {

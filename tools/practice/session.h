@@ -72,6 +72,11 @@ struct World {
   std::vector<bool> knownAtStart;  // the sectors a new trader has explored
   NumberEnding numbers = NumberEnding::Digits;
   int turnsPerDay = 20000;  // each trader's turns for the day
+  // For tests of the routines' endings: ports that hear this many refused
+  // offers before they refuse (-1: each deal draws its own), and that keep
+  // at most this share of their stock.
+  int patience = -1;
+  int stockPercent = 100;
   std::vector<std::unique_ptr<Player>> players;
   std::map<int, std::vector<Deployment>> deployments;  // by sector
   std::vector<std::string> pendingMessages;            // unused slot kept for symmetry

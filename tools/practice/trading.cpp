@@ -39,8 +39,12 @@ void Session::PortMenu(std::function<void()> done) {
 
 void Session::Trade(std::function<void()> done) {
   Port* port = u_.PortAt(me_.sector);
-  // Ports make and use up goods between visits: a tenth of the way back to full.
-  for (int k = 0; k < 3; ++k) port->amount[k] += (port->maxAmount[k] - port->amount[k]) / 10;
+  // Ports make and use up goods between visits: a tenth of the way back to
+  // full (or to the share of it that --stock leaves them).
+  for (int k = 0; k < 3; ++k) {
+    port->amount[k] += (port->maxAmount[k] - port->amount[k]) / 10;
+    port->amount[k] = std::min(port->amount[k], port->maxAmount[k] * world_.stockPercent / 100);
+  }
   Line("\x1b[1;44m<Port>");
   Line();
   if (me_.turns < 1) {
@@ -147,6 +151,7 @@ void Session::TradeProduct(int product, bool selling, std::function<void()> next
         // A good haggler wins some, a greedy one loses the deal now and then.
         deal.port = OpenDeal(std::max(1L, std::lround(quantity * p->UnitPrice(product))), selling,
                              [this](int lo, int hi) { return rng_.Between(lo, hi); });
+        if (world_.patience >= 0) deal.port.patience = world_.patience;
         Haggle(deal, next);
       },
       6);
