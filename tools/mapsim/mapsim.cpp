@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,22 +33,27 @@ namespace {
 
 using Warps = std::vector<std::vector<int>>;
 
-// PREFIX.SCT as the practice game writes it: the sector in columns 1-4, its
-// warps in the slots from column 6 on, five columns apart.
+// PREFIX.SCT as the practice game writes it: the sector, then its warps,
+// each right-justified in 4 columns (5 above 9,999 sectors) and one blank
+// apart, then "P" and the port class where there is a port.
 bool ReadTruth(const std::string& prefix, Warps& warps) {
   std::ifstream in(prefix + ".SCT", std::ios::binary);
   if (!in) return false;
   warps.assign(1, {});
   std::string line;
   while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const int sector = std::atoi(line.substr(0, 4).c_str());
-    if (sector <= 0) continue;
-    if (static_cast<int>(warps.size()) <= sector) warps.resize(static_cast<size_t>(sector) + 1);
-    for (size_t at = 5; at + 4 <= std::min<size_t>(line.size(), 35); at += 5) {
-      const int w = std::atoi(line.substr(at, 4).c_str());
-      if (w <= 0) break;
-      warps[static_cast<size_t>(sector)].push_back(w);
+    std::istringstream fields(line);
+    std::string field;
+    int sector = 0;
+    while (fields >> field && !field.starts_with("P")) {
+      const int number = std::atoi(field.c_str());
+      if (sector == 0) {
+        sector = number;
+        if (sector <= 0) break;
+        if (static_cast<int>(warps.size()) <= sector) warps.resize(static_cast<size_t>(sector) + 1);
+      } else if (number > 0) {
+        warps[static_cast<size_t>(sector)].push_back(number);
+      }
     }
   }
   return warps.size() > 1;
