@@ -88,7 +88,8 @@ bool Interrogate(Qelvar& qv) {
 // closing Q would be taken as the answer and the game left inside the
 // plotter: the questions still open are answered while the game answers
 // them, for a second at most, so that one ESC ends the level at once even
-// when the game keeps sending and never finishes the plot. The bar says at
+// when the game keeps sending and never finishes the plot (a game far away
+// still has the second to answer). The bar says at
 // once that the ESC was taken. After a dropped line there is no one to
 // answer. AbortKey holds ESC afterwards either way.
 bool PlotCourse(Qelvar& qv, const std::string& origin, const std::string& target) {

@@ -76,9 +76,9 @@ void AnswerAvoidsQuestion(Qelvar& qv) {
 
 bool MapperCommand(Qelvar& qv, std::string& command, double seconds) {
   const bool bounded = seconds > 0;
+  using Clock = std::chrono::steady_clock;
   const auto deadline =
-      std::chrono::steady_clock::now() +
-      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   MacroState& macro = qv.macro;
   SerialLink& line = qv.platform.line;
   const std::string whole = command;
@@ -114,7 +114,8 @@ bool MapperCommand(Qelvar& qv, std::string& command, double seconds) {
       AnswerAvoidsQuestion(qv);
       const bool idle = waiting && line.Buffered() == 0 && line.BytesWaiting() == 0;
       if (bounded) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        const auto now = Clock::now();
+        if (now >= deadline || line.CarrierLost() == 1) return false;
         IdleWithoutKeys(qv);
         if (idle) qv.platform.Idle(kRoutinePollMs);
       } else {

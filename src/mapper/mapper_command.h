@@ -29,9 +29,8 @@ inline constexpr std::string_view kInterrogationPrompt = ": ";
 // until ESC, also after the line dropped ("NO CARRIER" shows once).
 //
 // With `seconds` above 0 the text is given up (false) once that much real
-// time has passed, and no key is read meanwhile: the keys the player types
-// stay for the program. This finishes a plot after an ESC while the game
-// still answers.
+// time has passed or the line dropped, and no key is read meanwhile: the keys the player types stay for the
+// program. This finishes a plot after an ESC while the game still answers.
 bool MapperCommand(Qelvar& qv, std::string& command, double seconds = 0);
 
 enum class Interrogation {

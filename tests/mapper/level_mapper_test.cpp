@@ -10,6 +10,7 @@
 #include "analysis/analysis_common.h"
 #include "analysis/path_finder.h"
 #include "database/merge.h"
+#include "database/warp_lists.h"
 #include "mapper/level_panel.h"
 #include "mapper/mapper_fixture.h"
 #include "mapper/routes.h"
@@ -303,6 +304,14 @@ TEST_F(Mapper, LevelFourFindsNearlyEveryWarpWithinItsPlotsAndStopsByItself) {
     EXPECT_TRUE(Showed("Level 4 - All Done! " + wrp.substr(last + 18, wrp.size() - last - 20)));
     std::printf("level 4, seed %s: %ld of %ld warps (%.1f %%) after %ld plots\n", seed, c.found, c.truth,
                 100.0 * c.found / c.truth, c.plots);
+    // Merged, its warps are partial lists: a plot never shows all of a
+    // sector's warps.
+    MergeDatabase(qv(), "GAME.WRP", "GAME");
+    LoadUniverseDatabase(qv(), "GAME", qv().db.KnownPercent);
+    int complete = 0;
+    for (int s = 1; s <= 1000; ++s) complete += WarpListComplete(qv(), s);
+    EXPECT_EQ(complete, 0);
+    for (const char* name : {"GAME.SCT", "GAME.SCX"}) std::filesystem::remove(dir() / name);
     // Done is done.
     drawn.clear();
     Run("7");
