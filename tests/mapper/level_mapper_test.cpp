@@ -200,6 +200,19 @@ TEST_F(Mapper, EscWhileThePlotterAsksStillLeavesTheGameAtItsComputerPrompt) {
   }
 }
 
+TEST_F(Mapper, LevelTwoGoesOnALineOfItsOwnAfterALastLineWithoutItsEnd) {
+  Connect(1000, {"--latency", "0"});
+  // Level 1 as an editor may leave it: LF alone, the closing mark without a line end.
+  Write("GAME.LD", "Level 1\n]1 > (2) > (8)\n]1 > (3)\nEnd of level 1");
+  Run("2");
+  EXPECT_EQ(Status(), "Level 2");
+  const std::string routes = Read("GAME.LD");
+  EXPECT_TRUE(routes.starts_with("Level 1\r\n]1 > (2) > (8)\r\n]1 > (3)\r\nEnd of level 1\r\nLevel 2\r\n"))
+      << routes.substr(0, 120);
+  EXPECT_TRUE(routes.ends_with("\r\nEnd of level 2\r\n"));
+  EXPECT_FALSE(Exists("GAME.TST"));
+}
+
 TEST_F(Mapper, StatusFlowsAndRefusalsKeepWhatIsThere) {
   Connect(1000, {"--latency", "0"});
   // Levels 2 and 3 before level 1.
