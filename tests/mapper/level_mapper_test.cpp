@@ -34,6 +34,12 @@ class Mapper : public MapperFixture {
     }));
   }
   std::string Status() { return LevelStatus(qv(), "GAME"); }
+  // Level 1 on a line that drops under it: no prompt comes back afterwards.
+  void Run1AfterDrop() {
+    TestKeys(platform()).Push("1");
+    LevelDiagramMapper(qv());
+    EXPECT_EQ(qv().term.WatchMode, 0);
+  }
   int CountLines(const std::string& name, char first) {
     std::string text = Read(name);
     int n = text.starts_with(std::string(1, first)) ? 1 : 0;
@@ -198,6 +204,18 @@ TEST_F(Mapper, EscWhileThePlotterAsksStillLeavesTheGameAtItsComputerPrompt) {
     EXPECT_FALSE(Exists("GAME.LD")) << c.text;
     EXPECT_EQ(qv().macro.AbortKey, "\x1b");
   }
+}
+
+TEST_F(Mapper, ADroppedLineInLevelOneLeavesNoRouteFile) {
+  Connect(1000, {"--latency", "0"});
+  // The line drops, then ESC.
+  EscapeWhen("TO >", 20, true);
+  Run1AfterDrop();
+  EXPECT_TRUE(Showed("LD Mapping Aborted!"));
+  EXPECT_FALSE(Exists("GAME.LD"));
+  EXPECT_FALSE(Exists("GAME.TST"));
+  EXPECT_EQ(Status(), "Not Done");
+  EXPECT_TRUE(PumpUntil([&] { return platform().line.CarrierLost() == 1; })) << "the line never dropped";
 }
 
 TEST_F(Mapper, LevelTwoGoesOnALineOfItsOwnAfterALastLineWithoutItsEnd) {
