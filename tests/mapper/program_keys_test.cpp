@@ -13,6 +13,7 @@
 #include "mapper/level_panel.h"
 #include "practice/practice_client.h"
 #include "support/core_fixture.h"
+#include "support/flood_peer.h"
 #include "support/practice_truth.h"
 #include "support/whole_run.h"
 
@@ -90,6 +91,21 @@ TEST_F(ProgramKeys, AKillOrShutDownInLevelsOneAndTwoLeavesTheFinishedLevelsAsThe
     EXPECT_EQ(Read("TRIP.LD"), level1);
     EXPECT_EQ(LevelStatus(qv(), "TRIP"), "Level 1");
   }
+}
+
+TEST_F(ProgramKeys, AShutDownUnderAFloodingGameLeavesNoRouteFile) {
+  FloodPeer game(FloodPeer::Flood::kAtThePlotter);
+  KnownGame();
+  const int pid = StartMapper(game.port(), "1");
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((!game.Flooding() || game.Sent() < (1u << 20)) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(game.Flooding()) << Read("err.txt");
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(pid, 20), 0) << Read("err.txt");
+  EXPECT_FALSE(Exists("TRIP.LD"));
+  EXPECT_FALSE(Exists("TRIP.TST"));
+  EXPECT_EQ(LevelStatus(qv(), "TRIP"), "Not Done");
 }
 
 TEST_F(ProgramKeys, AKillInLevelFourLeavesTheWarpFileAndAShutDownKeepsWhatItFound) {
