@@ -23,6 +23,7 @@
 #include "terminal/capture.h"
 #include "terminal/clipboard.h"
 #include "terminal/prompts.h"
+#include "terminal/terminal.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
@@ -79,7 +80,7 @@ void OrdinaryKeyDispatch(Qelvar& qv, const std::string& key) {
       RunFeature(qv, [&] { ReloadMenu(qv); });
       break;
     case 26:
-      ToggleLayout(qv);
+      ToggleTerminalLayout(qv);
       if (qv.screen.SplitLayout()) RedrawCommandHelp(qv);
       break;
     case 18:

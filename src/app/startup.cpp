@@ -19,6 +19,7 @@
 #include "terminal/capture.h"
 #include "terminal/clipboard.h"
 #include "terminal/line_pump.h"
+#include "terminal/scroll_view.h"
 #include "terminal/terminal.h"
 #include "ui/keys.h"
 #include "ui/panel.h"
@@ -227,10 +228,24 @@ std::string ExitConfirmation(Qelvar& qv) {
 bool MainLoopPass(Qelvar& qv) {
   Platform& p = qv.platform;
   bool busy = false;
+  // While the scroll-back shows, the live window is put back for this pass's
+  // text, and the view over it again at the pass's end.
+  ScrollViewSuspend(qv);
+  struct ViewBack {
+    Qelvar& qv;
+    ~ViewBack() {
+      if (qv.core.running) ScrollViewResume(qv);
+    }
+  } viewBack{qv};
   // Step 1.
   // A paste types its keys before the keyboard is read again.
   std::string key = NextPastedKey(qv);
   if (key.empty() && p.keyboard) key = p.keyboard->Read();
+  // The scroll-back's own keys; any other key returns to the live screen.
+  if (ScrollViewKey(qv, key)) {
+    key.clear();
+    busy = true;
+  }
   qv.core.key = key;
   // Step 2.
   if (p.line.CarrierLost() == 1) {

@@ -10,6 +10,7 @@
 #include "mapper/mapper_command.h"
 #include "platform/host.h"
 #include "terminal/prompts.h"
+#include "terminal/terminal.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
 
@@ -127,7 +128,7 @@ void UniverseScan(Qelvar& qv) {
   qv.term.WatchMode = 12;
   m.barStep = ScanBarStep(qv.cfg.UniverseSize);
   if (!qv.screen.SplitLayout()) {
-    ToggleLayout(qv);
+    ToggleTerminalLayout(qv);
     // The panel came back from its copy: the help area shows what it showed
     // for the game's menu before.
     RedrawCommandHelp(qv);

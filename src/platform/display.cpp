@@ -499,6 +499,30 @@ void Display::WriteChar(unsigned char ch, int colourValue) {
   CursorText(std::string_view(&c, 1), colourValue, false);
 }
 
+void Display::ReadRows(int y0, int y1, std::vector<uint8_t>& out) const {
+  y0 = std::max(y0, 0);
+  y1 = std::min(y1, kH - 1);
+  out.resize(size_t(std::max(y1 - y0 + 1, 0)) * kW);
+  const Surface& t = Target();
+  for (int y = y0; y <= y1; ++y) std::memcpy(out.data() + size_t(y - y0) * kW, t.Row(y), kW);
+}
+
+void Display::SwapRows(int y0, int y1, std::vector<uint8_t>& other, bool shown) {
+  y0 = std::max(y0, 0);
+  y1 = std::min(y1, kH - 1);
+  if (y1 < y0 || other.size() < size_t(y1 - y0 + 1) * kW) return;
+  Surface& t = Target();
+  uint8_t held[kW];
+  for (int y = y0; y <= y1; ++y) {
+    uint8_t* row = t.Row(y);
+    uint8_t* kept = other.data() + size_t(y - y0) * kW;
+    std::memcpy(held, row, kW);
+    std::memcpy(row, kept, kW);
+    std::memcpy(kept, held, kW);
+  }
+  if (shown) Touch();
+}
+
 void Display::ScrollWindow(int top, int left, int bottom, int right, int lines, int fillColour) {
   top = std::max(top, 1);
   left = std::max(left, 1);

@@ -90,6 +90,14 @@ class Display {
   // lines > 0 up, < 0 down, 0 clears the window; freed lines get fillColour.
   void ScrollWindow(int top, int left, int bottom, int right, int lines, int fillColour);
 
+  // Pixel rows y0..y1 of the drawn page, whole width, copied out into `out`
+  // (resized to fit), and exchanged with `other` (which holds as many):
+  // for a picture that stands in over part of the page for a while, with
+  // what it covers kept aside and brought back. An exchange does not count as
+  // a change of the shown page unless `shown` says it is one.
+  void ReadRows(int y0, int y1, std::vector<uint8_t>& out) const;
+  void SwapRows(int y0, int y1, std::vector<uint8_t>& other, bool shown);
+
   // Text mode 80x25 for the start-up messages: a screen of its own (same
   // 640x350 pixels, 8x14 cells, cleared on entry) that every drawing operation
   // goes to while the mode is on. Switching back to graphics keeps the pages,

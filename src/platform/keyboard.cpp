@@ -124,6 +124,9 @@ std::string KeyForPress(std::string_view name, bool shift, bool ctrl, bool alt) 
     }
     return "";
   }
+  // F12 alone, as the enhanced keyboard gives it (F11 and the shifted F12s
+  // have no use here).
+  if (SameName(name, "F12")) return shift || ctrl || alt ? "" : ExtendedKey(Scan::F12);
   if (int f = FunctionKeyNumber(name)) {
     // The BIOS numbers the four banks of function keys one after the other.
     if (alt) return ExtendedKey(104 + f - 1);

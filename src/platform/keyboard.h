@@ -14,8 +14,8 @@ constexpr int F1 = 59, F10 = 68, ShiftF1 = 84, ShiftF10 = 93;
 constexpr int Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PgDn = 81, Ins = 82,
               Del = 83;
 constexpr int Alt1 = 120, Alt8 = 127;
-// The enhanced keyboard's Alt-Enter.
-constexpr int AltEnter = 28;
+// The enhanced keyboard's Alt-Enter and F12.
+constexpr int AltEnter = 28, F12 = 134;
 // The BIOS gives a shifted PgUp, PgDn or Insert the plain key's code; here
 // they have codes of their own (the plain code with bit 7 set, past every
 // code the BIOS makes), so the scroll-back and the paste can have them while

@@ -8,6 +8,8 @@ std::string SdlKeyName(int sdlKeycode, bool numLock) {
   if (sdlKeycode >= SDLK_0 && sdlKeycode <= SDLK_9) return std::string(1, char('0' + (sdlKeycode - SDLK_0)));
   if (sdlKeycode >= SDLK_F1 && sdlKeycode <= SDLK_F10) return "F" + std::to_string(1 + sdlKeycode - SDLK_F1);
   switch (sdlKeycode) {
+    case SDLK_F12:
+      return "F12";
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
       return "Enter";

@@ -77,7 +77,3 @@ std::string NextPastedKey(Qelvar& qv) {
   }
   return key;
 }
-
-void TerminalMouse(Qelvar& qv, const MouseEvent& event) {
-  if (event.kind == MouseEvent::MiddleClick) Paste(qv);
-}

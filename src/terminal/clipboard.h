@@ -27,8 +27,3 @@ int PastedLines(std::string_view keys);
 void Paste(Qelvar& qv, bool afterRun = false);
 // The next key of a paste being typed, "" when none is.
 std::string NextPastedKey(Qelvar& qv);
-
-// The mouse over the terminal, as the main loop reads it: the middle button
-// pastes.
-struct MouseEvent;
-void TerminalMouse(Qelvar& qv, const MouseEvent& event);

@@ -29,49 +29,35 @@ bool MatchesAt(const TextRow& row, std::string_view what, int col) {
 
 bool TextRow::IsBlank() const { return std::all_of(text.begin(), text.end(), ShowsBlank); }
 
-void ScrollBack::Put(int row, int col, std::string_view text, uint8_t colour) {
-  if (row < 1 || row > kRows || col < 1 || col > 80) return;
-  TextRow& r = live_[order_[row - 1]];
-  const size_t n = std::min(text.size(), size_t(81 - col));
-  std::copy_n(text.begin(), n, r.text.begin() + (col - 1));
-  std::fill_n(r.colour.begin() + (col - 1), n, colour);
-}
-
-void ScrollBack::Push(const TextRow& row) {
-  if (store_.empty()) store_.resize(kLines);
-  store_[pushed_ % kLines] = row;
-  ++pushed_;
-  count_ = std::min(count_ + 1, kLines);
-}
-
-void ScrollBack::ScrollUp(int bottom) {
-  bottom = std::clamp(bottom, 1, kRows);
-  Push(live_[order_[0]]);
-  std::rotate(order_.begin(), order_.begin() + 1, order_.begin() + bottom);
-  live_[order_[bottom - 1]].Blank();
+void ScrollBack::Push(int rows) {
+  for (int i = 0; i < rows; ++i) {
+    ++pushed_;
+    liveSlot_ = liveSlot_ + 1 == kRingRows ? 0 : liveSlot_ + 1;
+    count_ = std::min(count_ + 1, kLines);
+    // The slot the window's last row takes held the oldest kept row.
+    ring_[Slot(kRows)].Blank();
+  }
 }
 
 void ScrollBack::Clear(int bottom) {
   bottom = std::clamp(bottom, 1, kRows);
   int used = bottom;
   while (used > 0 && Live(used).IsBlank()) --used;
-  for (int r = 1; r <= used; ++r) Push(Live(r));
-  for (int r = 1; r <= bottom; ++r) live_[order_[r - 1]].Blank();
+  Push(used);
+  for (int r = 1; r <= bottom; ++r) ring_[Slot(r)].Blank();
 }
 
 void ScrollBack::KeepRows(int first, int count) {
   first = std::clamp(first, 1, kRows);
-  count = std::clamp(count, 0, kRows - first + 1);
-  for (int r = 1; r < first; ++r) Push(Live(r));
-  std::rotate(order_.begin(), order_.begin() + (first - 1), order_.end());
-  for (int r = count + 1; r <= kRows; ++r) live_[order_[r - 1]].Blank();
+  count = std::clamp(count, 0, kRows);
+  Push(first - 1);
+  for (int r = count + 1; r <= kRows; ++r) ring_[Slot(r)].Blank();
 }
 
 const TextRow& ScrollBack::Row(uint64_t n) const {
   static const TextRow kBlank;
-  if (n >= pushed_) return n - pushed_ < uint64_t(kRows) ? Live(int(n - pushed_) + 1) : kBlank;
-  if (n < Oldest()) return kBlank;
-  return store_[n % kLines];
+  if (n < Oldest() || n >= pushed_ + kRows) return kBlank;
+  return ring_[n % kRingRows];
 }
 
 std::string ScrollBack::Text(uint64_t first, int firstCol, uint64_t last, int lastCol) const {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,26 +27,46 @@ struct TextRow {
     colour.fill(7);
   }
   bool IsBlank() const;
+  bool operator==(const TextRow&) const = default;
 };
 
 inline constexpr uint8_t CellColour(int fg, int bg) { return uint8_t((fg & 15) | ((bg & 7) << 4)); }
 
 class ScrollBack {
  public:
-  // Rows kept: at least the last 10,000 the terminal showed. The store is
-  // one block of kLines rows, taken when the first row leaves the window, and
-  // never grows: a flood keeps the newest rows at the same cost.
+  // Rows kept: at least the last 10,000 the terminal showed. The window's
+  // rows and the kept ones are one ring of kLines + kRows rows, taken once:
+  // a flood keeps the newest rows at the same cost, and a scroll only moves
+  // the ring's start on (no row is copied).
   static constexpr int kLines = 10000;
   // The window's rows as the terminal may use them (the 43 rows of the grid).
   static constexpr int kRows = 43;
-  static constexpr size_t kStoreBytes = size_t(kLines) * sizeof(TextRow);
+  static constexpr size_t kRingRows = size_t(kLines) + kRows;
+  static constexpr size_t kStoreBytes = kRingRows * sizeof(TextRow);
+
+  ScrollBack() : ring_(kRingRows) {}
 
   // Cells drawn by the terminal at window row `row` (1-based), from column
   // `col`, all in one colour; what runs past column 80 is not a cell.
-  void Put(int row, int col, std::string_view text, uint8_t colour);
+  // Inline: the terminal keeps every cell it draws.
+  void Put(int row, int col, std::string_view text, uint8_t colour) {
+    if (unsigned(row - 1) >= unsigned(kRows) || unsigned(col - 1) >= 80u) return;
+    TextRow& r = ring_[Slot(row)];
+    const size_t n = text.size() < size_t(81 - col) ? text.size() : size_t(81 - col);
+    std::memcpy(r.text.data() + (col - 1), text.data(), n);
+    std::memset(r.colour.data() + (col - 1), colour, n);
+  }
+  // One cell: the terminal's path for a character fed alone.
+  void Put(int row, int col, char c, uint8_t colour) {
+    if (unsigned(row - 1) >= unsigned(kRows) || unsigned(col - 1) >= 80u) return;
+    TextRow& r = ring_[Slot(row)];
+    r.text[size_t(col - 1)] = c;
+    r.colour[size_t(col - 1)] = colour;
+  }
   // Rows 1..bottom move up by one; row 1 goes into the scroll-back and row
-  // `bottom` comes in blank.
-  void ScrollUp(int bottom);
+  // `bottom` comes in blank. The terminal keeps the rows below its window
+  // blank, so the whole ring moves on.
+  void ScrollUp() { Push(1); }
   // Rows 1..bottom are cleared (the game's clear screen): what they showed,
   // down to the last row holding any text, goes into the scroll-back first,
   // so a clear never takes a screen from the player.
@@ -56,7 +77,7 @@ class ScrollBack {
   void KeepRows(int first, int count);
 
   // Window row `row`, 1..kRows.
-  const TextRow& Live(int row) const { return live_[order_[row - 1]]; }
+  const TextRow& Live(int row) const { return ring_[Slot(row)]; }
   uint64_t Oldest() const { return pushed_ - uint64_t(count_); }
   uint64_t LiveTop() const { return pushed_; }
   int Kept() const { return count_; }
@@ -83,16 +104,18 @@ class ScrollBack {
   std::vector<int> Matches(std::string_view what, uint64_t n) const;
 
  private:
-  void Push(const TextRow& row);
+  // The window's first `rows` rows go into the scroll-back: the ring moves
+  // on, and the slots it takes for the window's last rows come in blank.
+  void Push(int rows);
 
-  std::array<TextRow, kRows> live_;
-  // live_ slot of each window row: a scroll turns the order, no row moves.
-  std::array<uint8_t, kRows> order_ = [] {
-    std::array<uint8_t, kRows> o{};
-    for (int i = 0; i < kRows; ++i) o[i] = uint8_t(i);
-    return o;
-  }();
-  std::vector<TextRow> store_;  // a ring of kLines once the first row is pushed
-  uint64_t pushed_ = 0;         // rows ever pushed
-  int count_ = 0;               // rows kept, up to kLines
+  // The ring slot of window row `row`.
+  size_t Slot(int row) const {
+    const size_t slot = liveSlot_ + size_t(row - 1);
+    return slot >= kRingRows ? slot - kRingRows : slot;
+  }
+
+  std::vector<TextRow> ring_;
+  uint64_t pushed_ = 0;  // rows ever pushed
+  size_t liveSlot_ = 0;  // pushed_ % kRingRows: the slot of window row 1
+  int count_ = 0;        // rows kept, up to kLines
 };

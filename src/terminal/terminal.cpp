@@ -32,9 +32,19 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// Every cell the terminal draws is kept as text beside its pixels, for the
+// scroll-back, the search and the mouse's selection.
 void DrawCell(Qelvar& qv, int row, int col, char c) {
   TerminalState& t = qv.term;
   qv.platform.display.DrawText(std::string_view(&c, 1), 8 * (col - 1), 8 * (row - 1), t.fg & 15, t.bg);
+  // Below the window (a cursor sent past it) nothing scrolls: no text is kept there.
+  if (row <= qv.screen.TerminalBottomRow) t.scrollBack.Put(row, col, c, CellColour(t.fg, t.bg));
+}
+
+void DrawCellRun(Qelvar& qv, int row, int col, std::string_view text) {
+  TerminalState& t = qv.term;
+  qv.platform.display.DrawCells(text, 8 * (col - 1), 8 * (row - 1), t.fg & 15, t.bg);
+  if (row <= qv.screen.TerminalBottomRow) t.scrollBack.Put(row, col, text, CellColour(t.fg, t.bg));
 }
 
 // One frame of the universe scan's decoration: a bouncing triangle with a
@@ -147,6 +157,7 @@ void FinalCharacter(Qelvar& qv, std::string_view sequence, char final) {
     case 'J': {
       const int bottom = qv.screen.SplitLayout() ? 200 : 330;
       d.FillBox(0, 0, 639, bottom, 0);
+      t.scrollBack.Clear(qv.screen.TerminalBottomRow);
       DrawStars(qv, 640, bottom - 16, 1, 100);
       d.Locate(1, 1);
       break;
@@ -155,8 +166,7 @@ void FinalCharacter(Qelvar& qv, std::string_view sequence, char final) {
       // The game clears the rest of a line before it writes a message over
       // it; the message starts where the cursor stood.
       static const std::string kBlanks(80, ' ');
-      d.DrawCells(std::string_view(kBlanks).substr(0, size_t(81 - col)), 8 * (col - 1), 8 * (row - 1),
-                  t.fg & 15, t.bg);
+      DrawCellRun(qv, row, col, std::string_view(kBlanks).substr(0, size_t(81 - col)));
       d.Locate(row, col);
       break;
     }
@@ -194,6 +204,7 @@ void LongLineRule(Qelvar& qv) {
 void ScrollUp(Qelvar& qv) {
   const int bottom = qv.screen.TerminalBottomRow;
   qv.platform.display.ScrollWindow(1, 1, bottom, 80, 1, 0);
+  qv.term.scrollBack.ScrollUp();
   DrawStars(qv, 640, 8, qv.screen.SplitLayout() ? 184 : 312, 5);
 }
 
@@ -299,7 +310,7 @@ size_t DrawnRun(Qelvar& qv, std::string_view text) {
   size_t n = 1;
   while (n < most && Drawn(text[n])) ++n;
   if (had < kMaxLine) t.LineBuffer.append(text.data(), std::min(n, kMaxLine - had));
-  d.DrawCells(text.substr(0, n), 8 * (k - 1), 8 * (r - 1), t.fg & 15, t.bg);
+  DrawCellRun(qv, r, k, text.substr(0, n));
   const int lastCol = k + int(n) - 1;
   k += int(n);
   if (k >= 81) {
@@ -395,6 +406,15 @@ void TerminalFeedBytes(Qelvar& qv, std::string_view bytes) {
     FeedCharacter(qv, c);
     ++i;
   }
+}
+
+void ToggleTerminalLayout(Qelvar& qv) {
+  const bool wasSplit = qv.screen.SplitLayout();
+  const int row = qv.platform.display.CursorRow();
+  ToggleLayout(qv);
+  // Back in the split layout the window shows the 24 rows that ended at the
+  // cursor's row; those above it have left the window.
+  if (!wasSplit) qv.term.scrollBack.KeepRows(row > 24 ? row - 23 : 1, 24);
 }
 
 void HistoryAdd(Qelvar& qv, std::string_view line) {

@@ -14,6 +14,8 @@ void TerminalFeed(Qelvar& qv, std::string_view text);
 // Received bytes as they came off the line: the same as handing each to
 // TerminalFeed alone (the playback rule for LF CR does not apply).
 void TerminalFeedBytes(Qelvar& qv, std::string_view bytes);
+// Ctrl-Z: ToggleLayout, with the terminal's text following what the window shows.
+void ToggleTerminalLayout(Qelvar& qv);
 // Adds a completed line to History (the last 100 lines, newest last).
 void HistoryAdd(Qelvar& qv, std::string_view line);
 // History entry i (1 = oldest kept .. historyCount = newest); "" outside.

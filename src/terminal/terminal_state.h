@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "terminal/scrollback.h"
 
 // An open file that closes itself, so a Qelvar that goes away (a test, a
 // shut-down from anywhere) never leaves a log half-written in a buffer.
@@ -17,6 +20,35 @@ struct FileCloser {
   }
 };
 using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// The scroll-back shown over the terminal window (Shift-PgUp, the wheel, a
+// selection, a search): which rows it shows, and the live window's pixels it
+// covers meanwhile. The terminal goes on drawing the game's text into those
+// pixels, put back for it while the main loop feeds it.
+struct ScrollView {
+  bool on = false;
+  uint64_t top = 0;  // the row number shown on the window's row 1
+  int rows = 24;     // the window's rows when the view began
+  std::vector<uint8_t> covered;
+  bool liveOnPage = false;  // within a main-loop pass: the live pixels are on the page
+  // What each row of the view shows now, as drawn.
+  std::array<TextRow, ScrollBack::kRows> drawn;
+  std::array<bool, ScrollBack::kRows> drawnValid{};
+  // The mouse's selection, from its anchor to its end, both cells included.
+  bool selecting = false;  // the button is held
+  bool selection = false;  // cells are marked
+  bool moved = false;
+  uint64_t anchorRow = 0, endRow = 0;
+  int anchorCol = 0, endCol = 0;
+  bool noteShown = false;  // a note of this view's is on the message bar
+  // The search back through the rows.
+  bool searching = false;
+  std::string find;
+  bool found = false;
+  uint64_t foundRow = 0;
+  int foundCol = 0;
+  std::string status;
+};
 
 struct TerminalState {
   std::string LineBuffer;  // the line being received, no CR, no LF
@@ -41,6 +73,9 @@ struct TerminalState {
   // The help area shows the panel's fill pattern for this menu (a StarDock
   // area without help of its own) rather than its command help.
   bool helpTiled = false;
+  // The text the window shows and the rows it scrolled away: the scroll-back.
+  ScrollBack scrollBack;
+  ScrollView view;
   int fg = 7;  // current colours: foreground 0..31 (bit 4 blink), background 0..7
   int bg = 0;
 

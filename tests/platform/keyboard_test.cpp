@@ -61,8 +61,8 @@ TEST(KeyCodes, EveryScriptNameGivesItsBiosCode) {
     EXPECT_TRUE(KeyForName(c.name, &key)) << c.name;
     EXPECT_EQ(key, c.key) << c.name;
   }
-  for (const char* bad : {"Alt-9", "Alt-0", "Ctrl-1", "Shift-A", "Shift-Up", "Shift-Del", "Alt-Esc", "F11",
-                          "F0", "key 256", "key", "Space", "", "A"}) {
+  for (const char* bad : {"Alt-9", "Alt-0", "Ctrl-1", "Shift-A", "Shift-Up", "Shift-Del", "Alt-Esc",
+                          "Shift-F12", "F11", "F0", "key 256", "key", "Space", "", "A"}) {
     std::string key;
     EXPECT_FALSE(KeyForName(bad, &key)) << bad;
   }

@@ -14,7 +14,7 @@ namespace {
 int ShowLines(ScrollBack& s, int rows, int row, int from, int to) {
   for (int i = from; i <= to; ++i) {
     if (row == rows)
-      s.ScrollUp(rows);
+      s.ScrollUp();
     else
       ++row;
     s.Put(row, 1, "line " + std::to_string(i), CellColour(7, 0));
@@ -36,14 +36,14 @@ TEST(ScrollBack, KeepsTheNewestRowsOfAFloodInOrder) {
   EXPECT_EQ(RowText(s, s.LiveTop() + 23), "line 15000");
   // Outside what is kept a row reads blank.
   EXPECT_EQ(RowText(s, s.Oldest() - 1), "");
-  EXPECT_EQ(ScrollBack::kStoreBytes, 10000 * sizeof(TextRow));
+  EXPECT_EQ(ScrollBack::kStoreBytes, (10000 + 43) * sizeof(TextRow));
 }
 
 TEST(ScrollBack, ColoursAndCellsStayWhereTheyWereDrawn) {
   ScrollBack s;
   s.Put(1, 5, "Warps", CellColour(10, 0));
   s.Put(1, 78, "xyz!", CellColour(14, 4));  // past column 80 nothing is kept
-  s.ScrollUp(24);
+  s.ScrollUp();
   const TextRow& row = s.Row(s.Oldest());
   EXPECT_EQ(std::string(row.text.data() + 4, 5), "Warps");
   EXPECT_EQ(row.colour[4], CellColour(10, 0));
@@ -75,8 +75,8 @@ TEST(ScrollBack, ASelectionReadsAsTheScreenShowsIt) {
   ScrollBack s;
   s.Put(1, 1, "Sector  : 1234 in uncharted space.", CellColour(7, 0));
   s.Put(2, 1, "Warps to Sector(s) :  (2) - 3", CellColour(10, 0));
-  s.ScrollUp(24);
-  s.ScrollUp(24);
+  s.ScrollUp();
+  s.ScrollUp();
   s.Put(1, 1, "Command [TL=00:00:00]:[1234] (?=Help)? :", CellColour(5, 0));
   const uint64_t first = s.Oldest();
   // From the scroll-back across into the window: trailing blanks are not text.
