@@ -2,13 +2,16 @@
 // program started up for a game with a telnet line to a game that says
 // nothing, its main loop idling for 20 s in the split layout with the panel's
 // lamps going. Reports the share of one core used, how often the loop woke
-// and how fast a byte the game then sends is taken in. The window case needs
+// and how fast a byte the game then sends is taken in; beside it, what a
+// process that only wakes as often costs on this machine (bare_wakes). The window case needs
 // a display (run the bench under xvfb-run); without one it is skipped. And
 // how often the window shows a page that changes all the time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -102,6 +105,41 @@ class QuietGame {
   }
 };
 
+// The floor under the figure: what this machine charges a process that does
+// nothing but wake up at the lamps' pace (a timed poll every clock tick) for
+// the same time, measured in a child running beside the program. -1 when no
+// child could be started.
+class BareWakes {
+ public:
+  explicit BareWakes(std::chrono::seconds length) : length_(length) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      // Only what is safe after fork in a process with threads: poll and the clock.
+      timespec start, now;
+      clock_gettime(CLOCK_MONOTONIC, &start);
+      do {
+        poll(nullptr, 0, 55);
+        clock_gettime(CLOCK_MONOTONIC, &now);
+      } while (now.tv_sec - start.tv_sec < length.count());
+      _exit(0);
+    }
+  }
+  // The child's share of a core, once it has ended.
+  double Percent() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    rusage used{};
+    if (wait4(pid_, &status, 0, &used) != pid_) return -1;
+    const double cpu = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                       double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+    return 100.0 * cpu / double(length_.count());
+  }
+
+ private:
+  std::chrono::seconds length_;
+  pid_t pid_ = -1;
+};
+
 void BM_IdleMainLoop(benchmark::State& state) {
   const bool window = state.range(0) != 0;
   const auto measured = std::chrono::seconds(20);
@@ -126,12 +164,13 @@ void BM_IdleMainLoop(benchmark::State& state) {
   platform->line.SetReceiveTap([&](const uint8_t*, size_t) {
     if (waiting.exchange(false)) heard = SteadyClock::now();
   });
-  double cpu = 0, seconds = 0;
+  double cpu = 0, seconds = 0, floor = -1;
   long passes = 0, lampSteps = 0;
   for (auto _ : state) {
     // The first second lets the start-up's tune and frames settle.
     auto settle = SteadyClock::now();
     while (Since(settle) < 1.0) MainLoopIdle(qv, MainLoopPass(qv));
+    BareWakes bare(measured);
     const double cpu0 = CpuSeconds();
     const auto t0 = SteadyClock::now();
     int lamp = qv.core.statusLightCount;
@@ -142,6 +181,7 @@ void BM_IdleMainLoop(benchmark::State& state) {
     }
     cpu += CpuSeconds() - cpu0;
     seconds += Since(t0);
+    floor = bare.Percent();
     // Then the game speaks: how soon does the idle program take it in?
     waiting = true;
     spoke = SteadyClock::now();
@@ -152,6 +192,7 @@ void BM_IdleMainLoop(benchmark::State& state) {
   const bool online = game.Connected() && qv.core.running;
   ShutDown(qv);
   state.counters["cpu_percent"] = 100.0 * cpu / seconds;
+  state.counters["bare_wakes_percent"] = floor;
   state.counters["passes_per_s"] = double(passes) / seconds;
   state.counters["lamp_steps_per_s"] = double(lampSteps) / seconds;
   state.counters["answer_ms"] = std::chrono::duration<double, std::milli>(heard - spoke).count();

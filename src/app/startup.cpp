@@ -322,7 +322,7 @@ void MainLoopIdle(Qelvar& qv, bool busy) {
   if (busy)
     qv.platform.Idle(0);
   else
-    IdleUntilLamps(qv);
+    IdleUntilLamps(qv, MsUntilLearnedDue(qv));
 }
 
 void RunLearnFrom(Qelvar& qv) {

@@ -1,6 +1,7 @@
 #include "learning/learning.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -250,6 +251,13 @@ void LeaveLearnedGame(Qelvar& qv) {
 void SaveLearnedWhenDue(Qelvar& qv) {
   LearnState& l = qv.learn;
   if (l.changed && Now(qv) - l.since >= kSaveTicks) SaveLearned(qv);
+}
+
+int MsUntilLearnedDue(const Qelvar& qv) {
+  const LearnState& l = qv.learn;
+  if (!l.changed) return -1;
+  const double ticks = l.since + kSaveTicks - Now(qv);
+  return ticks <= 0 ? 0 : static_cast<int>(std::ceil(ticks * 1000 / 18.2));
 }
 
 namespace {

@@ -20,6 +20,9 @@ void LearnLine(Qelvar& qv);
 void SaveLearned(Qelvar& qv);
 // The same, when something new was learned and the last save is 30 seconds ago or more.
 void SaveLearnedWhenDue(Qelvar& qv);
+// Milliseconds until SaveLearnedWhenDue would save, -1 while nothing new waits:
+// the main loop's idle wait ends in time for it.
+int MsUntilLearnedDue(const Qelvar& qv);
 // Another game's files are taken up (the data menu's game change): what was
 // learned goes to the files of the game it was learned in, and the learning
 // starts afresh.

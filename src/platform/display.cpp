@@ -105,6 +105,7 @@ void Display::Surface::Clear() {
   std::fill(pixels.begin(), pixels.end(), 0);
   for (int y = 0; y < kH; ++y) rowStart[y] = uint32_t(y * kW);
   ordered = true;
+  Changed(0, kH - 1);
 }
 
 // Moves every row to its place in screen order, following each cycle of the
@@ -139,9 +140,32 @@ Display::Display() = default;
 Display::Surface& Display::Target() { return textMode_ ? textScreen_ : pages_[drawPage_]; }
 const Display::Surface& Display::Target() const { return textMode_ ? textScreen_ : pages_[drawPage_]; }
 
-// One increment per operation that may change what the monitor shows.
-void Display::Touch() {
+// One increment per operation that may change what the monitor shows; the
+// rows it may have changed are noted on the surface drawn on.
+void Display::Touch(int y0, int y1) {
   if (textMode_ || drawPage_ == shownPage_) ++generation_;
+  Target().Changed(y0, y1);
+}
+
+void Display::Surface::Changed(int y0, int y1) {
+  y0 = std::max(y0, 0);
+  y1 = std::min(y1, kH - 1);
+  if (y0 > y1) return;
+  changedTop = std::min(changedTop, y0);
+  changedBottom = std::max(changedBottom, y1);
+}
+
+bool Display::TakeShownChanges(int* top, int* bottom) const {
+  Surface& s = textMode_ ? textScreen_ : pages_[shownPage_];
+  // Another picture shown since the last look: all of it is new.
+  if (&s != lastTaken_) s.Changed(0, kH - 1);
+  lastTaken_ = &s;
+  if (s.changedTop > s.changedBottom) return false;
+  *top = s.changedTop;
+  *bottom = s.changedBottom;
+  s.changedTop = kH;
+  s.changedBottom = -1;
+  return true;
 }
 
 void Display::SetDrawPage(int page) {
@@ -160,6 +184,7 @@ int Display::ShownPage() const { return shownPage_; }
 void Display::CopyPage(int from, int to) {
   if (from < 0 || from > 1 || to < 0 || to > 1 || from == to) return;
   pages_[to] = pages_[from];
+  pages_[to].Changed(0, kH - 1);
   if (!textMode_ && to == shownPage_) ++generation_;
 }
 
@@ -178,7 +203,7 @@ uint64_t Display::Generation() const { return generation_; }
 void Display::SetPixel(int x, int y, int colour) {
   if (!Inside(x, y)) return;
   Target().Row(y)[x] = uint8_t(colour & 15);
-  Touch();
+  Touch(y, y);
 }
 
 int Display::GetPixel(int x, int y) const { return Inside(x, y) ? Target().Row(y)[x] : 0; }
@@ -192,6 +217,7 @@ void Display::HLine(Surface& t, int x1, int x2, int y, int colour) {
 }
 
 void Display::Line(int x1, int y1, int x2, int y2, int colour) {
+  const int top = std::min(y1, y2), bottom = std::max(y1, y2);
   Surface& t = Target();
   uint8_t c = uint8_t(colour & 15);
   int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
@@ -210,7 +236,7 @@ void Display::Line(int x1, int y1, int x2, int y2, int colour) {
       y1 += sy;
     }
   }
-  Touch();
+  Touch(top, bottom);
 }
 
 void Display::Box(int x1, int y1, int x2, int y2, int colour) {
@@ -223,14 +249,14 @@ void Display::Box(int x1, int y1, int x2, int y2, int colour) {
     if (unsigned(x1) < unsigned(kW)) t.Row(y)[x1] = uint8_t(colour & 15);
     if (unsigned(x2) < unsigned(kW)) t.Row(y)[x2] = uint8_t(colour & 15);
   }
-  Touch();
+  Touch(y1, y2);
 }
 
 void Display::FillBox(int x1, int y1, int x2, int y2, int colour) {
   if (y1 > y2) std::swap(y1, y2);
   Surface& t = Target();
   for (int y = std::max(y1, 0); y <= std::min(y2, kH - 1); ++y) HLine(t, x1, x2, y, colour);
-  Touch();
+  Touch(y1, y2);
 }
 
 void Display::Circle(int cx, int cy, int radius, int colour) {
@@ -246,7 +272,7 @@ void Display::Circle(int cx, int cy, int radius, int colour) {
   int64_t b = std::llround(double(a) * kCircleAspect);
   if (b == 0) {
     HLine(t, int(cx - a), int(cx + a), cy, colour);
-    Touch();
+    Touch(cy, cy);
     return;
   }
   // A circle wholly off the screen, or one that holds the whole screen (and a
@@ -275,7 +301,7 @@ void Display::Circle(int cx, int cy, int radius, int colour) {
       for (int64_t x : {cx - dx, cx + dx})
         if (x >= 0 && x < kW) t.Row(y)[x] = c;
     }
-    Touch();
+    Touch(0, kH - 1);
     return;
   }
   // Midpoint ellipse in 64-bit integers: with the radius walked kept below
@@ -306,7 +332,7 @@ void Display::Circle(int cx, int cy, int radius, int colour) {
     d += 4 * a2 * (2 * y + 3);
     ++y;
   }
-  Touch();
+  Touch(int(std::max<int64_t>(cy - b, -1)), int(std::min<int64_t>(cy + b, kH)));
 }
 
 void Display::FloodFill(int x, int y, const std::vector<uint8_t>& tile, int border) {
@@ -330,10 +356,13 @@ void Display::FloodFill(int x, int y, const std::vector<uint8_t>& tile, int bord
   std::vector<uint8_t> seen(kW * kH, 0);
   auto open = [&](int px, int py) { return !seen[py * kW + px] && t.Row(py)[px] != b; };
   std::vector<std::pair<int, int>> stack{{x, y}};
+  int top = y, bottom = y;
   while (!stack.empty()) {
     auto [sx, sy] = stack.back();
     stack.pop_back();
     if (!open(sx, sy)) continue;
+    top = std::min(top, sy);
+    bottom = std::max(bottom, sy);
     int left = sx, right = sx;
     while (left > 0 && open(left - 1, sy)) --left;
     while (right < kW - 1 && open(right + 1, sy)) ++right;
@@ -353,7 +382,7 @@ void Display::FloodFill(int x, int y, const std::vector<uint8_t>& tile, int bord
       }
     }
   }
-  Touch();
+  Touch(top, bottom);
 }
 
 Image Display::GetImage(int x1, int y1, int x2, int y2) const {
@@ -411,7 +440,7 @@ void Display::PutImage(int x, int y, const Image& image, PutMode mode) {
       p = mode == PutMode::Xor ? uint8_t(p ^ c) : uint8_t(c);
     }
   }
-  Touch();
+  Touch(y, y + std::min(h, kH) - 1);
 }
 
 void Display::Glyph(Surface& t, unsigned char ch, int x, int y, int fg, int bg, bool xorMode) {
@@ -431,7 +460,7 @@ int Display::DrawText(std::string_view text, int x, int y, int fg, int bg, int a
     PaintGlyph(t, rowStart, font + ch * h, h, x, y, fg & 15, bg & 15, false);
     x += advance;
   }
-  Touch();
+  Touch(y, y + h - 1);
   return x;
 }
 
@@ -447,7 +476,7 @@ void Display::DrawCells(std::string_view text, int x, int y, int fg, int bg) {
     PaintGlyph(t, rowStart, font + ch * h, h, x, y, fg & 15, bg & 15, false);
     x += 8;
   }
-  Touch();
+  Touch(y, y + h - 1);
 }
 
 void Display::SetTextGrid(int rows) {
@@ -466,6 +495,7 @@ void Display::CursorText(std::string_view text, int colourValue, bool advance) {
   bool xorMode = colourValue >= 128;
   int logBg = xorMode ? -1 : 0;
   int row = cursorRow_, col = cursorCol_;
+  const int firstRow = row;
   size_t segmentStart = 0;
   int segmentRow = row, segmentCol = col;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -489,7 +519,7 @@ void Display::CursorText(std::string_view text, int colourValue, bool advance) {
     cursorRow_ = row;
     cursorCol_ = col;
   }
-  Touch();
+  Touch(h * (firstRow - 1), h * row - 1);
 }
 
 void Display::Print(std::string_view text, int colourValue) { CursorText(text, colourValue, true); }
@@ -520,7 +550,7 @@ void Display::SwapRows(int y0, int y1, std::vector<uint8_t>& other, bool shown) 
     std::memcpy(row, kept, kW);
     std::memcpy(kept, held, kW);
   }
-  if (shown) Touch();
+  if (shown) Touch(y0, y1);
 }
 
 void Display::ScrollWindow(int top, int left, int bottom, int right, int lines, int fillColour) {
@@ -559,7 +589,7 @@ void Display::ScrollWindow(int top, int left, int bottom, int right, int lines, 
     for (int y = y1 - 1; y - shift >= y0; --y) std::memcpy(t.Row(y) + x0, t.Row(y - shift) + x0, width);
   }
   for (int y = freed0; y < freed0 + shift; ++y) std::memset(t.Row(y) + x0, fill, width);
-  Touch();
+  Touch(y0, y1 - 1);
 }
 
 void Display::SetTextMode(bool on) {

@@ -43,6 +43,10 @@ class Display {
   // Grows whenever a pixel of the shown page (or the choice of page) changes,
   // so a window presents only when something changed.
   uint64_t Generation() const;
+  // The rows of what the monitor shows (ShownPixels) that may have changed
+  // since the last call: all of them at first and whenever another picture
+  // is shown. False when none did. The window's one look at what to send.
+  bool TakeShownChanges(int* top, int* bottom) const;
 
   // Drawing on the drawn page, clipped to the screen. Colours use their low 4 bits.
   void SetPixel(int x, int y, int colour);
@@ -118,14 +122,19 @@ class Display {
     std::vector<uint8_t> pixels;
     std::array<uint32_t, kHeight> rowStart;  // byte offset of screen row y
     bool ordered = true;                     // rowStart[y] == y * kWidth throughout
+    // The rows drawn on since the window last looked (top > bottom: none).
+    int changedTop = 0;
+    int changedBottom = kHeight - 1;
     Surface();
     uint8_t* Row(int y) { return pixels.data() + rowStart[y]; }
     const uint8_t* Row(int y) const { return pixels.data() + rowStart[y]; }
     void Clear();
     void PutInOrder();
+    void Changed(int y0, int y1);
   };
 
   mutable Surface pages_[2];
+  mutable const Surface* lastTaken_ = nullptr;  // what TakeShownChanges last looked at
   int drawPage_ = 0;
   int shownPage_ = 0;
   uint64_t generation_ = 0;
@@ -140,7 +149,7 @@ class Display {
 
   Surface& Target();
   const Surface& Target() const;
-  void Touch();
+  void Touch(int y0, int y1);
   void HLine(Surface& t, int x1, int x2, int y, int colour);
   void Glyph(Surface& t, unsigned char ch, int x, int y, int fg, int bg, bool xorMode);
   void CursorText(std::string_view text, int colourValue, bool advance);

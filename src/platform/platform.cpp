@@ -176,7 +176,8 @@ void Platform::Idle(int maxMs) {
       }
     }
     // Showing the page may have brought window events along with its answer.
-    if (presented || (listening(now) && now - w.lastPump >= kPumpEvery)) pumpWindow();
+    if ((presented && w.sdl->EventsMayWait()) || (listening(now) && now - w.lastPump >= kPumpEvery))
+      pumpWindow();
   }
   // A shut-down request does not end the wait early: the loops that see it
   // leave, and the ones that time a message in the shut-down must not spin.

@@ -12,10 +12,6 @@
 union SDL_Event;
 struct SDL_Window;
 
-// The connection to the window system that a window's events arrive on, -1
-// when there is none to wait on (kept apart: X11's headers clash with ours).
-int SdlWindowEventFd(SDL_Window* window);
-
 // Keys typed into the window, as BIOS codes: printable keys from SDL's text
 // input, control and extended keys from key presses.
 class SdlKeyboard : public Keyboard {
@@ -71,6 +67,9 @@ class SdlWindow {
   // A file descriptor that becomes readable when the window has events (the
   // X server connection), -1 when the system gives none.
   int EventFd() const;
+  // Events may be waiting that the descriptor will not announce: the last
+  // frame's exchange with the window system read them already.
+  bool EventsMayWait() const;
 
   // Alt-Enter: the whole desktop (the screen scaled to fit, black bars
   // round it), or back to the window as it was.

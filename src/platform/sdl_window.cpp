@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/sdl_backend.h"
+#include "platform/sdl_x11.h"
 
 namespace {
 
@@ -42,7 +43,13 @@ struct SdlWindow::Impl {
   std::vector<int> sourceY;  // page row of each window row of the view
   uint32_t colours[16] = {};
 
+  // The X server, for sending small changes without a round trip; null
+  // on other window systems.
+  SdlX11* x11 = nullptr;
+  bool eventsMayWait = false;
+
   ~Impl() {
+    SdlX11Close(x11);
     if (window) SDL_DestroyWindow(window);
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -157,6 +164,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(bool squarePixels, std::string* error
   if (!SDL_GetWindowSurface(d.window)) return fail("cannot draw in the window");
   SDL_StartTextInput();
   d.eventFd = SdlWindowEventFd(d.window);
+  d.x11 = SdlX11Open(d.window);
   return self;
 }
 
@@ -164,11 +172,16 @@ SdlWindow::~SdlWindow() = default;
 
 int SdlWindow::EventFd() const { return impl_->eventFd; }
 
+bool SdlWindow::EventsMayWait() const { return impl_->eventsMayWait || SdlX11EventsRead(impl_->x11); }
+
 SdlWindow::Events SdlWindow::Pump(SdlKeyboard* keyboard) {
   Events events;
   bool sawQuit = false;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
+  // One look at the window system, then every event it brought: asking for
+  // each event in turn would look at the connection again for each.
+  SDL_PumpEvents();
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     events.any = true;
     switch (event.type) {
       case SDL_QUIT:
@@ -320,7 +333,11 @@ void SdlWindow::Present(const Display& display, bool exposed) {
   SDL_Surface* surface = SDL_GetWindowSurface(d.window);
   if (!surface || !surface->pixels || surface->format->BytesPerPixel < 2) return;
   if (surface != d.surface || surface->w != d.surfaceW || surface->h != d.surfaceH) d.Layout(surface);
-  const uint8_t* page = display.Pixels(display.ShownPage());
+  // What the monitor shows: the text screen while the program is in text mode.
+  const uint8_t* page = display.ShownPixels();
+  // Only the rows drawn on since the last frame can differ from it.
+  int top = 0, bottom = -1;
+  display.TakeShownChanges(&top, &bottom);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
 
   std::vector<SDL_Rect> rects;
@@ -332,8 +349,8 @@ void SdlWindow::Present(const Display& display, bool exposed) {
     exposed = true;
   } else {
     // Bands of changed rows, each with the columns that changed in it.
-    int y = 0;
-    while (y < kH) {
+    int y = top;
+    while (y <= bottom) {
       const uint8_t* now = page + size_t(y) * kW;
       uint8_t* was = d.shown.data() + size_t(y) * kW;
       if (std::memcmp(now, was, kW) == 0) {
@@ -341,7 +358,7 @@ void SdlWindow::Present(const Display& display, bool exposed) {
         continue;
       }
       int y0 = y, x0 = kW, x1 = -1;
-      for (; y < kH; ++y) {
+      for (; y <= bottom; ++y) {
         now = page + size_t(y) * kW;
         was = d.shown.data() + size_t(y) * kW;
         if (std::memcmp(now, was, kW) == 0) break;
@@ -357,9 +374,20 @@ void SdlWindow::Present(const Display& display, bool exposed) {
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  // SDL's own update waits for the server to answer, and reads what events
+  // came meanwhile; small changes (the lamps, a line of text) go straight to
+  // the X server instead.
+  constexpr int64_t kSmallChange = 64 * 1024;  // window pixels
+  int64_t area = 0;
+  for (const SDL_Rect& r : rects) area += int64_t(r.w) * r.h;
+  d.eventsMayWait = false;
   if (exposed) {
     SDL_UpdateWindowSurface(d.window);
+    d.eventsMayWait = true;
   } else if (!rects.empty()) {
-    SDL_UpdateWindowSurfaceRects(d.window, rects.data(), int(rects.size()));
+    if (area > kSmallChange || !SdlX11Put(d.x11, surface, rects.data(), int(rects.size()))) {
+      SDL_UpdateWindowSurfaceRects(d.window, rects.data(), int(rects.size()));
+      d.eventsMayWait = true;
+    }
   }
 }

@@ -51,6 +51,7 @@ int Pump(Qelvar& qv, const AfterByte& afterByte) {
 // the ring to the recording and the terminal, which treat each as if alone.
 int PumpRuns(Qelvar& qv) {
   Platform& p = qv.platform;
+  if (p.line.Buffered() == 0 && p.line.BytesWaiting() == 0) return 0;
   int fed = 0;
   auto start = std::chrono::steady_clock::now();
   uint8_t run[kRun];

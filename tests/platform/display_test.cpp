@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -120,6 +121,51 @@ TEST(DisplayPages, DrawnAndShownPagesAreIndependentAndGenerationTracksTheShownOn
   EXPECT_EQ(d.ShownPixels(), d.Pixels(1));
   d.SetShownPage(7);  // not a page: ignored
   EXPECT_EQ(d.ShownPage(), 1);
+}
+
+TEST(DisplayPages, TheWindowIsToldWhichRowsOfTheShownPictureChanged) {
+  // The window sends only those rows; a row left out would stay stale in it.
+  Display d;
+  int top = -1, bottom = -1;
+  ASSERT_TRUE(d.TakeShownChanges(&top, &bottom));
+  EXPECT_EQ(top, 0) << "all of a new picture";
+  EXPECT_EQ(bottom, 349);
+  EXPECT_FALSE(d.TakeShownChanges(&top, &bottom));
+  struct Case {
+    const char* what;
+    std::function<void(Display&)> draw;
+    int top, bottom;
+  };
+  const std::vector<Case> cases = {
+      {"pixel", [](Display& x) { x.SetPixel(5, 40, 3); }, 40, 40},
+      {"line drawn upwards", [](Display& x) { x.Line(0, 90, 30, 60, 3); }, 60, 90},
+      {"box", [](Display& x) { x.Box(10, 300, 20, 310, 3); }, 300, 310},
+      {"circle", [](Display& x) { x.Circle(320, 175, 100, 3); }, 175 - 73, 175 + 73},
+      {"text", [](Display& x) { x.DrawCells("ab", 0, 16, 3, 0); }, 16, 23},
+      {"two rows printed", [](Display& x) { x.Locate(2, 79), x.Print("wrap", 3); }, 8, 23},
+      {"window scroll", [](Display& x) { x.ScrollWindow(3, 1, 5, 80, 1, 0); }, 16, 39},
+      {"two drawings", [](Display& x) { x.SetPixel(0, 9, 1), x.FillBox(0, 200, 9, 201, 2); }, 9, 201},
+      {"off the screen", [](Display& x) { x.FillBox(0, 400, 9, 500, 2); }, -1, -1},
+      {"on the page not shown",
+       [](Display& x) { x.SetDrawPage(1), x.FillBox(0, 0, 9, 9, 2), x.SetDrawPage(0); }, -1, -1},
+      {"the other page shown", [](Display& x) { x.SetShownPage(1); }, 0, 349},
+      {"back to the first", [](Display& x) { x.SetShownPage(0); }, 0, 349},
+      {"a copy onto it", [](Display& x) { x.CopyPage(1, 0); }, 0, 349},
+      {"text mode", [](Display& x) { x.SetTextMode(true); }, 0, 349},
+      {"text drawn in text mode", [](Display& x) { x.Locate(1, 1), x.Print("A", 7); }, 0, 13},
+      {"graphics again", [](Display& x) { x.SetTextMode(false); }, 0, 349},
+  };
+  for (const Case& c : cases) {
+    c.draw(d);
+    top = bottom = -1;
+    const bool changed = d.TakeShownChanges(&top, &bottom);
+    EXPECT_EQ(changed, c.top >= 0) << c.what;
+    if (c.top < 0) continue;
+    EXPECT_LE(top, c.top) << c.what;
+    EXPECT_GE(bottom, c.bottom) << c.what;
+    EXPECT_GE(top, c.top - 1) << c.what;
+    EXPECT_LE(bottom, c.bottom + 1) << c.what;
+  }
 }
 
 TEST(DisplayPixels, ClippedAndUsingTheLowFourBits) {

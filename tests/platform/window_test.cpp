@@ -190,6 +190,13 @@ TEST_F(Window, TypedKeysArriveAsBiosCodesAndTheWindowShowsThePage) {
   Picture picture;
   ASSERT_TRUE(TakePicture(id, &picture));
   CheckPictureShows(picture, d.Pixels(d.ShownPage()), true);
+  // Each echoed key went to the window as a small change of its own: every
+  // pixel of them shows.
+  int wrongEcho = 0;
+  for (int y = 250; y < 258; ++y)
+    for (int x = 48; x < 48 + 8 * int(keys.size()); ++x)
+      if (!Near(ShownAt(picture, x, y), kEgaPalette[d.GetPixel(x, y)])) ++wrongEcho;
+  EXPECT_LE(wrongEcho, 2);
 
   // A page that does not change is not shown again; one that changes all
   // the time is shown at most 60 times a second.
@@ -213,6 +220,13 @@ TEST_F(Window, TypedKeysArriveAsBiosCodesAndTheWindowShowsThePage) {
   CheckPictureShows(picture, d.Pixels(d.ShownPage()), true, 1000);
   // The echoed keys are on the page, so they were drawn in the window too.
   EXPECT_EQ(d.GetPixel(0, 0), 1);
+
+  // In text mode the window shows the text screen, as the monitor did.
+  d.SetTextMode(true);
+  d.Print("Sorry, EGA graphic card required to run QELVAR.", 7);
+  IdleFor(platform, 300);
+  ASSERT_TRUE(TakePicture(id, &picture));
+  CheckPictureShows(picture, d.ShownPixels(), false, 1000);
 }
 
 TEST_F(Window, SquarePixelsShowThePageOneToOne) {
