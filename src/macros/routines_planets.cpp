@@ -305,7 +305,10 @@ void MaintainPlanet(Qelvar& qv) {
     leave = "{send q}{%0}";
   }
   HistoryHit fighters = FindInHistory(qv, "Fighters", 2);
-  if (fighters.index == 0) return;
+  if (fighters.index == 0) {
+    ShowMessage(qv, "No planet display in sight: nothing done", 1);
+    return;
+  }
   // The line two after the planet's fighters tells about its citadel.
   const int below = fighters.index + 2;
   bool military = below > qv.term.historyCount;
@@ -315,5 +318,6 @@ void MaintainPlanet(Qelvar& qv) {
                text.starts_with("You have") || text.empty();
   }
   if (military && Run(qv, "{send m}{net?}{send n}{Exit)}{send t;}{] ?}{send ;}{[D]}")) return;
-  Run(qv, "{send d}{[D]}" + leave);
+  if (Run(qv, "{send d}{[D]}" + leave)) return;
+  ShowMessage(qv, military ? "The planet's military reaction is set" : "The planet needs nothing", 0);
 }

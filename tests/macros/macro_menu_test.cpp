@@ -3,6 +3,8 @@
 
 #include "macros/macro_files.h"
 #include "macros/macro_fixture.h"
+#include "macros/routines.h"
+#include "menus/configuration.h"
 #include "platform/keyboard.h"
 #include "support/image_compare.h"
 #include "support/whole_run.h"
@@ -165,6 +167,34 @@ TEST_F(Menu, ALineLeftAsItWasLeavesTheSlotFileAlone) {
   Push({"b", "\r", "f", "b", "x", "\b", "\r", "\r"});
   MacroMenu(qv());
   EXPECT_EQ(Slurp("qvmacros.fil"), mine);
+}
+
+}  // namespace
+
+namespace {
+
+// E sets the trading routines' limits: three answers on the message bar,
+// Enter for none, kept as settings of GAME.cfg; ESC keeps them all as they
+// were, and an answer that is no number is asked again.
+TEST_F(Menu, ELimitsTheTradingRoutines) {
+  qv().core.GameName = "LIMITS";
+  Push({"e"});
+  Type("500\r\r1,000,000\r");
+  Push({"\r"});
+  MacroMenu(qv());
+  EXPECT_EQ(ConfigSetting(qv(), kPassLimitSetting), "500");
+  EXPECT_EQ(ConfigSetting(qv(), kTurnsLimitSetting), "");
+  EXPECT_EQ(ConfigSetting(qv(), kCreditsLimitSetting), "1000000");
+  EXPECT_NE(Slurp("LIMITS.cfg").find("routine_passes=500\r\n"), std::string::npos);
+  EXPECT_TRUE(Showed("Routine limits: 500 passes, 1,000,000 credits"));
+  EXPECT_EQ(Count("Limits: set"), 1);
+  Push({"E"});
+  Type("many\r20\r");
+  Push({"\x1b", "\r"});
+  MacroMenu(qv());
+  EXPECT_TRUE(Showed("A whole number, please (or Enter for no limit)."));
+  EXPECT_EQ(ConfigSetting(qv(), kPassLimitSetting), "500");
+  EXPECT_EQ(ConfigSetting(qv(), kTurnsLimitSetting), "");
 }
 
 }  // namespace

@@ -798,3 +798,53 @@ TEST_F(Routines, RobbingABustedPortEndsWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sector that is not next to this one: refused before anything is sent
+// when the sector's display shows its warps, and when the game offers its
+// autopilot instead of a warp, that is declined and the run ends.
+TEST_F(Routines, PairTradingNeedsANeighbouringSector) {
+  Keys("1777<Enter>");
+  EXPECT_EQ(RunRoutine([&] { PairedPortTrading(qv()); }, {}), "");
+  EXPECT_TRUE(Showed("Sector 777 is not next to sector 245"));
+  // Warps not in sight: the move is tried, and the autopilot declined.
+  Received("\r\nSector  : 245 in space.\r\nPorts   : Alpha, Class 2 (BSB)\r\n" + kPrompt);
+  Keys("1777<Enter>");
+  const std::string sent = RunRoutine(
+      [&] { PairedPortTrading(qv()); },
+      {{"p", "P\r\nEnter your choice [T] ? "},
+       {"t", "T\r\nYou don't have anything they want, and they don't have anything you can buy." + kPrompt},
+       {"777", "777"},
+       {"\r",
+        "\r\nThe shortest path (3 hops, 9 turns) from sector 245 to sector 777 is:\r\n"
+        "245 > 300 > 500 > 777\r\n\r\nEngage the Autopilot? (Y/N/Single step/Express) [Y] "},
+       {"N", "No" + kPrompt}},
+      6000);
+  EXPECT_EQ(sent, "pt777\rN");
+  EXPECT_FALSE(TimedOut());
+  EXPECT_TRUE(Showed("Sector 777 is not next to sector 245"));
+}
+
+// The line drops in the middle of a run: the routine ends there, says so,
+// and gives its summary.
+TEST_F(Routines, ADroppedLineEndsARunWithAWord) {
+  qv().macro.routineRunning = true;
+  Keys("1246<Enter>");
+  std::thread drop([this] {
+    for (auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until;) {
+      if (peer->Sent().find("pt") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    peer->Push("T\r\n<Port>\r\n");
+    peer->HangUp();
+  });
+  std::string sent = RunRoutine([&] { PairedPortTrading(qv()); }, {{"p", "P\r\nEnter your choice [T] ? "}});
+  drop.join();
+  qv().macro.routineRunning = false;
+  EXPECT_FALSE(TimedOut());
+  EXPECT_TRUE(Showed("Line dropped"));
+  EXPECT_TRUE(Showed("1 pass, 0 credits gained, 0 turns used"));
+}
+
+}  // namespace
