@@ -27,6 +27,7 @@ struct SdlWindow::Impl {
   SDL_Window* window = nullptr;
   bool videoStarted = false;
   bool fullScreen = false;
+  bool byHand = false;  // full screen made by covering the screen, not by the window system
   // The window's place and size before it went full screen.
   int windowX = 0, windowY = 0, windowW = 0, windowH = 0;
   int eventFd = -1;
@@ -276,7 +277,24 @@ void SdlWindow::ToggleFullScreen() {
     SDL_GetWindowPosition(d.window, &d.windowX, &d.windowY);
     SDL_GetWindowSize(d.window, &d.windowW, &d.windowH);
   }
-  if (SDL_SetWindowFullscreen(d.window, d.fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+  if (d.byHand) {
+    // Back from the full screen made by hand: the window as it was.
+    SDL_SetWindowBordered(d.window, SDL_TRUE);
+    SDL_SetWindowSize(d.window, d.windowW, d.windowH);
+    SDL_SetWindowPosition(d.window, d.windowX, d.windowY);
+    d.byHand = false;
+  } else if (!d.fullScreen && !SdlWindowManaged(d.window)) {
+    // Without a window manager to carry the request out (a bare X server)
+    // the window covers the screen itself: no frame, the whole size.
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(d.window), 0), &bounds) != 0) return;
+    SDL_SetWindowBordered(d.window, SDL_FALSE);
+    SDL_SetWindowPosition(d.window, bounds.x, bounds.y);
+    SDL_SetWindowSize(d.window, bounds.w, bounds.h);
+    d.byHand = true;
+  } else if (SDL_SetWindowFullscreen(d.window, d.fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    return;
+  }
   d.fullScreen = !d.fullScreen;
   // The surface is a new one at the new size: the next frame draws all of it.
   d.redrawAll = true;

@@ -12,6 +12,7 @@
 #include <SDL2/SDL_syswm.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(QV_HAVE_X11)
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #endif
@@ -96,3 +97,28 @@ bool SdlX11Put(SdlX11*, SDL_Surface*, const SDL_Rect*, int) { return false; }
 bool SdlX11EventsRead(SdlX11*) { return false; }
 
 #endif
+
+bool SdlWindowManaged(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(QV_HAVE_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+      !info.info.x11.display)
+    return true;
+  ::Display* x = info.info.x11.display;
+  const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool named = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &data) == Success &&
+                     data && count == 1;
+  if (data) XFree(data);
+  return named;
+#else
+  (void)window;
+  return true;
+#endif
+}

@@ -9,6 +9,9 @@ struct SDL_Rect;
 // The connection to the window system that a window's events arrive on, -1
 // when there is none to wait on.
 int SdlWindowEventFd(SDL_Window* window);
+// A window manager is there to carry out a full-screen request: one names
+// itself on the X server's root window (elsewhere, Wayland, always true).
+bool SdlWindowManaged(SDL_Window* window);
 
 // The window's X server, when it has one and its pixels are laid out as SDL's
 // window surface is: nullptr otherwise (another window system, fewer colours).

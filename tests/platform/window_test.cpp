@@ -13,11 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
+#include "practice/practice_client.h"
 #include "support/flood_peer.h"
 
 namespace {
@@ -160,7 +162,7 @@ TEST_F(Window, TypedKeysArriveAsBiosCodesAndTheWindowShowsThePage) {
   Shell("xdotool windowfocus --sync " + id);
   Shell(
       "xdotool type --delay 30 'Hi' && xdotool key --delay 30 Return F1 shift+F2 ctrl+a alt+q alt+1 Up "
-      "KP_Home");
+      "KP_Home shift+Prior shift+Next shift+Insert Prior F12");
 
   std::vector<std::string> expected = {"H",
                                        "i",
@@ -171,7 +173,12 @@ TEST_F(Window, TypedKeysArriveAsBiosCodesAndTheWindowShowsThePage) {
                                        ExtendedKey(16),
                                        ExtendedKey(Scan::Alt1),
                                        ExtendedKey(Scan::Up),
-                                       ExtendedKey(Scan::Home)};
+                                       ExtendedKey(Scan::Home),
+                                       ExtendedKey(Scan::ShiftPgUp),
+                                       ExtendedKey(Scan::ShiftPgDn),
+                                       ExtendedKey(Scan::ShiftIns),
+                                       ExtendedKey(Scan::PgUp),
+                                       ExtendedKey(Scan::F12)};
   std::vector<std::string> keys;
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (keys.size() < expected.size() && std::chrono::steady_clock::now() < end) {
@@ -495,6 +502,140 @@ TEST(WindowClose, NoDisplayIsAClearFailure) {
   EXPECT_EQ(platform.failureStatus, 1);
   EXPECT_NE(error.find("cannot open a window"), std::string::npos) << error;
   if (display) setenv("DISPLAY", saved.c_str(), 1);
+}
+
+// The screen's text rows as the text log says the program drew them: the
+// last character drawn in each 8x8 cell.
+std::vector<std::string> ScreenRows(const std::string& log) {
+  std::vector<std::string> rows(43, std::string(80, ' '));
+  size_t at = 0;
+  while (at < log.size()) {
+    size_t end = log.find("\r\n", at);
+    if (end == std::string::npos) break;
+    const std::string line = log.substr(at, end - at);
+    at = end + 2;
+    int x = 0, y = 0, fg = 0, bg = 0, used = 0;
+    if (std::sscanf(line.c_str(), "%d %d %d %d%n", &x, &y, &fg, &bg, &used) < 4) continue;
+    if (x < 0 || y < 0 || x % 8 || y % 8 || x >= 640 || y >= 344) continue;
+    const std::string text = line.substr(size_t(used) + 1);
+    for (size_t i = 0; i < text.size() && x / 8 + i < 80; ++i)
+      rows[size_t(y / 8)][size_t(x / 8) + i] = text[i];
+  }
+  return rows;
+}
+
+// The program in its window against the practice game: the mouse's
+// selection reaches the X clipboard, a text put there pastes into the game
+// with Shift-Insert, Alt-Enter fills the screen and goes back, and the
+// window's place and size are kept in the game's settings.
+TEST_F(Window, SelectionPasteAndFullScreenInTheProgramsWindow) {
+  if (std::system("command -v xclip >/dev/null") != 0)
+    GTEST_SKIP() << "xclip is missing (scripts/deps installs it)";
+  namespace fs = std::filesystem;
+  practice_test::PracticeServer game({"--seed", "3"});
+  ASSERT_GT(game.port(), 0) << game.firstLine();
+  std::string pattern = (fs::temp_directory_path() / "qv-window-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  fs::path dir = pattern;
+  std::ofstream(dir / "CLIP.cfg", std::ios::binary)
+      << " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
+  const std::string target = "127.0.0.1:" + std::to_string(game.port());
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execl(QV_BINARY_DIR "/qelvar", "qelvar", "CLIP", "--connect", target.c_str(), "--seed", "1", "--text-log",
+          "text.log", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  auto textLog = [&] {
+    std::ifstream in(dir / "text.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // The row of the screen that shows `text`, 0 until one does (10 s at most).
+  auto rowShowing = [&](const std::string& text) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      std::vector<std::string> rows = ScreenRows(textLog());
+      for (size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].find(text) != std::string::npos) return int(r) + 1;
+      usleep(50000);
+    } while (std::chrono::steady_clock::now() < end);
+    return 0;
+  };
+  auto until = [](const std::function<bool()>& met) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!met() && std::chrono::steady_clock::now() < end) usleep(50000);
+    return met();
+  };
+  std::string id = Shell("xdotool search --sync --name '^QELVAR$' | head -n 1");
+  while (!id.empty() && id.back() == '\n') id.pop_back();
+  ASSERT_FALSE(id.empty());
+  EXPECT_TRUE(until([&] { return textLog().find(" CLIP\r\n") != std::string::npos; }));
+  Shell("xdotool windowfocus --sync " + id + " && xdotool key Return");
+  const int row = rowShowing("Command [TL=");
+  ASSERT_GT(row, 0) << "the game's prompt never showed";
+  const int col = int(ScreenRows(textLog())[size_t(row - 1)].find("Command [TL=")) + 1;
+
+  // Where a page pixel lies in the window: the screen at 4:3, centred.
+  auto geometry = [&](int* w, int* h) {
+    std::string g = Shell("xdotool getwindowgeometry --shell " + id);
+    *w = std::atoi(g.c_str() + g.find("WIDTH=") + 6);
+    *h = std::atoi(g.c_str() + g.find("HEIGHT=") + 7);
+  };
+  int width = 0, height = 0;
+  geometry(&width, &height);
+  auto at = [&](int column, int textRow) {
+    int shownW = width, shownH = width * 3 / 4;
+    if (shownH > height) shownH = height, shownW = height * 4 / 3;
+    const int x = (width - shownW) / 2 + int((8 * (column - 1) + 4.5) * shownW / Display::kWidth);
+    const int y = (height - shownH) / 2 + int((8 * (textRow - 1) + 4.5) * shownH / Display::kHeight);
+    return std::to_string(x) + " " + std::to_string(y);
+  };
+  Shell("xdotool mousemove --window " + id + " " + at(col, row) + " mousedown 1 mousemove --window " + id +
+        " " + at(col + 6, row) + " mousemove --window " + id + " " + at(col + 11, row) + " mouseup 1");
+  EXPECT_TRUE(until([] { return Shell("xclip -o -selection clipboard 2>/dev/null") == "Command [TL="; }))
+      << Shell("xclip -o -selection clipboard 2>&1");
+
+  // A text on the X clipboard goes to the game as typed keys: C, the computer.
+  Shell("printf 'C' | xclip -i -selection clipboard >/dev/null 2>&1");
+  Shell("xdotool windowfocus --sync " + id + " && xdotool key shift+Insert");
+  EXPECT_GT(rowShowing("Computer command"), 0) << "the paste did not reach the game";
+
+  // Alt-Enter: the whole screen of the X server, and back to the window.
+  Shell("xdotool windowfocus --sync " + id + " && xdotool key alt+Return");
+  EXPECT_TRUE(until([&] {
+    int w = 0, h = 0;
+    geometry(&w, &h);
+    return w == 1280 && h == 1024;
+  })) << Shell("xdotool getwindowgeometry " + id);
+  Shell("xdotool windowfocus --sync " + id + " && xdotool key alt+Return");
+  EXPECT_TRUE(until([&] {
+    int w = 0, h = 0;
+    geometry(&w, &h);
+    return w == width && h == height;
+  })) << Shell("xdotool getwindowgeometry " + id);
+
+  Shell("xdotool windowfocus --sync " + id + " && xdotool key --delay 100 ctrl+x y");
+  int status = -1;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the program did not end after Ctrl-X Y";
+      break;
+    }
+    usleep(50000);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream cfg(dir / "CLIP.cfg", std::ios::binary);
+  std::string settings(std::istreambuf_iterator<char>(cfg), {});
+  EXPECT_NE(settings.find("\r\nwindow="), std::string::npos) << settings;
+  EXPECT_NE(settings.find("," + std::to_string(width) + "," + std::to_string(height) + "\r\n"),
+            std::string::npos)
+      << settings;
+  fs::remove_all(dir);
 }
 
 }  // namespace
