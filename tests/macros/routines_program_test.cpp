@@ -88,6 +88,8 @@ class RoutineRun : public ::testing::Test {
   }
   std::string Log() { return Slurp(dir_ / "run.LOG"); }
   void PairTradingUntilEsc(const std::string& numbers, int sectors);
+  void SellStealMoveUntilABust(const std::string& numbers);
+  void DisruptorsAndAPhoton(const std::string& numbers);
   std::string Err() { return Slurp(dir_ / "err.txt"); }
   // The log from the re-display that ends the start of the run, so that the
   // trip there does not count.
@@ -208,7 +210,17 @@ TEST_F(RoutineRun, CreditDrainRunsToItsEnd) {
 }
 
 TEST_F(RoutineRun, SellStealMoveEndsAtABust) {
-  StartGame(1);
+  for (const char* numbers : {"enter", "auto", "digits"}) {
+    SCOPED_TRACE(numbers);
+    SellStealMoveUntilABust(numbers);
+  }
+}
+
+void RoutineRun::SellStealMoveUntilABust(const std::string& numbers) {
+  StartGame(1, {"--numbers", numbers});
+  fs::remove(dir_ / "run.LOG");
+  // A new game has busted nobody yet: the busts the last run saved go.
+  fs::remove(dir_ / "TRIP.DAT");
   // The ship comes empty to a port that sells nothing, steals equipment
   // there and sells it at the other port, which buys it, and back.
   auto pair = truth_.NearestPair({8}, kBuysEquipment);
@@ -278,9 +290,26 @@ TEST_F(RoutineRun, PlanetTradeThenUpkeep) {
 }
 
 TEST_F(RoutineRun, DisruptorsAndAPhotonFromTheComputer) {
-  StartGame(1);
-  const int target = truth_.warps[1].front();
-  std::string keys = Start({1}) +
+  for (const char* numbers : {"enter", "auto", "digits"}) {
+    SCOPED_TRACE(numbers);
+    DisruptorsAndAPhoton(numbers);
+  }
+}
+
+void RoutineRun::DisruptorsAndAPhoton(const std::string& numbers) {
+  StartGame(1, {"--numbers", numbers});
+  fs::remove(dir_ / "run.LOG");
+  // A sector with a neighbour of three digits above 100, which a game that
+  // ends numbers past the universe size ends by itself.
+  int from = 0, target = 0;
+  for (int s = 1; s < static_cast<int>(truth_.warps.size()) && target == 0; ++s)
+    for (int w : truth_.warps[s])
+      if (w > 100 && w < 1000 && truth_.Adjacent(w, s) && !truth_.Route(1, s).empty()) {
+        from = s, target = w;
+        break;
+      }
+  ASSERT_GT(target, 0);
+  std::string keys = Start(truth_.Route(1, from)) +
                      // Three disruptors into one sector, asked once.
                      // Each "x" is the key typed ahead that the step asking for
                      // the sector drops as it starts.
