@@ -147,6 +147,17 @@ void Display::Touch(int y0, int y1) {
   Target().Changed(y0, y1);
 }
 
+// Whole rows y0..y1 in one colour: the rows that lie one after another in
+// memory (all of them, unless a scroll turned the row order) in one go.
+void Display::Surface::FillRows(int y0, int y1, uint8_t colour) {
+  while (y0 <= y1) {
+    int end = y0;
+    while (end < y1 && rowStart[end + 1] == rowStart[end] + kW) ++end;
+    std::memset(Row(y0), colour, size_t(end - y0 + 1) * kW);
+    y0 = end + 1;
+  }
+}
+
 void Display::Surface::Changed(int y0, int y1) {
   y0 = std::max(y0, 0);
   y1 = std::min(y1, kH - 1);
@@ -255,7 +266,10 @@ void Display::Box(int x1, int y1, int x2, int y2, int colour) {
 void Display::FillBox(int x1, int y1, int x2, int y2, int colour) {
   if (y1 > y2) std::swap(y1, y2);
   Surface& t = Target();
-  for (int y = std::max(y1, 0); y <= std::min(y2, kH - 1); ++y) HLine(t, x1, x2, y, colour);
+  if (std::min(x1, x2) <= 0 && std::max(x1, x2) >= kW - 1)
+    t.FillRows(std::max(y1, 0), std::min(y2, kH - 1), uint8_t(colour & 15));
+  else
+    for (int y = std::max(y1, 0); y <= std::min(y2, kH - 1); ++y) HLine(t, x1, x2, y, colour);
   Touch(y1, y2);
 }
 
@@ -588,7 +602,10 @@ void Display::ScrollWindow(int top, int left, int bottom, int right, int lines, 
   } else {
     for (int y = y1 - 1; y - shift >= y0; --y) std::memcpy(t.Row(y) + x0, t.Row(y - shift) + x0, width);
   }
-  for (int y = freed0; y < freed0 + shift; ++y) std::memset(t.Row(y) + x0, fill, width);
+  if (width == kW)
+    t.FillRows(freed0, freed0 + shift - 1, fill);
+  else
+    for (int y = freed0; y < freed0 + shift; ++y) std::memset(t.Row(y) + x0, fill, width);
   Touch(y0, y1 - 1);
 }
 

@@ -131,6 +131,7 @@ class Display {
     void Clear();
     void PutInOrder();
     void Changed(int y0, int y1);
+    void FillRows(int y0, int y1, uint8_t colour);
   };
 
   mutable Surface pages_[2];
