@@ -141,7 +141,7 @@ void Platform::Idle(int maxMs) {
   // also fetched at least this often: an input method may answer a key on a
   // channel of its own.
   constexpr auto kPumpEvery = std::chrono::milliseconds(20);
-  constexpr auto kPumpAfterEvent = std::chrono::seconds(2);
+  constexpr auto kPumpAfterEvent = std::chrono::milliseconds(500);
   auto pumpWindow = [&] {
     w.lastPump = SteadyClock::now();
     SdlWindow::Events events = w.sdl->Pump(w.sdlKeyboard);

@@ -9,6 +9,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -20,6 +21,40 @@ namespace {
 
 constexpr int kW = Display::kWidth;
 constexpr int kH = Display::kHeight;
+
+// Of eight pixels loaded as one word, how many precede the first (or follow
+// the last) that differ in `diff`, whichever end of the word memory starts at.
+int PixelsBefore(uint64_t diff) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(diff) / 8;
+  return std::countl_zero(diff) / 8;
+}
+int PixelsAfter(uint64_t diff) {
+  if constexpr (std::endian::native == std::endian::little) return std::countl_zero(diff) / 8;
+  return std::countr_zero(diff) / 8;
+}
+
+// The first and the last column where two rows of the page differ (they do
+// somewhere), compared eight pixels at a time: a lamp that changes costs a
+// few words instead of a walk along the row byte by byte.
+int FirstDifference(const uint8_t* a, const uint8_t* b) {
+  for (int x = 0; x < kW; x += 8) {
+    uint64_t u, v;
+    std::memcpy(&u, a + x, 8);
+    std::memcpy(&v, b + x, 8);
+    if (u != v) return x + PixelsBefore(u ^ v);
+  }
+  return kW - 1;
+}
+
+int LastDifference(const uint8_t* a, const uint8_t* b) {
+  for (int x = kW - 8; x >= 0; x -= 8) {
+    uint64_t u, v;
+    std::memcpy(&u, a + x, 8);
+    std::memcpy(&v, b + x, 8);
+    if (u != v) return x + 7 - PixelsAfter(u ^ v);
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -380,9 +415,7 @@ void SdlWindow::Present(const Display& display, bool exposed) {
         now = page + size_t(y) * kW;
         was = d.shown.data() + size_t(y) * kW;
         if (std::memcmp(now, was, kW) == 0) break;
-        int a = 0, b = kW - 1;
-        while (now[a] == was[a]) ++a;
-        while (now[b] == was[b]) --b;
+        const int a = FirstDifference(now, was), b = LastDifference(now, was);
         x0 = std::min(x0, a);
         x1 = std::max(x1, b);
         std::memcpy(was, now, kW);

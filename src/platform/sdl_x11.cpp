@@ -39,6 +39,32 @@ struct SdlX11 {
   Visual* visual = nullptr;
   int depth = 0;
   GC gc = nullptr;
+  // The image over the surface's memory, made again when SDL gives the
+  // window a new surface (after a resize).
+  XImage* image = nullptr;
+  const SDL_Surface* imageOf = nullptr;
+  void* imagePixels = nullptr;
+  int imageW = 0, imageH = 0;
+
+  void DropImage() {
+    if (!image) return;
+    image->data = nullptr;  // the surface's memory stays SDL's
+    XDestroyImage(image);
+    image = nullptr;
+  }
+  XImage* ImageOf(SDL_Surface* surface) {
+    if (image && imageOf == surface && imagePixels == surface->pixels && imageW == surface->w &&
+        imageH == surface->h)
+      return image;
+    DropImage();
+    image = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0, static_cast<char*>(surface->pixels),
+                         unsigned(surface->w), unsigned(surface->h), 32, surface->pitch);
+    imageOf = surface;
+    imagePixels = surface->pixels;
+    imageW = surface->w;
+    imageH = surface->h;
+    return image;
+  }
 };
 
 SdlX11* SdlX11Open(SDL_Window* window) {
@@ -63,28 +89,22 @@ SdlX11* SdlX11Open(SDL_Window* window) {
 
 void SdlX11Close(SdlX11* x) {
   if (!x) return;
+  x->DropImage();
   if (x->gc) XFreeGC(x->display, x->gc);
   delete x;
 }
 
 bool SdlX11Put(SdlX11* x, SDL_Surface* surface, const SDL_Rect* rects, int count) {
   if (!x || !surface || surface->format->BytesPerPixel != 4) return false;
-  XImage* image =
-      XCreateImage(x->display, x->visual, unsigned(x->depth), ZPixmap, 0, static_cast<char*>(surface->pixels),
-                   unsigned(surface->w), unsigned(surface->h), 32, surface->pitch);
-  if (!image) return false;
-  const bool fits = image->bits_per_pixel == 32;
-  if (fits) {
-    for (int i = 0; i < count; ++i) {
-      const SDL_Rect& r = rects[i];
-      XPutImage(x->display, x->window, x->gc, image, r.x, r.y, r.x, r.y, unsigned(r.w), unsigned(r.h));
-    }
-    // Sent, not waited for: the image's bytes are in the request already.
-    XFlush(x->display);
+  XImage* image = x->ImageOf(surface);
+  if (!image || image->bits_per_pixel != 32) return false;
+  for (int i = 0; i < count; ++i) {
+    const SDL_Rect& r = rects[i];
+    XPutImage(x->display, x->window, x->gc, image, r.x, r.y, r.x, r.y, unsigned(r.w), unsigned(r.h));
   }
-  image->data = nullptr;  // the surface's memory stays SDL's
-  XDestroyImage(image);
-  return fits;
+  // Sent, not waited for: the image's bytes are in the request already.
+  XFlush(x->display);
+  return true;
 }
 
 bool SdlX11EventsRead(SdlX11* x) { return x && XEventsQueued(x->display, QueuedAlready) > 0; }
