@@ -91,6 +91,30 @@ std::string WarpListFileText(const Qelvar& qv) {
   return out;
 }
 
+bool ClearWarpListMarks(Qelvar& qv, std::string_view gameName, const std::vector<char>& listed) {
+  const std::string name = WarpListFileName(gameName);
+  if (!qv.platform.host.FileExists(name)) return true;
+  LineSource scx(qv, name);
+  std::string line, out;
+  bool first = true, cleared = false;
+  while (scx.Next(line)) {
+    if (first && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // saved by a text editor
+    first = false;
+    LineSector s = ReadLineSector(qv, line);
+    if (s.kind == LineSector::kSector && static_cast<size_t>(s.number) < listed.size() &&
+        listed[static_cast<size_t>(s.number)]) {
+      cleared = true;
+      continue;
+    }
+    out.append(line).append(kCrLf);
+  }
+  if (scx.Failed()) {
+    ShowMessage(qv, UnreadableFileMessage(name, scx.Error()), 1);
+    return false;
+  }
+  return !cleared || ReplaceWholeFile(qv, name, out);
+}
+
 bool WarpListComplete(const Qelvar& qv, int sector) {
   return InTable(qv, sector) && !Unknown(qv, sector) && !Partial(qv, sector);
 }

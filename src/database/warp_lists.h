@@ -35,6 +35,11 @@ std::string WarpListFileName(std::string_view gameName);
 void ReadWarpListFile(Qelvar& qv, std::string_view gameName);
 // The side file's text for SectorTable.
 std::string WarpListFileText(const Qelvar& qv);
+// The game's own report listed the sectors whose `listed` element is set,
+// each with its whole list: their marks leave the side file, which is
+// rewritten with every other line as it was. True when there was nothing to
+// take out; false (told) when the side file could not be read or written.
+bool ClearWarpListMarks(Qelvar& qv, std::string_view gameName, const std::vector<char>& listed);
 
 // The sector's list is known and complete.
 bool WarpListComplete(const Qelvar& qv, int sector);

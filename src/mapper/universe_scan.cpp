@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/universe.h"
+#include "database/warp_lists.h"
 #include "mapper/mapper_command.h"
 #include "platform/host.h"
 #include "terminal/prompts.h"
@@ -33,13 +35,17 @@ struct ReportFile {
   bool tooLarge = false;
   bool writeFailed = false;
   long records = 0;
+  std::vector<char> listed;  // by sector: the report has a line for it
 };
 
 // One report: the lines the terminal completes while it comes go to a
 // scratch file, which replaces `fileName` once the report has ended at the
-// interrogation prompt. `records` receives the count of its sector lines.
-Report RunReport(Qelvar& qv, const char* command, const std::string& fileName, long* records) {
+// interrogation prompt. `records` receives the count of its sector lines,
+// and `listed` (when given) a mark for each sector a line begins with.
+Report RunReport(Qelvar& qv, const char* command, const std::string& fileName, long* records,
+                 std::vector<char>* listed = nullptr) {
   ReportFile report;
+  if (listed) report.listed.assign(static_cast<size_t>(std::max(qv.cfg.UniverseSize, 0)) + 1, 0);
   report.scratch = std::tmpfile();
   if (!report.scratch) {
     ShowMessage(qv, "Unable to make a scratch file for " + fileName + " - old file kept", 1);
@@ -56,7 +62,10 @@ Report RunReport(Qelvar& qv, const char* command, const std::string& fileName, l
     if (std::fwrite(line.data(), 1, line.size(), report.scratch) != line.size() ||
         std::fwrite("\r\n", 1, 2, report.scratch) != 2)
       report.writeFailed = true;
-    if (ReadSector(line, size) != 0) ++report.records;
+    if (const int sector = ReadSector(line, size); sector != 0) {
+      ++report.records;
+      if (static_cast<size_t>(sector) < report.listed.size()) report.listed[static_cast<size_t>(sector)] = 1;
+    }
   };
   // The prompt the last command left on the line is no line of the report.
   qv.term.LineBuffer.clear();
@@ -79,6 +88,7 @@ Report RunReport(Qelvar& qv, const char* command, const std::string& fileName, l
       if (qv.platform.host.WriteFileAtomicFrom(fileName, report.scratch, Host::kSharedFile, &error)) {
         result = Report::Stored;
         *records = report.records;
+        if (listed) *listed = std::move(report.listed);
       } else {
         ShowMessage(qv, "Unable to write " + fileName + " - old file kept", 1);
       }
@@ -142,7 +152,8 @@ void UniverseScan(Qelvar& qv) {
   m.lineCounter = 0;
   m.barColumn = 184;
   long sectorCount = 0, portCount = 0;
-  const Report sectors = RunReport(qv, "{send I}{:}", sectorFile, &sectorCount);
+  std::vector<char> listed;
+  const Report sectors = RunReport(qv, "{send I}{:}", sectorFile, &sectorCount, &listed);
   Report ports = Report::Aborted;
   if (sectors != Report::Aborted && !Stopping(qv)) {
     ports = RunReport(qv, "{send R}{:}", portFile, &portCount);
@@ -160,6 +171,10 @@ void UniverseScan(Qelvar& qv) {
   qv.term.fg = 7;
   qv.term.bg = 0;
   if (Stopping(qv)) return;
+  // The report is the game's own list of every sector it names: the marks
+  // the course plots left on them no longer hold, even where the warps are
+  // the same.
+  if (sectors == Report::Stored) ClearWarpListMarks(qv, game, listed);
   // New files are loaded at once, so that KNOWN and every feature that reads
   // the database see what the scan brought.
   if (sectors == Report::Stored || ports == Report::Stored) ReloadUniverseDatabase(qv);

@@ -172,6 +172,36 @@ TEST_F(Scan, APartlyKnownUniverseGivesExactlyTheKnownPart) {
   EXPECT_EQ(qv().db.KnownPercent, 30);
 }
 
+// The mapper's course plots marked every sector partial, and each mark
+// still matches the warps the report brings: the report is the game's own
+// list, so the sectors it lists are complete; the marks of the sectors it
+// does not list stay as they were.
+TEST_F(Scan, TheSectorsTheReportListsAreCompleteWhateverTheMapperMarked) {
+  Connect(1000, {"--known", "30"});
+  const std::string heading = "Sectors whose warp lists came from course plots and may lack warps:";
+  std::string marks = heading + "\r\n";
+  std::map<int, std::string> markOf;
+  for (const std::string& line : SectorLines("TRUTH.SCT")) {
+    const std::string mark = RTrim(Left(line, 34));
+    markOf[std::atoi(line.substr(0, 4).c_str())] = mark;
+    marks += mark + "\r\n";
+  }
+  Write("GAME.SCX", marks);
+  UniverseScan(qv());
+  ASSERT_TRUE(Showed("Scan done: 300 sectors, " + std::to_string(SectorLines("GAME.PRT").size()) + " ports"));
+  EXPECT_EQ(qv().db.KnownPercent, 30);
+  EXPECT_TRUE(Drew("120 272 141 -1   30%"));
+  std::string kept = heading + "\r\n";
+  std::set<int> listed;
+  for (const std::string& line : SectorLines("GAME.SCT")) listed.insert(std::atoi(line.substr(0, 4).c_str()));
+  for (const auto& [s, mark] : markOf)
+    if (!listed.contains(s)) kept += mark + "\r\n";
+  EXPECT_EQ(Read("GAME.SCX"), kept);
+  // Loaded again, it stays so.
+  LoadUniverseDatabase(qv(), "GAME", qv().db.KnownPercent);
+  EXPECT_EQ(qv().db.KnownPercent, 30);
+}
+
 TEST_F(Scan, EscDuringEitherReportLeavesNoPartialFile) {
   Connect(1000, {"--known", "100", "--latency", "0"});
   const std::string oldSectors = "   1    2\r\n   2    1\r\n",
