@@ -161,6 +161,21 @@ std::optional<int> PromptSector(std::string_view line) {
   return n;
 }
 
+// "What sector is the port in? [5] 7" -> 7; with nothing typed, the
+// sector in brackets (Enter takes it); 0 when the answer is no sector.
+std::optional<int> PortQuestion(std::string_view line) {
+  constexpr std::string_view kQuestion = "What sector is the port in? [";
+  if (!Starts(line, kQuestion)) return std::nullopt;
+  std::string_view rest = line.substr(kQuestion.size());
+  size_t used = 0;
+  std::optional<int> offered = LeadingNumber(rest, &used);
+  if (!offered || !Starts(rest.substr(used), "]")) return 0;
+  std::string_view typed = TrimView(rest.substr(used + 1));
+  if (typed.empty()) return *offered > 0 ? *offered : 0;
+  std::optional<int> n = Number(typed);
+  return n && *n > 0 ? *n : 0;
+}
+
 // A line of the interrogation-mode sector report: the sector right-justified
 // in `width` columns, then each warp in width + 1.
 bool SectorReportLine(std::string_view line, int width, SectorSeen& out) {
@@ -205,7 +220,11 @@ bool PortReportLine(std::string_view line, int width, int& sector) {
 
 void GameTextReader::Line(std::string_view line, int width, GameTextSeen& seen) {
   if (probeAge_ < 99) ++probeAge_;
-  if (std::optional<int> here = PromptSector(line)) shipSector_ = *here;
+  if (std::optional<int> here = PromptSector(line)) {
+    shipSector_ = *here;
+    portAsked_ = -1;  // a question left unanswered ends at the next prompt
+  }
+  PortQuestionLine(line);
   const bool inDisplay = DisplayLine(line, seen);
   if (!FlightLine(line, seen) && !inDisplay && flightAt_ >= 0) {
     // Anything else ends the flight: only what came between its lines counts.
@@ -361,9 +380,13 @@ bool GameTextReader::CommerceLine(std::string_view line, GameTextSeen& seen) {
     std::string_view rest = line.substr(20);
     size_t end = rest.find(": ");
     commerceStep_ = 0;
-    if (end == std::string_view::npos || end == 0 || shipSector_ <= 0) return false;
+    // The computer's report is of the sector asked about; a report at the
+    // dock is of the sector the ship is in.
+    const int sector = portAsked_ >= 0 ? portAsked_ : shipSector_;
+    portAsked_ = -1;
+    if (end == std::string_view::npos || end == 0 || sector <= 0) return false;
     commerce_ = CommerceSeen{};
-    commerce_.sector = shipSector_;
+    commerce_.sector = sector;
     commerce_.portName = std::string(TrimView(rest.substr(0, end)));
     commerceStep_ = 1;
     commerceLines_ = 0;
@@ -390,6 +413,13 @@ bool GameTextReader::CommerceLine(std::string_view line, GameTextSeen& seen) {
   }
   commerceStep_ = 0;
   seen.commerce.push_back(std::move(commerce_));
+  return true;
+}
+
+bool GameTextReader::PortQuestionLine(std::string_view line) {
+  std::optional<int> asked = PortQuestion(line);
+  if (!asked) return false;
+  portAsked_ = *asked;
   return true;
 }
 

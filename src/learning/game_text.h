@@ -40,8 +40,9 @@ struct RouteSeen {
   std::vector<int> sectors;
 };
 
-// The commerce report of the port the ship docked at, in the sector the
-// command prompt last named.
+// A port's commerce report: of the port the ship docked at, in the sector
+// the command prompt last named, or the computer's port report of the
+// sector the player asked about.
 struct CommerceSeen {
   int sector = 0;
   std::string portName;
@@ -80,6 +81,7 @@ class GameTextReader {
   bool DisplayLine(std::string_view line, GameTextSeen& seen);
   bool RouteLine(std::string_view line, GameTextSeen& seen);
   bool CommerceLine(std::string_view line, GameTextSeen& seen);
+  bool PortQuestionLine(std::string_view line);
   bool ReportLine(std::string_view line, int width, GameTextSeen& seen);
   bool FlightLine(std::string_view line, GameTextSeen& seen);
 
@@ -109,6 +111,10 @@ class GameTextReader {
   int commerceStep_ = 0;
   int commerceLines_ = 0;
   CommerceSeen commerce_;
+  // The computer's port report was asked for this sector ("What sector is
+  // the port in? [5] 7"): its commerce report is that sector's, not the
+  // ship's. 0 when the answer named no sector, -1 while none is asked.
+  int portAsked_ = -1;
 
   // Interrogation mode: the lone ":" prompt came, and what its report is.
   enum class Report { kNone, kAfterPrompt, kSectors, kPorts } report_ = Report::kNone;

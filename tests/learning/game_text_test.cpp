@@ -168,6 +168,50 @@ TEST(GameText, CommerceReportOfThePortDockedAt) {
   }
 }
 
+// The computer's port report is of the sector the player asked about (the
+// one in brackets when Enter alone answered); a report at the dock is of the
+// sector the ship is in.
+TEST(GameText, CommerceReportsBelongToTheSectorAskedAboutOrTheShips) {
+  const std::vector<std::string> report = {"",
+                                           "Commerce report for Grav: 10:02:07 PM Sun Aug 17, 2053",
+                                           "",
+                                           " Items     Status  Trading % of max OnBoard",
+                                           " -----     ------  ------- -------- -------",
+                                           "Fuel Ore   Selling   2500    100%       0",
+                                           "Organics   Selling   1180    100%       0",
+                                           "Equipment  Buying    1180     50%       0"};
+  const std::string computer = "Computer command [TL=00:00:00]:[5] (?=Help)? R";
+  const std::string dock = "Command [TL=00:00:00]:[5] (?=Help)? : P";
+  struct Case {
+    std::vector<std::string> before;
+    int sector;  // 0: no report taken
+  } cases[] = {
+      {{computer, "", "What sector is the port in? [5] 7"}, 7},
+      {{computer, "", "What sector is the port in? [5] "}, 5},
+      {{computer, "", "What sector is the port in? [5] 0"}, 0},
+      {{computer, "", "What sector is the port in? [5] x7"}, 0},
+      {{dock}, 5},
+      // A question left at its prompt: the next dock is the ship's sector again.
+      {{computer, "What sector is the port in? [5] 7", "I have no information about a port in that sector.",
+        dock},
+       5},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = c.before;
+    lines.insert(lines.end(), report.begin(), report.end());
+    GameTextSeen seen = Read(lines);
+    SCOPED_TRACE(::testing::PrintToString(c.before));
+    if (c.sector == 0) {
+      EXPECT_TRUE(seen.commerce.empty());
+      continue;
+    }
+    ASSERT_EQ(seen.commerce.size(), 1u);
+    EXPECT_EQ(seen.commerce[0].sector, c.sector);
+    EXPECT_EQ(seen.commerce[0].portName, "Grav");
+    EXPECT_TRUE(seen.commerce[0].products[2].buys);
+  }
+}
+
 TEST(GameText, CoursePlotsAreRoutes) {
   GameTextSeen seen = Read({
       "Computer command [TL=00:00:00]:[1] (?=Help)? F",

@@ -16,6 +16,7 @@
 #include "analysis/dead_ends.h"
 #include "analysis/one_way_warps.h"
 #include "core/qelvar.h"
+#include "core/text.h"
 #include "database/merge.h"
 #include "practice/practice_client.h"
 #include "support/practice_truth.h"
@@ -137,6 +138,39 @@ class LearningSession : public ::testing::Test {
   PracticeTruth truth_;
   int stardock_ = 0;
 };
+
+// The computer's port report of another sector than the ship's, and of the
+// ship's own by Enter alone: each goes to the port line of the sector it was
+// asked for.
+TEST_F(LearningSession, TheComputersPortReportGoesToTheSectorAskedAbout) {
+  auto nearestPort = [&](int from, int other) {
+    for (int s : truth_.From(from).order) {
+      auto cls = truth_.portClass.find(s);
+      if (s != from && s != other && cls != truth_.portClass.end() && cls->second >= 1 && cls->second <= 8)
+        return s;
+    }
+    return 0;
+  };
+  const int first = nearestPort(1, 0);
+  ASSERT_GT(first, 0);
+  const int second = nearestPort(first, 1);
+  ASSERT_GT(second, 0);
+  std::string keys = "<Enter>" + kPrompt;
+  std::vector<int> way = truth_.Route(1, first), on = truth_.Route(first, second);
+  way.insert(way.end(), on.begin() + 1, on.end());
+  for (size_t i = 1; i < way.size(); ++i)
+    keys += std::to_string(way[i]) + "<Enter><until Warps to Sector(s)>N" + kPrompt;
+  // At the second port: its own report by Enter, then the first one's.
+  keys += "C<until Computer command>R<until What sector is the port in?><Enter><until Equipment>" +
+          std::string("<until (?=Help)? >R<until What sector is the port in?>") + std::to_string(first) +
+          "<Enter><until Equipment><until (?=Help)? >Q" + kPrompt;
+  ASSERT_EQ(Run(keys), 0) << Read("err.txt");
+  const std::map<int, std::string> prt = LinesBySector(Read("GAME.PRT"));
+  for (int s : {first, second}) {
+    ASSERT_TRUE(prt.contains(s)) << s;
+    EXPECT_EQ(RTrim(prt.at(s)), RTrim(truth_.portLine.at(s))) << s;
+  }
+}
 
 TEST_F(LearningSession, FortySectorsAProbeAndThreePortsLearnedAsTheGameHasThem) {
   std::vector<int> moves = Walk();

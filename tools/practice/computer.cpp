@@ -49,6 +49,10 @@ void Session::ComputerKey(char key) {
         AskDestination(origin);
       });
       return;
+    case 'R':
+      Line("R");
+      PortReport();
+      return;
     case 'Y':
       Line("Y");
       PlanetScan(false);
@@ -74,8 +78,8 @@ void Session::ComputerKey(char key) {
     case '?':
       Line("?");
       Line();
-      Line("\x1b[1;33m<F> Plot Course  <Y> Personal Planets  <Z> Active Ship Scan  <W> Use Disruptor");
-      Line("\x1b[1;33m<P> Fire Photon  <Q> Exit");
+      Line("\x1b[1;33m<F> Plot Course  <R> Port Report  <Y> Personal Planets  <Z> Active Ship Scan");
+      Line("\x1b[1;33m<W> Use Disruptor  <P> Fire Photon  <Q> Exit");
       ComputerPrompt();
       return;
     default:
@@ -145,6 +149,25 @@ void Session::InterrogationKey(char key) {
     default:
       return;
   }
+}
+
+void Session::PortReport() {
+  Line();
+  const std::string here = std::to_string(me_.sector);
+  AskSector("\x1b[35mWhat sector is the port in? \x1b[1;33m[" + here + "] ",
+            [this](const std::string& typed) {
+              const int sector = typed.empty() ? me_.sector : std::atoi(typed.c_str());
+              Line();
+              // The computer knows the ports of the sectors this trader has explored.
+              const Port* port = sector >= 1 && sector <= u_.size ? u_.PortAt(sector) : nullptr;
+              if (port && InPortReport(*port) && me_.explored[static_cast<size_t>(sector)]) {
+                Line();
+                CommerceReport(*port);
+              } else {
+                Line("\x1b[1;31mI have no information about a port in that sector.");
+              }
+              ComputerPrompt();
+            });
 }
 
 void Session::AskDestination(int origin) {

@@ -164,6 +164,10 @@ class Session {
   // Ports, StarDock, planets and reports (trading.cpp, planets.cpp, screens.cpp).
   void PortMenu(std::function<void()> done);
   void Trade(std::function<void()> done);
+  // A port's commerce report, as at docking and as the computer's port report shows it.
+  void CommerceReport(const Port& port);
+  // The computer's port report: the sector asked for, the ship's by default.
+  void PortReport();
   void TradeProduct(int product, bool selling, std::function<void()> next);
   // One deal at a port: what is traded, and how the port haggles over it.
   struct Deal {

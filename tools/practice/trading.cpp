@@ -37,6 +37,29 @@ void Session::PortMenu(std::function<void()> done) {
   });
 }
 
+void Session::CommerceReport(const Port& port) {
+  Line("\x1b[1;33mCommerce report for \x1b[36m" + port.name + "\x1b[33m: " + ClockTime() + " " + GameDate());
+  Line();
+  Line("\x1b[35m-=-=-        Docking Log        -=-=-");
+  bool logged = false;
+  for (const auto& other : world_.players) {
+    if (other.get() == &me_ || other->sector != port.sector) continue;
+    Line("\x1b[32m" + other->name + " docked 1 hours 5 minutes ago.");
+    logged = true;
+    break;
+  }
+  if (!logged) Line("\x1b[32mNo current ship docking log on file.");
+  Line();
+  Line("\x1b[32m Items     Status  Trading % of max OnBoard");
+  Line("\x1b[35m -----     ------  ------- -------- -------");
+  for (int k = 0; k < 3; ++k) {
+    Line("\x1b[1;36m" + PadRight(kProductNames[k], 9) + "\x1b[0;32m  " +
+         (port.Buys(k) ? "Buying " : "Selling") + " \x1b[1;36m" + PadLeft(std::to_string(port.amount[k]), 6) +
+         "\x1b[0;32m    " + PadLeft(std::to_string(port.Percent(k)), 3) + "\x1b[1;31m% \x1b[0;36m" +
+         PadLeft(std::to_string(me_.cargo[k]), 7));
+  }
+}
+
 void Session::Trade(std::function<void()> done) {
   Port* port = u_.PortAt(me_.sector);
   // Ports make and use up goods between visits: a tenth of the way back to
@@ -56,27 +79,7 @@ void Session::Trade(std::function<void()> done) {
   --me_.turns;
   Line("\x1b[1;33mOne turn deducted, \x1b[36m" + std::to_string(me_.turns) + "\x1b[33m turns left.");
   Line();
-  Line("\x1b[1;33mCommerce report for \x1b[36m" + port->name + "\x1b[33m: " + ClockTime() + " " + GameDate());
-  Line();
-  Line("\x1b[35m-=-=-        Docking Log        -=-=-");
-  bool logged = false;
-  for (const auto& other : world_.players) {
-    if (other.get() == &me_ || other->sector != me_.sector) continue;
-    Line("\x1b[32m" + other->name + " docked 1 hours 5 minutes ago.");
-    logged = true;
-    break;
-  }
-  if (!logged) Line("\x1b[32mNo current ship docking log on file.");
-  Line();
-  Line("\x1b[32m Items     Status  Trading % of max OnBoard");
-  Line("\x1b[35m -----     ------  ------- -------- -------");
-  for (int k = 0; k < 3; ++k) {
-    Line("\x1b[1;36m" + PadRight(kProductNames[k], 9) + "\x1b[0;32m  " +
-         (port->Buys(k) ? "Buying " : "Selling") + " \x1b[1;36m" +
-         PadLeft(std::to_string(port->amount[k]), 6) + "\x1b[0;32m    " +
-         PadLeft(std::to_string(port->Percent(k)), 3) + "\x1b[1;31m% \x1b[0;36m" +
-         PadLeft(std::to_string(me_.cargo[k]), 7));
-  }
+  CommerceReport(*port);
   Line();
   if (port->cls == 0 || port->cls == 9) {
     Line("\x1b[32mThis port does not trade in these goods with the likes of you.");
