@@ -42,14 +42,15 @@ void Changed(Qelvar& qv) {
   l.changed = true;
 }
 
+// The table is loaded for this game's universe.
+bool TableLoaded(const Qelvar& qv) {
+  return qv.db.DatabaseLoaded == 1 && static_cast<int>(qv.db.SectorTable.size()) == qv.cfg.UniverseSize + 1;
+}
+
 // The table to learn into: the database is loaded when it is not (or made
 // empty for a game without a sector file). False while a sector file exists
 // that does not load; what is learned then waits for the files.
-bool TableReady(Qelvar& qv) {
-  if (qv.db.DatabaseLoaded == 1 && static_cast<int>(qv.db.SectorTable.size()) == qv.cfg.UniverseSize + 1)
-    return true;
-  return PrepareSectorTable(qv, qv.core.GameName);
-}
+bool TableReady(Qelvar& qv) { return TableLoaded(qv) || PrepareSectorTable(qv, qv.core.GameName); }
 
 void TellBeyondUniverse(Qelvar& qv) {
   if (qv.learn.toldBeyondUniverse) return;
@@ -156,8 +157,9 @@ void LearnCommerce(Qelvar& qv, const CommerceSeen& c, bool table) {
 }
 
 void Learn(Qelvar& qv, const GameTextSeen& seen) {
+  // KNOWN shows once the learning has the database, and then whenever it changes.
+  const int before = TableLoaded(qv) ? qv.db.KnownPercent : -1;
   const bool table = TableReady(qv);
-  const int before = qv.db.KnownPercent;
   for (const SectorSeen& s : seen.sectors) {
     if (!InUniverse(qv, s.sector)) {
       TellBeyondUniverse(qv);

@@ -98,6 +98,27 @@ TEST_F(LearningTest, ADisplayTeachesTheWholeListAndThePortAtOnce) {
   EXPECT_EQ(qv->db.KnownPercent, 1);
 }
 
+// A sector file of 16 complete lists in 1000 sectors: KNOWN shows its 2 %
+// at the first display the learning loads it for, though the displays seen
+// change nothing of it.
+TEST_F(LearningTest, KnownShowsAsSoonAsTheLearningHasTheDatabase) {
+  qv->cfg.UniverseSize = 1000;
+  qv->db.BustedFlags.assign(1001, 0);
+  qv->screen.TerminalBottomRow = 24;
+  std::vector<std::string> lines;
+  for (int s = 1; s <= 16; ++s) lines.push_back(SectorLine(s, {s % 16 + 1}));
+  Write("G.SCT", Crlf(lines));
+  std::vector<std::string> drawn;
+  platform_->display.textLog = [&](int x, int y, int fg, int bg, std::string_view text) {
+    drawn.push_back(std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(fg) + " " +
+                    std::to_string(bg) + " " + std::string(text));
+  };
+  Display(2, "", "3");
+  Display(9, "", "10");
+  EXPECT_EQ(qv->db.KnownPercent, 2);
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "120 272 141 -1    2%"), 1);
+}
+
 TEST_F(LearningTest, CoursesOnlyAddAndNeverMakeACompleteListPartial) {
   Plot("The shortest path (3 hops, 9 turns) from sector 20 to sector 23 is:", "20 > (21) > 22 > 23");
   EXPECT_FALSE(WarpListComplete(*qv, 20));
