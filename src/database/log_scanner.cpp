@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,11 @@ void Store(std::vector<std::string>& list, size_t capacity, std::string line) {
 // Found entries are keyed by their sector and name.
 // A new entry replaces the old one unless it has no warps (its character in
 // the column where a warp list would begin is the "N" of "No warps found").
-void AddFound(LogScan& scan, std::string entry, int noWarpColumn) {
+// The list keeps at most `capacity` entries: the log's own are held to
+// kFoundCapacity, while what the previous statistics file and the learning
+// bring is never dropped for want of room, for nothing else holds it (the
+// StarDock and the Class 0 ports the program learned live only here).
+void AddFound(LogScan& scan, std::string entry, int noWarpColumn, size_t capacity = kFoundCapacity) {
   const int length = scan.entry.Length();
   const size_t key = static_cast<size_t>(scan.entry.Key());
   entry = PadRight(Left(entry, length), length);
@@ -59,7 +64,7 @@ void AddFound(LogScan& scan, std::string entry, int noWarpColumn) {
       return;
     }
   }
-  Store(scan.found, kFoundCapacity, std::move(entry));
+  Store(scan.found, capacity, std::move(entry));
 }
 
 // By sector, the entries of one sector in the order they came.
@@ -231,7 +236,8 @@ bool TakeOverPrevious(Qelvar& qv, const std::string& name, LogScan& scan, std::s
       if (!dat.Next(line)) break;
       const EntryLayout& entry = scan.entry;
       const size_t key = static_cast<size_t>(entry.Key());
-      while (dat.Next(line) && !Blank(line) && Mid(line, 4, 4) != "None") {
+      // A full list has no empty line after it: the dashes end it then.
+      while (dat.Next(line) && !Blank(line) && Mid(line, 4, 4) != "None" && Right(line, 3) != "---") {
         std::string old = PadRight(Left(line, entry.Length()), entry.Length());
         // Entries of sectors beyond this universe are carried over as they
         // stand; only lines that name no sector at all are left behind.
@@ -244,7 +250,8 @@ bool TakeOverPrevious(Qelvar& qv, const std::string& name, LogScan& scan, std::s
         if (same != scan.found.end()) {
           if (!noWarps) *same = old;
         } else {
-          Store(scan.found, kFoundCapacity, old);
+          // Kept though the log filled the list: the log did not show it again.
+          scan.found.push_back(old);
         }
       }
     } else if (Right(line, 8) == "e Ports:") {
@@ -465,7 +472,7 @@ bool StoreFoundEntries(Qelvar& qv, std::string_view gameName, const std::vector<
   const int portRule = scan.entry.WarpColumn();
   if (!qv.platform.host.FileExists(name)) {
     // A new statistics file, as the scanner writes it for a log that showed only these.
-    for (const std::string& entry : entries) AddFound(scan, entry, portRule);
+    for (const std::string& entry : entries) AddFound(scan, entry, portRule, SIZE_MAX);
     SortFound(scan);
     return ReplaceWholeFile(qv, name, StatisticsText(qv, scan));
   }
@@ -490,13 +497,12 @@ bool StoreFoundEntries(Qelvar& qv, std::string_view gameName, const std::vector<
            Right(lines[to], 3) != "---")
       ++to;
     const int length = scan.entry.Length();
-    for (size_t i = from; i < to; ++i)
-      Store(scan.found, kFoundCapacity, PadRight(Left(lines[i], length), length));
+    for (size_t i = from; i < to; ++i) scan.found.push_back(PadRight(Left(lines[i], length), length));
     // The section's closing line: the empty one, or "None Found" and its blank.
     if (to < lines.size() && Mid(lines[to], 4, 4) == "None") ++to;
     if (to < lines.size() && Blank(lines[to])) ++to;
   }
-  for (const std::string& entry : entries) AddFound(scan, entry, portRule);
+  for (const std::string& entry : entries) AddFound(scan, entry, portRule, SIZE_MAX);
   SortFound(scan);
   std::vector<std::string> section = scan.found;
   if (scan.found.size() < kFoundCapacity) section.push_back("");

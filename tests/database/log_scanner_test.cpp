@@ -230,6 +230,48 @@ TEST_F(ScannerTest, SectorsBeyondTheUniverseAreCarriedOver) {
   EXPECT_NE(dat.find("\r\n        12      1500      2000\r\n"), std::string::npos) << dat;
 }
 
+// A log full of planets fills the found list; the StarDock and the Class 0
+// port the previous file holds (where the learning put them) are kept all
+// the same, through a second scan of the same log and a learned entry added
+// to the full list.
+TEST_F(ScannerTest, AFullListKeepsWhatTheLogDidNotShowAgain) {
+  const std::string stardock = PadRight("  30 : Stardock, Class 9           : 29 - 31", 71);
+  const std::string sol = PadRight("   1 : Sol, Class 0 (Special)      : 2 - 3", 71);
+  Write("G.DAT", Crlf({"        ", " ", std::string(78, '-'), "** You Found These Planets And Ports:", " ",
+                       sol, stardock, "", std::string(78, '-'), "** You Have Been Busted At These Ports:", "",
+                       "        12", "", ""}));
+  std::vector<std::string> log;
+  for (int s = 101; s <= 160; ++s)
+    for (const std::string& line : {"Sector  : " + std::to_string(s) + " in uncharted space.",
+                                    "Planets : (M) Home " + std::to_string(s),
+                                    "Warps to Sector(s) :  " + std::to_string(s + 1), std::string()})
+      log.push_back(line);
+  Write("G.LOG", Crlf(log));
+  auto entries = [&] {
+    std::vector<std::string> found = Section(Read("G.DAT"), "** You Found These Planets And Ports:");
+    return std::vector<std::string>(found.begin() + 1, found.end());  // after the blank line
+  };
+  for (int scan = 1; scan <= 2; ++scan) {
+    SCOPED_TRACE(scan);
+    ASSERT_TRUE(ScanCaptureLog(*qv, "G"));
+    std::vector<std::string> found = entries();
+    ASSERT_EQ(found.size(), 52u);  // the log's 50, no empty line after a full list
+    EXPECT_EQ(found[0], sol);
+    EXPECT_EQ(found[1], stardock);
+    EXPECT_EQ(found[51].substr(0, 23), " 150 : (M) Home 150    ");
+  }
+  EXPECT_EQ(qv->db.BustedFlags[12], 1);
+  ReadStartupStatistics(*qv, "G");
+  EXPECT_EQ(qv->term.PromptTable[16], "  30");
+
+  const std::string learned = PadRight("  70 : Alpha Centauri, Class 0 (Sp : 71", 71);
+  ASSERT_TRUE(StoreFoundEntries(*qv, "G", {learned}));
+  std::vector<std::string> found = entries();
+  ASSERT_EQ(found.size(), 53u);
+  EXPECT_EQ(found[2], learned);
+  EXPECT_EQ(found[1], stardock);
+}
+
 TEST_F(ScannerTest, AFileThatCannotBeReadIsNotAnEmptyOne) {
   std::string stats = Crlf({"        old stats", "** You Found These Planets And Ports:", " ",
                             "   1 : Sol, Class 0 (Special)          :  No warps found"});
