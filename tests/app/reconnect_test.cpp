@@ -12,8 +12,13 @@
 #include <string>
 #include <thread>
 
+#include "app/line_setting.h"
+#include "menus/configuration.h"
 #include "practice/practice_client.h"
+#include "support/core_fixture.h"
+#include "support/loopback_server.h"
 #include "support/whole_run.h"
+#include "ui/screen.h"
 
 namespace fs = std::filesystem;
 
@@ -97,6 +102,24 @@ TEST_F(Reconnect, ARecordingCarriesOnAcrossTheReconnectWithOnlyWhatTheGameSent) 
   EXPECT_EQ(Count(stream, "Warps to Sector(s)"), 3) << stream;
   EXPECT_EQ(Count(stream, "NO CARRIER"), 0);
   EXPECT_EQ(Count(stream, "Line dropped"), 0);
+}
+
+// Ctrl-R's reconnect takes "NO CARRIER" away again the moment the line is
+// open, before the game's first text.
+using ReconnectInPlace = CoreFixture;
+TEST_F(ReconnectInPlace, TheLineComingBackTakesNoCarrierAway) {
+  LoopbackServer game;
+  ASSERT_GT(game.Port(), 0);
+  Display& d = platform().display;
+  d.FillBox(0, 0, 639, 263, 1);
+  d.Locate(24, 1);
+  const Image before = d.GetImage(0, 0, 639, 263);
+  NoCarrierNotice(qv());
+  ASSERT_NE(d.GetImage(0, 0, 639, 263), before);
+  SetConfigSetting(qv(), "line", "telnet:127.0.0.1:" + std::to_string(game.Port()));
+  ASSERT_TRUE(ReconnectLine(qv()));
+  EXPECT_EQ(d.GetImage(0, 0, 639, 263), before);
+  platform().line.Close();
 }
 
 TEST_F(Reconnect, TheNoticesShowAgainAtTheNextDrop) {

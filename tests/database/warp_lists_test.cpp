@@ -69,6 +69,22 @@ TEST_F(WarpListsTest, MergedWarpFilesArePartialAndSectorFilesComplete) {
   EXPECT_FALSE(WarpListComplete(*qv, 40));
 }
 
+// A course plot may show a warp a complete list lacks: the warp is added,
+// and the list stays complete, in memory and in the files.
+TEST_F(WarpListsTest, APlotAddingANewWarpLeavesACompleteListComplete) {
+  Write("G.SCT", Crlf({SectorLine(10, {11, 15})}));
+  Load();
+  EXPECT_TRUE(ApplyWarpList(*qv, {10, false, {12}}));
+  EXPECT_TRUE(WarpListComplete(*qv, 10));
+  ASSERT_TRUE(MergeWarpLists(*qv, "G", {{10, false, {13}}, {20, false, {10}}}));
+  EXPECT_EQ(Read("G.SCT"), Crlf({"  10   11   15   12   13", "  20   10"}));
+  EXPECT_EQ(Read("G.SCX"),
+            Crlf({"Sectors whose warp lists came from course plots and may lack warps:", "  20   10"}));
+  Load();
+  EXPECT_TRUE(WarpListComplete(*qv, 10));
+  EXPECT_FALSE(WarpListComplete(*qv, 20));
+}
+
 TEST_F(WarpListsTest, TheMarksGoAlongWhenTheUniverseGrowsPast9999) {
   Write("G.SCT", Crlf({SectorLine(3, {4}), SectorLine(4, {3, 5})}));
   Write("G.SCX", Crlf({"heading", SectorLine(4, {3, 5})}));
