@@ -33,8 +33,10 @@ class AnalysisTest : public ::testing::Test {
     std::filesystem::current_path(dir_);
     platform_ = MakeTestPlatform();
     platform_->exit = [this](int status) { exitStatus = status; };
+    // Every text drawn is kept, and goes to the key script's <shown> as in a run of the program.
     platform_->display.textLog = [this](int x, int y, int fg, int bg, std::string_view text) {
       drawn.push_back({x, y, fg, bg, std::string(text)});
+      TestKeys(*platform_).Drawn(text);
     };
     qv = std::make_unique<Qelvar>(*platform_);
     qv->cfg.UniverseSize = 1000;

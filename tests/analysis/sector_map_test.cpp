@@ -176,7 +176,8 @@ TEST_F(SectorMapTest, TheLampsWaitWhileTheMapCoversThePanel) {
   Neighbourhood();
   qv->screen.TerminalBottomRow = 24;
   platform_->clock.fast = false;
-  Keys("10<Enter><wait 250>L");
+  // The map drawn (42 is a sector of its second ring), then no key for a while.
+  Keys("10<Enter><shown 42><wait 250>L");
   SectorMapScreen(*qv);
   EXPECT_EQ(qv->core.statusLightCount, 0);
   EXPECT_FALSE(qv->screen.panelCovered);

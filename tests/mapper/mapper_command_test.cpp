@@ -84,7 +84,7 @@ TEST_F(Command, OneEscEndsAPlotWhoseGameHasGone) {
   ClearSeenMarks(qv());
   peer->Push("\r\nFM > ");
   peer->HangUp();
-  Keys("<wait 200><Esc><wait 2000><Esc>");
+  Keys("<until FM ><Esc><Esc>");
   EXPECT_FALSE(PlotAllSectors(qv(), "1"));
   EXPECT_EQ(qv().macro.AbortKey, "\x1b");
   EXPECT_FALSE(TestKeys(platform()).Empty());

@@ -133,10 +133,11 @@ TEST(PracticeStream, ReadsOfAnySizeGiveQelvarTheSameTrailPortClassesAndCapture) 
   std::string cfg = " 1  1 LPT1\r\n 2  0 " + alerts + "\r\n 3  2400  1000 \r\n\r\n";
   // The capture starts before the game says anything (it waits for the first
   // Enter), so both captures begin at the same place in the stream.
-  std::string keys = "<F3>trip<Enter><wait 200><Enter><until (?=Help)? :>";
+  std::string keys = "<F3>trip<Enter><Enter><until (?=Help)? :>";
   for (size_t i = 1; i < trip.size(); ++i)
     keys += std::to_string(trip[i]) + (trip[i] >= 1000 ? "" : "<Enter>") + "<until (?=Help)? :>";
-  keys += "D<until (?=Help)? :>Q<until (Y/N)? >Y<until See you next time><wait 500>";
+  // The game's last words are in the capture once the program has seen the line close.
+  keys += "D<until (?=Help)? :>Q<until (Y/N)? >Y<until See you next time><shown Line dropped>";
 
   Outcome quick = Play(dir / "quick", "0", cfg, keys);
   Outcome real = Play(dir / "real", "3", cfg, keys);
