@@ -12,9 +12,10 @@
 std::string SectorShort(std::string_view sectorText) { return LTrim(sectorText); }
 
 const std::string& RecordOf(const Qelvar& qv, int sector) {
-  static const std::string kUnknown[2] = {SectorLayoutFor(1).UnknownRecord(),
-                                          SectorLayoutFor(kLargestUniverse).UnknownRecord()};
-  if (sector < 1 || sector > LastSector(qv)) return kUnknown[SectorWidth(qv) == 4 ? 0 : 1];
+  // One unknown record per width, the narrow one first.
+  static const std::string kUnknown[2] = {SectorLayout{kNarrowSectorWidth}.UnknownRecord(),
+                                          SectorLayout{kWideSectorWidth}.UnknownRecord()};
+  if (sector < 1 || sector > LastSector(qv)) return kUnknown[Sectors(qv).Shift()];
   return qv.db.SectorTable[sector];
 }
 

@@ -15,13 +15,30 @@ struct Qelvar;
 inline constexpr int kLargestUniverse = 20000;
 // The largest universe whose sector numbers fit 4 characters.
 inline constexpr int kLargestNarrowUniverse = 9999;
+// The two sector widths: 4 up to 9,999 sectors, 5 above.
+inline constexpr int kNarrowSectorWidth = 4;
+inline constexpr int kWideSectorWidth = 5;
+
+// The width of the layout that is not this one: a file of the other width is
+// one laid out for a universe on the other side of 9,999 sectors.
+constexpr int OtherSectorWidth(int width) {
+  return width == kNarrowSectorWidth ? kWideSectorWidth : kNarrowSectorWidth;
+}
 
 // The columns of one sector width W. A SectorRecord is six warp slots of W + 1
 // characters (the warp right-justified in W, then one blank) and two class
 // characters; a sector-file or port-file line is the sector in columns 1..W,
 // a blank, then the record (or the three 12-character product fields).
 struct SectorLayout {
-  int width = 4;
+  int width = kNarrowSectorWidth;
+
+  int OtherWidth() const { return OtherSectorWidth(width); }
+  // How many columns further on a field after a sector stands than in the
+  // narrow layout: 0 with 4-digit sectors, 1 with 5.
+  int Shift() const { return width - kNarrowSectorWidth; }
+  // A move as the panel's LAST PATH shows it, "FROM > TO": 11 characters
+  // with 4-digit sectors.
+  int MoveTextWidth() const { return 2 * width + 3; }
 
   int SlotWidth() const { return width + 1; }
   // Warp slot 1..6 begins at this character of a record.
@@ -50,7 +67,9 @@ struct SectorLayout {
 };
 
 // The width for a universe of that many sectors: 4 up to 9,999, else 5.
-constexpr int SectorWidthFor(int universeSize) { return universeSize > kLargestNarrowUniverse ? 5 : 4; }
+constexpr int SectorWidthFor(int universeSize) {
+  return universeSize > kLargestNarrowUniverse ? kWideSectorWidth : kNarrowSectorWidth;
+}
 inline SectorLayout SectorLayoutFor(int universeSize) { return SectorLayout{SectorWidthFor(universeSize)}; }
 
 // The width and layout of the game being played (its UniverseSize).

@@ -34,7 +34,7 @@ LineSector ReadLineSector(const Qelvar& qv, std::string_view line) {
   if (last == 0) return {};
   std::optional<int64_t> number = ReadWholeNumber(line.substr(0, static_cast<size_t>(last)));
   if (!number || *number <= 0) return {};
-  if (last == (width == 4 ? 5 : 4)) return {LineSector::kOtherWidth, *number};
+  if (last == OtherSectorWidth(width)) return {LineSector::kOtherWidth, *number};
   if (last > width) return {LineSector::kTooLong, *number};
   if (!InUniverse(qv, *number)) return {LineSector::kBeyond, *number};
   return {LineSector::kSector, *number};
@@ -61,7 +61,7 @@ bool SectorFileFit::Count(const LineSector& s) {
 }
 
 std::string SectorFileFit::RefusalMessage(const Qelvar& qv, std::string_view name) const {
-  return std::string(name) + " holds " + std::to_string(SectorWidth(qv) == 4 ? 5 : 4) +
+  return std::string(name) + " holds " + std::to_string(Sectors(qv).OtherWidth()) +
          "-digit sectors; set the universe size to the game's";
 }
 

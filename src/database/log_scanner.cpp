@@ -28,7 +28,7 @@ constexpr size_t kDisplayCapacity = 20;
 // and ":" are its key; the warp list follows. With 4-character sectors the
 // key is 36 characters and the entry 71.
 struct EntryLayout {
-  int width = 4;
+  int width = kNarrowSectorWidth;
   int Key() const { return width + 32; }
   int Length() const { return width + 67; }
   // Past the key's ":" and the blank after it: where the warps begin.
@@ -138,8 +138,10 @@ enum class Deployed { Fighters, Armid, Limpet };
 // list keeps it in the sector width's columns (the first two characters go
 // with four-digit sectors, one with five), so that the readers find the
 // sector in columns 1 to W.
+constexpr int kGameDeploymentSectorColumns = 6;
+
 void DeployedScan(LineSource& log, std::vector<std::string>& list, Deployed kind, int width) {
-  const int from = 7 - width;
+  const int from = kGameDeploymentSectorColumns - width + 1;
   std::string line;
   while (log.Next(line)) {
     bool deployment = kind == Deployed::Fighters ? (Mid(line, 28, 4) == "Corp" || Mid(line, 28, 4) == "rson")

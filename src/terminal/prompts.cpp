@@ -234,7 +234,8 @@ void CurrentSectorUpdate(Qelvar& qv) {
       break;
     }
   }
-  if (qv.screen.SplitLayout()) DrawLastPath(qv, PadLeft(lastMove, 11));
+  if (qv.screen.SplitLayout())
+    DrawLastPath(qv, PadLeft(lastMove, SectorLayout{kNarrowSectorWidth}.MoveTextWidth()));
 }
 
 }  // namespace

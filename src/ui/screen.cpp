@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/qelvar.h"
+#include "core/sectors.h"
 #include "core/text.h"
 #include "ui/keys.h"
 #include "ui/sound.h"
@@ -289,13 +290,13 @@ void RedrawStarDockField(Qelvar& qv) {
   d.FillBox(231, 243, 271, 251, 3);
   // A five-digit sector fills the field from its left edge.
   const std::string& sector = qv.term.PromptTable[16];
-  d.DrawText(sector, sector.size() > 4 ? 231 : 237, 244, 14, 3);
+  d.DrawText(sector, static_cast<int>(sector.size()) > kNarrowSectorWidth ? 231 : 237, 244, 14, 3);
 }
 
 void DrawLastPath(Qelvar& qv, std::string_view text) {
   // A move between five-digit sectors is 13 characters: drawn closer
   // together, it still fits the field.
-  if (text.size() > 11)
+  if (static_cast<int>(text.size()) > SectorLayout{kNarrowSectorWidth}.MoveTextWidth())
     Screen(qv).DrawText(text, 181, 272, 14, 3, 7);
   else
     Screen(qv).DrawText(text, 183, 272, 14, 3);

@@ -152,9 +152,10 @@ void Session::PlanetScan(bool corporate) {
     if (p.owner != me_.id || p.corporate != corporate) continue;
     ++count;
     // The scanner drops a line's leading blank and then finds the planet's sector
-    // in columns 2-5 of a personal line and 1-4 of a corporate one.
-    Line((corporate ? " " : "  ") + PadLeft(std::to_string(p.sector), 4) + (corporate ? "   " : "  ") +
-         PadRight(p.name, 20) + PadLeft(std::to_string(p.stock[0]), 6) +
+    // in columns 2-5 of a personal line and 1-4 of a corporate one (one column
+    // more each with five-digit sectors, which the game prints five wide).
+    Line((corporate ? " " : "  ") + PadLeft(std::to_string(p.sector), static_cast<size_t>(SectorWidth(u_))) +
+         (corporate ? "   " : "  ") + PadRight(p.name, 20) + PadLeft(std::to_string(p.stock[0]), 6) +
          PadLeft(std::to_string(p.stock[1]), 6) + PadLeft(std::to_string(p.stock[2]), 6) +
          PadLeft(std::to_string(p.fighters), 10) +
          PadLeft(p.citadel ? "Lvl " + std::to_string(p.citadel) : "None", 9));

@@ -573,8 +573,9 @@ void Session::EnterSector(int sector, std::function<void()> then) {
       if (d.owner == me_.id || d.fighters <= 0) continue;
       std::string head =
           PadRight("Received from Deployed Fighters", 35) + ClockTime() + " on  " + ShortDate();
-      std::string body = "Your fighters in" + PadLeft(std::to_string(sector), 4) + ": " + me_.name + "'s " +
-                         me_.shipName + " entered the sector.";
+      std::string body = "Your fighters in" +
+                         PadLeft(std::to_string(sector), static_cast<size_t>(SectorWidth(u_))) + ": " +
+                         me_.name + "'s " + me_.shipName + " entered the sector.";
       world_.Notify(d.owner, "\x1b[1;33m" + head + kEol + "\x1b[0;32m" + body + kEol);
     }
   }
