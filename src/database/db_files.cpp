@@ -19,6 +19,21 @@ int SectorField(std::string_view field) {
 
 bool InUniverse(const Qelvar& qv, int64_t sector) { return sector >= 1 && sector <= qv.cfg.UniverseSize; }
 
+int SectorInColumns(std::string_view line, int first, int width) {
+  const std::string field = Mid(line, first, width);
+  const size_t after = static_cast<size_t>(first - 1 + width);
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!field.empty() && digit(field.back()) && after < line.size() && digit(line[after])) return 0;
+  return SectorField(field);
+}
+
+int ShipLineSector(std::string_view line) {
+  constexpr int kSectorColumn = 6;
+  const std::string rest = Mid(line, kSectorColumn);
+  const int end = SectorNumberEnd(rest);
+  return end == 0 ? 0 : SectorField(rest.substr(0, static_cast<size_t>(end)));
+}
+
 int SectorNumberEnd(std::string_view line) {
   size_t at = 0;
   while (at < line.size() && static_cast<unsigned char>(line[at]) <= 32) ++at;

@@ -17,6 +17,17 @@ int SectorField(std::string_view field);
 // True for 1..UniverseSize, the only numbers ever used as table indexes.
 bool InUniverse(const Qelvar& qv, int64_t sector);
 
+// The number in the `width` columns from `first` on (SectorField's reading):
+// 0 when they hold none, and when the number runs on past the last of them
+// (a wider number is no sector of these columns, never its first digits).
+int SectorInColumns(std::string_view line, int first, int width);
+
+// The sector of a ship line of the game's active ship scan, as GAME.DAT keeps
+// the fleet's lines: the number that begins in column 6 after its blanks,
+// four digits or five (the game prints a five-digit sector out to column
+// 11); 0 for a line without one.
+int ShipLineSector(std::string_view line);
+
 // The 1-based column of the last digit of the number a line begins with
 // (after characters of code 32 or less), 0 when it begins with no digit.
 int SectorNumberEnd(std::string_view line);
