@@ -27,9 +27,17 @@ int SectorInColumns(std::string_view line, int first, int width) {
   return SectorField(field);
 }
 
+namespace {
+constexpr int kShipSectorColumn = 6;
+}  // namespace
+
+int ShipLineNumber(std::string_view line) {
+  const int end = SectorNumberEnd(line);
+  return end == 0 || end >= kShipSectorColumn ? 0 : SectorField(line.substr(0, static_cast<size_t>(end)));
+}
+
 int ShipLineSector(std::string_view line) {
-  constexpr int kSectorColumn = 6;
-  const std::string rest = Mid(line, kSectorColumn);
+  const std::string rest = Mid(line, kShipSectorColumn);
   const int end = SectorNumberEnd(rest);
   return end == 0 ? 0 : SectorField(rest.substr(0, static_cast<size_t>(end)));
 }

@@ -22,10 +22,12 @@ bool InUniverse(const Qelvar& qv, int64_t sector);
 // (a wider number is no sector of these columns, never its first digits).
 int SectorInColumns(std::string_view line, int first, int width);
 
-// The sector of a ship line of the game's active ship scan, as GAME.DAT keeps
-// the fleet's lines: the number that begins in column 6 after its blanks,
-// four digits or five (the game prints a five-digit sector out to column
-// 11); 0 for a line without one.
+// A ship line of the game's active ship scan, as GAME.DAT keeps the fleet's
+// lines: the ship's number, which the line begins with and which ends by
+// column 5, then its sector, the number that begins in column 6 after its
+// blanks, four digits or five (the game prints a five-digit sector out to
+// column 11). Each reads 0 when the line has none.
+int ShipLineNumber(std::string_view line);
 int ShipLineSector(std::string_view line);
 
 // The 1-based column of the last digit of the number a line begins with

@@ -18,6 +18,7 @@
 #include "core/sectors.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
+#include "database/db_files.h"
 #include "database/log_scanner.h"
 #include "database/merge.h"
 #include "database/traders.h"
@@ -209,10 +210,14 @@ void ShipDistances(Qelvar& qv, const std::vector<std::string>& fleetLines) {
   const bool avoiding = AnySectorAvoided(qv);
   long lengthened = 0, blocked = 0;
   for (size_t i = 0; i < fleetLines.size(); ++i) {
-    std::string shipSector = Mid(fleetLines[i], 6, SectorWidth(qv));
+    // The ship's sector as the log scanner and the asset listing read it.
+    const int ship = ShipLineSector(fleetLines[i]);
+    const std::string shipSector = InUniverse(qv, ship) ? SectorText(qv, ship) : std::string();
     int distance = 0;
-    if (ReadSector(shipSector, qv.cfg.UniverseSize) == sector) {
+    if (ship == sector) {
       distance = 0;
+    } else if (shipSector.empty()) {
+      distance = -1;  // no sector of this universe: no route
     } else if (!lastTarget.empty() && shipSector == lastTarget) {
       distance = lastDistance;
     } else {

@@ -2,7 +2,9 @@
 #include "menus/ship_control.h"
 
 #include "core/qelvar.h"
+#include "core/sectors.h"
 #include "core/text.h"
+#include "database/db_files.h"
 #include "database/line_reader.h"
 #include "menus/configuration.h"
 #include "menus/data_menu.h"
@@ -47,10 +49,14 @@ void DrawScreen(Qelvar& qv, const FleetList& fleet) {
   DrawWideText(qv, 98, 22, "SHIP CONTROL CENTER", 9);
   for (int i = 0; i < kFleetLines; ++i) {
     const std::string& line = fleet.lines[i];
-    // A ship line is shown as its number and sector, its class, its fighters.
-    const std::string shown = fleet.count > 0
-                                  ? Cols(line, 1, 10) + "  " + Cols(line, 37, 63) + "  " + Cols(line, 64, 71)
-                                  : Left(line, 53);
+    // A ship line is shown as its number and sector (read as the nearby
+    // ships read it, four digits or five), its class, its fighters.
+    std::string shown;
+    if (fleet.count == 0)
+      shown = Left(line, 53);
+    else if (i < fleet.count)
+      shown = PadLeft(std::to_string(ShipLineNumber(line)), 4) + " " + SectorText(qv, ShipLineSector(line)) +
+              "   " + Cols(line, 37, 63) + "  " + Cols(line, 64, 71);
     if (!RTrim(shown).empty()) DrawText(qv, shown, 92, 47 + 8 * i, 8, 7);
   }
 }
@@ -116,8 +122,7 @@ FleetList ReadFleetList(Qelvar& qv) {
     if (Right(RTrim(line), 8) == "--------") break;
     // A ship line begins with the ship's number; the lines around the list
     // (blank, the game's headings) do not.
-    const auto number = ReadWholeNumber(Left(line, 4));
-    if (number && *number != 0) {
+    if (ShipLineNumber(line) != 0) {
       fleet.lines[fleet.count++] = line;
       if (fleet.count == kFleetLines) break;
     }

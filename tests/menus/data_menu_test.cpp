@@ -213,6 +213,25 @@ TEST_F(DataMenuTest, NearbyShipsShareOneSearchPerSector) {
   EXPECT_EQ(Shown("Please enter a sector number:"), 2);
 }
 
+// In a universe of 20,000 sectors a ship's sector is read whole, four
+// digits or five, where the active ship scan prints it: from column 6, out
+// to column 10 or 11.
+TEST_F(DataMenuTest, NearbyShipsInFiveDigitSectors) {
+  Write("G.cfg", " 0  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  20000 \r\n\r\n");
+  qv->cfg.UniverseSize = 20000;
+  Write("G.SCT", Crlf({SectorLine(3, {7006, 13576}, 5), SectorLine(7006, {3}, 5),
+                       SectorLine(13576, {3, 13577}, 5), SectorLine(13577, {13576}, 5)}));
+  const std::vector<std::string> fleet = {
+      "   28 13576 Practice 28               2500       0    0 Merchant Cruiser", "   1 13577  Scout",
+      "   2  7006  Frigate", "   3 13576  Cruiser"};
+  Keys("3<Enter>");
+  NearbyShips(*qv, fleet);
+  std::vector<std::string> distances;
+  for (const auto& d : drawn)
+    if (d.x == 518) distances.push_back(d.text);
+  EXPECT_EQ(distances, (std::vector<std::string>{" 1", " 2", " 1", " 1"}));
+}
+
 TEST_F(DataMenuTest, NearbyShipsThroughTheDispatcher) {
   KnownGame("G");
   Write("G.SCT", Crlf({SectorLine(1, {2}), SectorLine(2, {1})}));

@@ -46,6 +46,19 @@ TEST_F(ShipControl, FleetListFromTheStatisticsFile) {
   EXPECT_EQ(fleet.lines[2], "When you ran `SCAN A LOG' there was no data found on");
 }
 
+// A game of 20,000 sectors: the list shows each ship's sector whole, where
+// the active ship scan printed it out to column 10 or 11.
+TEST_F(ShipControl, FiveDigitShipSectorsAreShownWhole) {
+  qv().cfg.UniverseSize = 20000;
+  Write("ALPHA.DAT", Crlf({"** Fleet Location:", "",
+                           "   28 13576 Practice 28               2500       0    0 Merchant Cruiser",
+                           "   1 13577  Scout", "   2   706  Frigate", "", std::string(78, '-')}));
+  Keys("<Esc>");
+  ShipControlCenter(qv());
+  for (const char* shown : {"92 47 8 7   28 13576 ", "92 55 8 7    1 13577 ", "92 63 8 7    2   706 "})
+    EXPECT_TRUE(DrewPart(shown)) << shown;
+}
+
 TEST_F(ShipControl, AnswersToggleBetweenYesAndNo) {
   EXPECT_EQ(ToggledAnswer(""), "YES");
   EXPECT_EQ(ToggledAnswer("YES"), "NO ");
