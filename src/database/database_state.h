@@ -60,6 +60,11 @@ struct DatabaseState {
     bool unreadable = false;
     std::string error;
   } avoided;
+  // The refusals of files laid out for the other sector width that were told
+  // while the program loaded or wrote by itself (learning, the busted-port
+  // save), for the game and universe size in refusalsFor: each is told once.
+  std::set<std::string> toldRefusals;
+  std::string refusalsFor;
   int DatabaseLoaded = 0;
   int KnownPercent = 0;      // the share of sectors with complete warp lists, the panel's KNOWN
   int SomeWarpsPercent = 0;  // the share with any warp known

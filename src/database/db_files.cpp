@@ -84,8 +84,23 @@ bool SectorFileFit::Count(const LineSector& s) {
 }
 
 std::string SectorFileFit::RefusalMessage(const Qelvar& qv, std::string_view name) const {
+  return OtherWidthMessage(qv, name);
+}
+
+std::string OtherWidthMessage(const Qelvar& qv, std::string_view name) {
   return std::string(name) + " holds " + std::to_string(Sectors(qv).OtherWidth()) +
          "-digit sectors; set the universe size to the game's";
+}
+
+void TellRefusal(Qelvar& qv, const std::string& message, bool asked) {
+  DatabaseState& db = qv.db;
+  const std::string now = qv.core.GameName + ":" + std::to_string(qv.cfg.UniverseSize);
+  if (db.refusalsFor != now) {
+    db.refusalsFor = now;
+    db.toldRefusals.clear();
+  }
+  const bool told = !db.toldRefusals.insert(message).second;
+  if (asked || !told) ShowMessage(qv, message, 1);
 }
 
 std::string SectorFileFit::SkippedMessage(const Qelvar& qv, std::string_view name) const {

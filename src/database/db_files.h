@@ -68,6 +68,14 @@ class SectorFileFit {
   LineSector first_;  // the first line skipped, named in the message
 };
 
+// The one message for a game file laid out for the other sector width than
+// the game's: "GAME.SCT holds 5-digit sectors; set the universe size to the game's".
+std::string OtherWidthMessage(const Qelvar& qv, std::string_view name);
+// Tells a refusal on the message bar: every time when the player asked for
+// what met it (a reload, a feature, a merge); once for the game and universe
+// size when the program met it by itself (learning, the busted-port save).
+void TellRefusal(Qelvar& qv, const std::string& message, bool asked);
+
 // A warp field (six slots of the game's width, ending at the first empty or
 // zero slot) rewritten to hold only its warps inside the universe, each
 // right-justified in its slot, blanks after them, so that no reader of

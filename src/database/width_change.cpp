@@ -1,5 +1,6 @@
 #include "database/width_change.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -54,6 +55,8 @@ bool PortFileLine(const std::string& line, int from, int to, std::string& out) {
 
 // A busted-port list line: every sector written again as six blanks and the
 // number in the new width (what the list's writer writes).
+constexpr int kBustedListBlanks = 6;
+
 bool BustedListLine(const std::string& line, int, int to, std::string& out) {
   out.clear();
   size_t at = 0;
@@ -61,20 +64,33 @@ bool BustedListLine(const std::string& line, int, int to, std::string& out) {
     size_t end = line.find(' ', at);
     std::string number = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
     if (number.size() > static_cast<size_t>(to)) return false;
-    out.append(6, ' ').append(PadLeft(number, to));
+    out.append(kBustedListBlanks, ' ').append(PadLeft(number, to));
     at = end;
   }
   return true;
 }
 
 // Which lines of a file hold a sector at the start, in what layout: the
-// number that begins the line ends in column W.
+// number that begins the line ends in column W (or, with `offset`, in column
+// offset + W: the busted-port list's six blanks).
 enum class Shape { kNone, kOld, kNew, kOther };
-Shape LineShape(std::string_view line, int from, int to) {
+Shape LineShape(std::string_view line, int from, int to, int offset = 0) {
   const int end = SectorNumberEnd(line);
   if (end == 0) return Shape::kNone;
-  if (end == from) return Shape::kOld;
-  return end == to ? Shape::kNew : Shape::kOther;
+  if (end == offset + from) return Shape::kOld;
+  return end == offset + to ? Shape::kNew : Shape::kOther;
+}
+
+// A line moved between the widths with its trailing blanks as they were:
+// the width change is the only change, so a file converted down and up
+// again is the file it was.
+bool ConvertKeepingTail(const LineConverter& convert, const std::string& line, int from, int to,
+                        std::string& out) {
+  const size_t end = line.find_last_not_of(' ');
+  const size_t content = end == std::string::npos ? 0 : end + 1;
+  if (!convert(line.substr(0, content), from, to, out)) return false;
+  out.append(line, content, std::string::npos);
+  return true;
 }
 
 // The lines of a text (CR LF, LF or CR alike; a last line without a line
@@ -107,40 +123,80 @@ bool ConvertSectorLines(const std::vector<std::string>& lines, int from, int to,
   for (std::string& line : out)
     if (LineShape(line, from, to) == Shape::kOld) {
       std::string moved;
-      if (!convert(line, from, to, moved)) return false;
-      line = RTrim(moved);
+      if (!ConvertKeepingTail(convert, line, from, to, moved)) return false;
+      line = std::move(moved);
     }
   return true;
 }
 
-// The statistics file: its found entries begin with the sector, and its
-// last section is the busted-port list. The other sections hold the game's
-// own lines, which stay as the game wrote them.
+// The parts of the statistics file that hold sectors in our columns: the
+// found entries and the deployed fighter and mine lists begin with their
+// sector (in columns 1 to W), and its last section is the busted-port list
+// (six blanks before each sector). The other sections hold the game's own
+// lines, which stay as the game wrote them. Each section of sector lines is
+// numbered, so that each is judged on its own lines.
+enum class DatPart { kOther, kSectorFirst, kBusted };
+struct DatLine {
+  DatPart part = DatPart::kOther;
+  int section = 0;
+};
+
+std::vector<DatLine> StatisticsParts(const std::vector<std::string>& lines) {
+  std::vector<DatLine> parts(lines.size());
+  int section = 0;
+  DatPart inside = DatPart::kOther;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (inside == DatPart::kBusted) {
+      parts[i] = {DatPart::kBusted, section};
+      continue;
+    }
+    if (Right(line, 8) == "e Ports:") {
+      inside = DatPart::kBusted;
+      ++section;
+    } else if (Mid(line, 18, 5) == "e Pla" || Right(line, 8) == "ighters:" || Right(line, 8) == "d Mines:") {
+      // The limpet header inside the mine section goes on with it.
+      if (inside != DatPart::kSectorFirst) ++section;
+      inside = DatPart::kSectorFirst;
+    } else if (Right(line, 3) == "---") {
+      inside = DatPart::kOther;
+    } else if (inside == DatPart::kSectorFirst) {
+      parts[i] = {DatPart::kSectorFirst, section};
+    }
+  }
+  return parts;
+}
+
 bool ConvertStatistics(const std::vector<std::string>& lines, int from, int to, std::vector<std::string>& out,
                        bool& converted) {
   out = lines;
   converted = false;
-  size_t i = 0;
-  for (; i < out.size(); ++i) {
-    if (Mid(out[i], 18, 5) == "e Pla") {
-      std::vector<std::string> entries;
-      size_t first = ++i;
-      while (i < out.size() && Right(out[i], 3) != "---") entries.push_back(out[i++]);
-      std::vector<std::string> moved;
-      bool changed = false;
-      if (!ConvertSectorLines(entries, from, to, PortFileLine, moved, changed)) return false;
-      std::copy(moved.begin(), moved.end(), out.begin() + static_cast<long>(first));
-      converted = converted || changed;
-      if (i == out.size()) break;
-    } else if (Right(out[i], 8) == "e Ports:") {
-      for (++i; i < out.size(); ++i) {
+  const std::vector<DatLine> parts = StatisticsParts(lines);
+  for (size_t i = 0; i < lines.size();) {
+    if (parts[i].part == DatPart::kOther) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < lines.size() && parts[end].section == parts[i].section && parts[end].part == parts[i].part)
+      ++end;
+    if (parts[i].part == DatPart::kBusted) {
+      for (; i < end; ++i) {
         std::string line;
-        if (!BustedListLine(out[i], from, to, line)) return false;
-        converted = converted || line != out[i];
+        if (!BustedListLine(lines[i], from, to, line)) return false;
+        converted = converted || line != lines[i];
         out[i] = line;
       }
-      break;
+      continue;
     }
+    const std::vector<std::string> section(lines.begin() + static_cast<long>(i),
+                                           lines.begin() + static_cast<long>(end));
+    std::vector<std::string> moved;
+    bool changed = false;
+    if (!ConvertSectorLines(section, from, to, PortFileLine, moved, changed)) return false;
+    std::copy(moved.begin(), moved.end(), out.begin() + static_cast<long>(i));
+    converted = converted || changed;
+    i = end;
   }
   return true;
 }
@@ -185,6 +241,52 @@ bool ConvertFileText(std::string_view kind, const std::string& text, int fromWid
     return true;
   }
   return true;
+}
+
+SectorWidthCount CountSectorWidths(std::string_view kind, const std::vector<std::string>& lines) {
+  SectorWidthCount count;
+  auto add = [&count](std::string_view line, int offset) {
+    const int end = SectorNumberEnd(line);
+    if (end == offset + kNarrowSectorWidth)
+      ++count.narrow;
+    else if (end == offset + kWideSectorWidth)
+      ++count.wide;
+  };
+  if (kind == "DAT") {
+    const std::vector<DatLine> parts = StatisticsParts(lines);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (parts[i].part == DatPart::kSectorFirst) add(lines[i], 0);
+      if (parts[i].part == DatPart::kBusted) add(lines[i], kBustedListBlanks);
+    }
+    return count;
+  }
+  if (std::none_of(GameFiles().begin(), GameFiles().end(), [&](const GameFile& f) { return kind == f.kind; }))
+    return count;
+  for (const std::string& line : lines) add(line, 0);
+  return count;
+}
+
+bool LinesOfOtherWidth(const Qelvar& qv, std::string_view kind, const std::vector<std::string>& lines) {
+  const SectorWidthCount count = CountSectorWidths(kind, lines);
+  const bool narrow = SectorWidth(qv) == kNarrowSectorWidth;
+  return (narrow ? count.wide : count.narrow) > (narrow ? count.narrow : count.wide);
+}
+
+bool RefuseOtherWidth(Qelvar& qv, std::string_view name, std::string_view kind,
+                      const std::vector<std::string>& lines, bool asked) {
+  if (!LinesOfOtherWidth(qv, kind, lines)) return false;
+  TellRefusal(qv, OtherWidthMessage(qv, name), asked);
+  return true;
+}
+
+bool RefuseOtherWidthFile(Qelvar& qv, std::string_view name, std::string_view kind, bool asked) {
+  if (!qv.platform.host.FileExists(name)) return false;
+  std::vector<std::string> lines;
+  LineSource source(qv, std::string(name));
+  std::string line;
+  while (source.Next(line)) lines.push_back(std::move(line));
+  // A file that cannot be read is its writer's to tell: it reads it too.
+  return !source.Failed() && RefuseOtherWidth(qv, name, kind, lines, asked);
 }
 
 bool ChangeSectorWidth(Qelvar& qv, std::string_view gameName, int fromWidth, int toWidth) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct Qelvar;
 
@@ -24,3 +25,23 @@ bool ChangeSectorWidth(Qelvar& qv, std::string_view gameName, int fromWidth, int
 // text was in the old layout (a text already in the new one is left alone).
 bool ConvertFileText(std::string_view kind, const std::string& text, int fromWidth, int toWidth,
                      std::string& out, bool& converted);
+
+// How many lines of a game file of that kind hold a sector in the columns of
+// each width (a sector-file line's sector ends in column W; in GAME.DAT the
+// found entries, the deployed fighters and mines and the busted-port list).
+struct SectorWidthCount {
+  long narrow = 0, wide = 0;
+};
+SectorWidthCount CountSectorWidths(std::string_view kind, const std::vector<std::string>& lines);
+// The lines are laid out for the other width than the game's: more of them
+// hold sectors in its columns than in the game's own.
+bool LinesOfOtherWidth(const Qelvar& qv, std::string_view kind, const std::vector<std::string>& lines);
+// For a writer about to add to a game file or rewrite it: true when the file
+// (its lines given, or read here) is laid out for the other width, so that
+// nothing of the game's width may go into it; the player is told with the
+// one message (TellRefusal: always when he asked for the write, once when
+// the program writes by itself). A missing file, or one that cannot be read
+// (its writer reads it too and says so), is not refused here.
+bool RefuseOtherWidth(Qelvar& qv, std::string_view name, std::string_view kind,
+                      const std::vector<std::string>& lines, bool asked);
+bool RefuseOtherWidthFile(Qelvar& qv, std::string_view name, std::string_view kind, bool asked);

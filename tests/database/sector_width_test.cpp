@@ -155,32 +155,105 @@ TEST_F(SectorWidthTest, AWideFileEditedElsewhereLoadsWhole) {
 namespace {
 
 // Each file of the game in both widths: converting one gives the other, and
-// lines that hold no sector stay as they are.
+// back again the file it was, trailing blanks and all; lines that hold no
+// sector (and the game's own lines in the statistics file) stay as they are.
 TEST(SectorWidthChange, EachFileOfTheGameConvertsBothWays) {
+  const std::string dashes(78, '-');
   struct Case {
     const char* kind;
     std::vector<std::string> narrow, wide;
   } cases[] = {
       {"SCT",
        {"   7    1    8   12" + std::string(16, ' ') + "P5", "  12", "text line", "",
-        "9999 9998    1    2    3    4    5"},
+        "9999 9998    1    2    3    4    5", "  40   41  "},
        {"    7     1     8    12" + std::string(19, ' ') + "P5", "   12", "text line", "",
-        " 9999  9998     1     2     3     4     5"}},
-      {"WRP", {"   1    2    3                     "}, {"    1     2     3"}},
+        " 9999  9998     1     2     3     4     5", "   40    41  "}},
+      {"WRP", {"   1    2    3                     "}, {"    1     2     3                     "}},
       {"SCX",
        {"Sectors whose warp lists came from course plots and may lack warps:", "  20   21"},
        {"Sectors whose warp lists came from course plots and may lack warps:", "   20    21"}},
       {"AVD", {"  12", "9999"}, {"   12", " 9999"}},
       {"PRT",
        {"  23 - 1520  50%   2000  70% - 3000  93% ", "none here"},
-       {"   23 - 1520  50%   2000  70% - 3000  93%", "none here"}},
+       {"   23 - 1520  50%   2000  70% - 3000  93% ", "none here"}},
+      // The statistics file: the found entries, the deployed fighters and
+      // mines (their totals are no sectors) and the busted ports move; the
+      // game's own planet and fleet lines stay as the game wrote them.
       {"DAT",
-       {"        header", "** You Found These Planets And Ports:", " ",
-        " 512 : Stardock, Class 9           :  No warps found", "   None Found", std::string(78, '-'),
-        "** You Have Been Busted At These Ports:", "", "        12        45       789", "      9999"},
-       {"        header", "** You Found These Planets And Ports:", " ",
-        "  512 : Stardock, Class 9           :  No warps found", "   None Found", std::string(78, '-'),
-        "** You Have Been Busted At These Ports:", "", "         12         45        789", "       9999"}},
+       {"        header",
+        "** You Found These Planets And Ports:",
+        " ",
+        PadRight(" 512 : Stardock, Class 9           :  No warps found", 71),
+        "   None Found",
+        dashes,
+        "** You Have These Planets:",
+        " ",
+        "   77   #1 Home",
+        "",
+        dashes,
+        "** Fleet Location:",
+        "",
+        "   1   77  Speedy",
+        "",
+        dashes,
+        "** You Have These Deployed Fighters:",
+        "",
+        " 300        1,000       Personal  Defensive",
+        "9999          40         Corp    Toll",
+        "           1,500 Total",
+        "",
+        dashes,
+        "** You Have These Deployed Armid Mines:",
+        "",
+        "  77          25       Personal",
+        "              26 Total",
+        "",
+        "** You Have These Deployed Limpet Mines:",
+        "",
+        "  40           7       Personal",
+        "",
+        dashes,
+        "** You Have Been Busted At These Ports:",
+        "",
+        "        12        45       789",
+        "      9999"},
+       {"        header",
+        "** You Found These Planets And Ports:",
+        " ",
+        PadRight("  512 : Stardock, Class 9           :  No warps found", 72),
+        "   None Found",
+        dashes,
+        "** You Have These Planets:",
+        " ",
+        "   77   #1 Home",
+        "",
+        dashes,
+        "** Fleet Location:",
+        "",
+        "   1   77  Speedy",
+        "",
+        dashes,
+        "** You Have These Deployed Fighters:",
+        "",
+        "  300        1,000       Personal  Defensive",
+        " 9999          40         Corp    Toll",
+        "           1,500 Total",
+        "",
+        dashes,
+        "** You Have These Deployed Armid Mines:",
+        "",
+        "   77          25       Personal",
+        "              26 Total",
+        "",
+        "** You Have These Deployed Limpet Mines:",
+        "",
+        "   40           7       Personal",
+        "",
+        dashes,
+        "** You Have Been Busted At These Ports:",
+        "",
+        "         12         45        789",
+        "       9999"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -191,10 +264,7 @@ TEST(SectorWidthChange, EachFileOfTheGameConvertsBothWays) {
     EXPECT_EQ(out, Crlf(c.wide));
     ASSERT_TRUE(ConvertFileText(c.kind, Crlf(c.wide), 5, 4, out, converted));
     EXPECT_TRUE(converted);
-    // Back again, as the file would be written (its lines without trailing blanks).
-    std::vector<std::string> trimmed;
-    for (const std::string& line : c.narrow) trimmed.push_back(c.kind[0] == 'D' ? line : RTrim(line));
-    EXPECT_EQ(out, Crlf(trimmed));
+    EXPECT_EQ(out, Crlf(c.narrow));
     // A file already in the new layout is left as it is.
     ASSERT_TRUE(ConvertFileText(c.kind, Crlf(c.wide), 4, 5, out, converted));
     EXPECT_FALSE(std::string(c.kind) != "DAT" && converted);
@@ -206,6 +276,8 @@ TEST(SectorWidthChange, EachFileOfTheGameConvertsBothWays) {
   EXPECT_FALSE(ConvertFileText("SCT", Crlf({"    1 12345"}), 5, 4, out, converted));
   EXPECT_FALSE(ConvertFileText("DAT", Crlf({"** You Have Been Busted At These Ports:", "", "      12345"}), 5,
                                4, out, converted));
+  EXPECT_FALSE(ConvertFileText("DAT", Crlf({"** You Have These Deployed Fighters:", "", "12345         100"}),
+                               5, 4, out, converted));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "analysis/path_finder.h"
 #include "core/qelvar.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
@@ -392,9 +393,11 @@ namespace {
 TEST_F(SettingsFile, CrossingNineThousandNineHundredNinetyNineRewritesTheGamesFiles) {
   const std::string sct = Crlf({"   1    2 4999", "   2    1", "4999    1"});
   const std::string prt = Crlf({"   2 - 1520  50%   2000  70% - 3000  93%"});
-  const std::string dat = Crlf({"** You Found These Planets And Ports:", " ",
-                                " 512 : Stardock, Class 9           :  No warps found", std::string(78, '-'),
-                                "** You Have Been Busted At These Ports:", "", "         2"});
+  const std::string dat =
+      Crlf({"** You Found These Planets And Ports:", " ",
+            " 512 : Stardock, Class 9           :  No warps found", std::string(78, '-'),
+            "** You Have These Deployed Fighters:", "", "1234         100       Personal  Defensive", "",
+            std::string(78, '-'), "** You Have Been Busted At These Ports:", "", "         2"});
   WriteFile("ALPHA.SCT", sct);
   WriteFile("ALPHA.PRT", prt);
   WriteFile("ALPHA.DAT", dat);
@@ -413,6 +416,7 @@ TEST_F(SettingsFile, CrossingNineThousandNineHundredNinetyNineRewritesTheGamesFi
   EXPECT_EQ(qv().term.PromptTable[16], "  512");
   EXPECT_EQ(qv().db.BustedFlags[2], 1);
   EXPECT_EQ(qv().db.DatabaseLoaded, 0);  // the next feature loads the new files
+  EXPECT_EQ(ReadDeployedFighters(qv(), "ALPHA"), std::vector<int>{1234});
 
   // 10,000 -> 12,500, 15,000, 20,000, 1,000, 1,500, 2,000: back to four columns.
   shown_.clear();
@@ -423,6 +427,7 @@ TEST_F(SettingsFile, CrossingNineThousandNineHundredNinetyNineRewritesTheGamesFi
   EXPECT_EQ(Slurp("ALPHA.SCT"), sct);
   EXPECT_EQ(Slurp("ALPHA.PRT"), prt);
   EXPECT_EQ(Slurp("ALPHA.DAT"), dat);
+  EXPECT_EQ(ReadDeployedFighters(qv(), "ALPHA"), std::vector<int>{1234});
   EXPECT_EQ(Slurp("ALPHA.SCT.4w"), sct);  // kept once: the first copy stays
   EXPECT_EQ(Slurp("ALPHA.SCT.5w"), Crlf({"    1     2  4999", "    2     1", " 4999     1"}));
 
