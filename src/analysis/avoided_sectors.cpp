@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "database/db_files.h"
 #include "database/line_reader.h"
+#include "database/width_change.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
@@ -82,13 +83,18 @@ bool Write(Qelvar& qv, DatabaseState::Avoided& a) {
   return written;
 }
 
-// The list may change only when the file was read, as it is now.
+// The list may change only when the file was read, as it is now, and is
+// laid out for the game's sector width (a sector of this width would be
+// mixed into a file of the other).
 bool Writable(Qelvar& qv) {
   Current(qv, true);
   std::string error;
-  if (!AvoidedSectorsUnreadable(qv, &error)) return true;
-  ShowMessage(qv, UnreadableFileMessage(AvoidedSectorsFileName(qv.core.GameName), error), 1);
-  return false;
+  const std::string name = AvoidedSectorsFileName(qv.core.GameName);
+  if (AvoidedSectorsUnreadable(qv, &error)) {
+    ShowMessage(qv, UnreadableFileMessage(name, error), 1);
+    return false;
+  }
+  return !RefuseOtherWidthFile(qv, name, "AVD", true);
 }
 
 }  // namespace

@@ -251,8 +251,12 @@ void ReloadMenu(Qelvar& qv) {
     RedrawStarDockField(qv);
   }
   // KNOWN counts only the sectors whose whole warp list is known; the notice
-  // says how much more has some warps known.
-  if (answer == "D" || answer == "A")
+  // says how much more has some warps known. A sector file that did not load
+  // is no empty universe: the notice says so instead.
+  if (answer != "D" && answer != "A") return;
+  if (!qv.db.sectorFileRefusal.empty())
+    ShowMessage(qv, qv.core.GameName + ".SCT " + qv.db.sectorFileRefusal + " - no sectors loaded", 0);
+  else
     ShowMessage(qv,
                 std::to_string(qv.db.KnownPercent) + " % complete, " +
                     std::to_string(qv.db.SomeWarpsPercent) + " % with some warps",

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/qelvar.h"
 #include "core/sectors.h"
@@ -9,6 +11,7 @@
 #include "database/db_files.h"
 #include "database/line_reader.h"
 #include "database/universe.h"
+#include "database/width_change.h"
 #include "ui/screen.h"
 
 namespace {
@@ -74,19 +77,23 @@ void SaveBustedPorts(Qelvar& qv, std::string_view gameName) {
   bool headerFound = false;
   if (qv.platform.host.FileExists(name)) {
     LineSource dat(qv, name);
+    std::vector<std::string> lines;
     std::string line;
     // A last line without its line end is still a line of the file and is kept.
-    while (dat.Next(line)) {
-      out.append(line).append(kCrLf);
-      if (IsBustedHeader(line)) {
-        headerFound = true;
-        break;
-      }
-    }
+    while (dat.Next(line)) lines.push_back(std::move(line));
     if (dat.Failed()) {
       // Unread is not empty: writing the list alone would lose the statistics.
       ShowMessage(qv, UnreadableFileMessage(name, dat.Error()), 1);
       return;
+    }
+    // The list of this game's width would be mixed into a file of the other.
+    if (RefuseOtherWidth(qv, name, "DAT", lines, false)) return;
+    for (const std::string& l : lines) {
+      out.append(l).append(kCrLf);
+      if (IsBustedHeader(l)) {
+        headerFound = true;
+        break;
+      }
     }
   }
   if (!headerFound) out.append(kBustedHeader).append(kCrLf);

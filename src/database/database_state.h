@@ -47,6 +47,9 @@ struct DatabaseState {
   // GAME.SCX exists and could not be read: the sector file is not written
   // again until it can be (it could not keep the partial marks).
   bool warpListFileUnread = false;
+  // GAME.SCX is laid out for the other sector width: not read, and the
+  // sector file is not written again until it fits (told when it is read).
+  bool warpListFileOtherWidth = false;
   // The avoided sectors of the game (its file GAME.AVD) as last read: a flag
   // per sector 1..UniverseSize, and what the flags were read from, so that a
   // change of game, universe size or file reads it again.
@@ -66,6 +69,10 @@ struct DatabaseState {
   std::set<std::string> toldRefusals;
   std::string refusalsFor;
   int DatabaseLoaded = 0;
+  // Why the last load left the sector file unloaded although it exists
+  // ("refused": laid out for the other sector width; "could not be read"),
+  // empty when it loaded or there is none.
+  std::string sectorFileRefusal;
   int KnownPercent = 0;      // the share of sectors with complete warp lists, the panel's KNOWN
   int SomeWarpsPercent = 0;  // the share with any warp known
   // Called before every load of the database (start-up sets it), so that

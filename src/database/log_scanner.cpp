@@ -13,6 +13,7 @@
 #include "database/busted_ports.h"
 #include "database/db_files.h"
 #include "database/line_reader.h"
+#include "database/width_change.h"
 #include "ui/screen.h"
 
 namespace {
@@ -441,6 +442,8 @@ bool ScanCaptureLog(Qelvar& qv, std::string_view gameName, std::string_view logF
   }
   std::string datName = game + ".DAT";
   std::string error;
+  // What the previous file holds is carried over: not into the other width.
+  if (RefuseOtherWidthFile(qv, datName, "DAT", true)) return false;
   if (qv.platform.host.FileExists(datName) && !TakeOverPrevious(qv, datName, scan, error)) {
     ShowMessage(qv, UnreadableFileMessage(datName, error), 1);
     return false;
@@ -486,6 +489,7 @@ bool StoreFoundEntries(Qelvar& qv, std::string_view gameName, const std::vector<
     ShowMessage(qv, UnreadableFileMessage(name, dat.Error()), 1);
     return false;
   }
+  if (RefuseOtherWidth(qv, name, "DAT", lines, false)) return false;
   // The section's entries (after its header and the blank line the writers
   // put there) up to the empty line, "None Found" or the dashes.
   auto isHeader = [](const std::string& l) { return Right(l, 8) == "d Ports:"; };

@@ -125,12 +125,18 @@ std::map<int, std::vector<int>> PartialLinesOf(Qelvar& qv, std::string_view file
 }
 
 // Rewrites the sector file and its side file from SectorTable, unless the
-// file holds more than the table took in or a file cannot be read.
-bool RewriteSectorFiles(Qelvar& qv, const std::string& game) {
+// file holds more than the table took in, a file cannot be read or the side
+// file is laid out for the other sector width (`asked`: the player's merge,
+// not the program's own save of what it learned).
+bool RewriteSectorFiles(Qelvar& qv, const std::string& game, bool asked) {
   const std::string sectorFile = game + ".SCT";
   const std::string sideFile = WarpListFileName(game);
   if (qv.db.warpListFileUnread) {
     ShowMessage(qv, UnreadableFileMessage(sideFile, ""), 1);
+    return false;
+  }
+  if (qv.db.warpListFileOtherWidth) {
+    TellRefusal(qv, OtherWidthMessage(qv, sideFile), asked);
     return false;
   }
   // The rewrite holds one line per known sector of the table: a file with
@@ -177,7 +183,7 @@ bool RewriteSectorFiles(Qelvar& qv, const std::string& game) {
 }
 
 void MergeSectors(Qelvar& qv, std::string_view fileName, const std::string& game) {
-  if (!PrepareSectorTable(qv, game)) return;
+  if (!PrepareSectorTable(qv, game, true)) return;
   qv.db.SectorFileFields.resize(qv.db.SectorTable.size());
   BarText(qv, 171, "Data Now Being Merged - Please wait...", 15, 9);
   const SectorLayout layout = Sectors(qv);
@@ -231,7 +237,7 @@ void MergeSectors(Qelvar& qv, std::string_view fileName, const std::string& game
     }
   }
   const KnownSectors counts = CountKnownSectors(qv);
-  if (!RewriteSectorFiles(qv, game)) return;
+  if (!RewriteSectorFiles(qv, game, true)) return;
   const std::string into = std::string(fileName) + " merged into " + game + ".SCT: ";
   if (added == 0 && extended == 0)
     ShowMessage(qv, into + "nothing new, " + Counted(counts.known, "sector", "sectors") + " known");
@@ -304,7 +310,7 @@ void MergePorts(Qelvar& qv, std::string_view fileName, const std::string& game) 
 
 }  // namespace
 
-bool PrepareSectorTable(Qelvar& qv, const std::string& game) {
+bool PrepareSectorTable(Qelvar& qv, const std::string& game, bool asked) {
   // A table loaded before the universe size was changed is loaded again at
   // the new size: rewriting the sector file from it would drop the sectors
   // above a smaller size, or skip the merge's sectors above a larger one.
@@ -313,7 +319,7 @@ bool PrepareSectorTable(Qelvar& qv, const std::string& game) {
   SaveBustedPorts(qv, game);
   int saved = qv.screen.TerminalBottomRow;
   qv.screen.TerminalBottomRow = 40;
-  LoadUniverseDatabase(qv, game, qv.db.KnownPercent);
+  LoadUniverseDatabase(qv, game, qv.db.KnownPercent, asked);
   qv.screen.TerminalBottomRow = saved;
   // A sector file that exists but did not load is one for another universe
   // size, or one that cannot be read: merging into an empty table would
@@ -332,10 +338,10 @@ bool MergeWarpLists(Qelvar& qv, std::string_view gameName, const std::vector<War
   // again: the updates are all that is not in it yet.
   if (qv.db.DatabaseLoaded == 1 && SectorLinesOf(qv, game + ".SCT") > qv.db.SectorLinesAccepted)
     qv.db.DatabaseLoaded = 0;
-  if (!PrepareSectorTable(qv, game)) return false;
+  if (!PrepareSectorTable(qv, game, false)) return false;
   for (const WarpListUpdate& u : updates) ApplyWarpList(qv, u);
   CountKnownSectors(qv);
-  return RewriteSectorFiles(qv, game);
+  return RewriteSectorFiles(qv, game, false);
 }
 
 void MergeDatabase(Qelvar& qv, std::string_view fileName, std::string_view gameName) {

@@ -18,8 +18,10 @@ void MergeDatabase(Qelvar& qv, std::string_view fileName, std::string_view gameN
 // The table a merge works on: the database is loaded when it is not (the
 // busted ports saved first), or made empty for a game without a sector file.
 // False when a sector file exists that does not load (another universe size,
-// a file that cannot be read): nothing may then be written over it.
-bool PrepareSectorTable(Qelvar& qv, const std::string& game);
+// a file that cannot be read): nothing may then be written over it. `asked`:
+// the player asked for what needs the table (a merge), not the program by
+// itself (learning), which tells a refusal only once.
+bool PrepareSectorTable(Qelvar& qv, const std::string& game, bool asked);
 // Brings warp lists into SectorTable and rewrites the game's sector file and
 // its side file the merge's safe way. False (and told) when they could not be written.
 bool MergeWarpLists(Qelvar& qv, std::string_view gameName, const std::vector<WarpListUpdate>& updates);

@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "database/db_files.h"
 #include "database/line_reader.h"
+#include "database/width_change.h"
 #include "ui/screen.h"
 
 namespace {
@@ -75,6 +76,8 @@ bool StorePortLines(Qelvar& qv, std::string_view gameName, const std::map<int, s
       ShowMessage(qv, UnreadableFileMessage(name, source.Error()), 1);
       return false;
     }
+    // Lines of this game's width would be mixed into a file of the other.
+    if (RefuseOtherWidth(qv, name, "PRT", old, false)) return false;
   } else if (std::all_of(lines.begin(), lines.end(), [](const auto& kv) { return kv.second.empty(); })) {
     return true;  // no file, and no port to put in one
   }

@@ -32,6 +32,6 @@ std::string ClassOfPortLine(const Qelvar& qv, std::string_view line);
 // every other line of the file kept as it is: a line replaces the sector's
 // line, an empty one takes the sector's port out, and a class-only line
 // leaves a line of the same class as it stands (it keeps its amounts). A
-// file that cannot be read is left as it is (told); false then, and when the
-// new file could not be written.
+// file that cannot be read, or one laid out for the other sector width, is
+// left as it is (told); false then, and when the new file could not be written.
 bool StorePortLines(Qelvar& qv, std::string_view gameName, const std::map<int, std::string>& lines);

@@ -107,9 +107,10 @@ void StoreWarpField(Qelvar& qv, int sector, std::string_view field, std::string_
     asRead = RTrim(field);
 }
 
-void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
+void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent, bool asked) {
   if (qv.db.beforeLoad) qv.db.beforeLoad(qv);
   qv.db.DatabaseLoaded = 0;
+  qv.db.sectorFileRefusal.clear();
   percent = 0;
   qv.db.KnownPercent = 0;
   qv.db.SomeWarpsPercent = 0;
@@ -144,14 +145,17 @@ void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
       // another universe size is not this one's: nothing may be built on it.
       CreatePlaceholderSectorTable(qv);
       qv.db.DatabaseLoaded = 0;
-      ShowMessage(
-          qv,
-          sct.Failed() ? UnreadableFileMessage(sectorFile, sct.Error()) : fit.RefusalMessage(qv, sectorFile),
-          1);
+      if (sct.Failed()) {
+        qv.db.sectorFileRefusal = "could not be read";
+        ShowMessage(qv, UnreadableFileMessage(sectorFile, sct.Error()), 1);
+      } else {
+        qv.db.sectorFileRefusal = "refused";
+        TellRefusal(qv, fit.RefusalMessage(qv, sectorFile), asked);
+      }
     } else {
       qv.db.SectorLinesAccepted = count + static_cast<long>(qv.db.SkippedSectorLines.size());
       // KNOWN counts the sectors whose lists are complete.
-      ReadWarpListFile(qv, game);
+      ReadWarpListFile(qv, game, asked);
       const KnownSectors known = CountKnownSectors(qv);
       const long complete = count - (known.known - known.complete);
       if (qv.cfg.UniverseSize > 0)
@@ -192,7 +196,7 @@ void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent) {
     if (prt.Failed()) {
       ShowMessage(qv, UnreadableFileMessage(portFile, prt.Error()), 1);
     } else if (fit.OtherLayout()) {
-      ShowMessage(qv, fit.RefusalMessage(qv, portFile), 1);
+      TellRefusal(qv, fit.RefusalMessage(qv, portFile), asked);
     } else {
       for (const auto& [sector, cls] : classes) SetClass(layout, qv.db.SectorTable[sector], cls);
       if (fit.Skipped() > 0) ShowMessage(qv, fit.SkippedMessage(qv, portFile), 1);

@@ -14,8 +14,10 @@ struct Qelvar;
 // layout of the game's universe size: a file laid out for another size is
 // refused whole with a message (a sector file then leaves DatabaseLoaded 0),
 // and single lines whose sector is no sector of this universe are skipped
-// with one message; the rest loads.
-void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent);
+// with one message; the rest loads. A refusal is told each time the player
+// asked for the load (`asked`); a load the program makes by itself (learning
+// from the game's screens) tells it once (TellRefusal).
+void LoadUniverseDatabase(Qelvar& qv, std::string_view gameName, int& percent, bool asked = true);
 
 // The reload of Ctrl-Y D, for a feature that has just written the game's
 // files: the busted ports saved, the database loaded again, and the KNOWN and

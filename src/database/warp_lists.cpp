@@ -54,14 +54,16 @@ std::string FileField(const Qelvar& qv, int sector) {
 
 std::string WarpListFileName(std::string_view gameName) { return std::string(gameName) + ".SCX"; }
 
-void ReadWarpListFile(Qelvar& qv, std::string_view gameName) {
+void ReadWarpListFile(Qelvar& qv, std::string_view gameName, bool asked) {
   DatabaseState& db = qv.db;
   db.PartialLists.assign(db.SectorTable.size(), 0);
   db.warpListFileUnread = false;
+  db.warpListFileOtherWidth = false;
   const std::string name = WarpListFileName(gameName);
   if (!qv.platform.host.FileExists(name)) return;
   const SectorLayout layout = Sectors(qv);
   LineSource scx(qv, name);
+  SectorFileFit fit;
   std::string line;
   bool first = true;
   while (scx.Next(line)) {
@@ -69,6 +71,7 @@ void ReadWarpListFile(Qelvar& qv, std::string_view gameName) {
     first = false;
     LineSector s = ReadLineSector(qv, line);
     const int sector = static_cast<int>(s.number);
+    fit.Count(s);
     if (s.kind != LineSector::kSector || !InTable(qv, sector) || Unknown(qv, sector)) continue;
     // The mark holds while the sector file still lists the warps it was written with.
     const std::string field = Mid(line, layout.FieldColumn(), layout.WarpFieldWidth());
@@ -78,6 +81,10 @@ void ReadWarpListFile(Qelvar& qv, std::string_view gameName) {
     db.PartialLists.assign(db.SectorTable.size(), 0);
     db.warpListFileUnread = true;
     ShowMessage(qv, UnreadableFileMessage(name, scx.Error()), 1);
+  } else if (fit.OtherLayout()) {
+    db.PartialLists.assign(db.SectorTable.size(), 0);
+    db.warpListFileOtherWidth = true;
+    TellRefusal(qv, fit.RefusalMessage(qv, name), asked);
   }
 }
 

@@ -31,8 +31,9 @@ std::string WarpListFileName(std::string_view gameName);
 // After the sector file is loaded into SectorTable: the partial lists named
 // by GAME.SCX. A side file that exists but cannot be read is told and leaves
 // every list complete, and the sector file is then not written again (its
-// side file could not say which lists are partial).
-void ReadWarpListFile(Qelvar& qv, std::string_view gameName);
+// side file could not say which lists are partial); so does one laid out for
+// the other sector width (told as the load tells its refusals, `asked`).
+void ReadWarpListFile(Qelvar& qv, std::string_view gameName, bool asked);
 // The side file's text for SectorTable.
 std::string WarpListFileText(const Qelvar& qv);
 // The game's own report listed the sectors whose `listed` element is set,

@@ -50,7 +50,7 @@ bool TableLoaded(const Qelvar& qv) {
 // The table to learn into: the database is loaded when it is not (or made
 // empty for a game without a sector file). False while a sector file exists
 // that does not load; what is learned then waits for the files.
-bool TableReady(Qelvar& qv) { return TableLoaded(qv) || PrepareSectorTable(qv, qv.core.GameName); }
+bool TableReady(Qelvar& qv) { return TableLoaded(qv) || PrepareSectorTable(qv, qv.core.GameName, false); }
 
 void TellBeyondUniverse(Qelvar& qv) {
   if (qv.learn.toldBeyondUniverse) return;

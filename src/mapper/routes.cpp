@@ -8,6 +8,7 @@
 #include "database/db_files.h"
 #include "database/line_reader.h"
 #include "database/universe.h"
+#include "database/width_change.h"
 #include "ui/screen.h"
 
 namespace {
@@ -296,6 +297,8 @@ bool AddWarpsToWarpFile(Qelvar& qv, std::string_view gameName,
     ShowMessage(qv, UnreadableFileMessage(warpFile, source.Error()), 1);
     return false;
   }
+  // Lines of this game's width would be mixed into a file of the other.
+  if (RefuseOtherWidth(qv, warpFile, "WRP", lines, true)) return false;
   const SectorLayout layout = Sectors(qv);
   const int size = std::max(qv.cfg.UniverseSize, 0);
   std::vector<std::vector<int>> warps(static_cast<size_t>(size) + 1);

@@ -631,13 +631,20 @@ void ConfigurationMenu(Qelvar& qv) {
   }
   // Across 9,999 sectors the sector numbers change width: the game's files
   // are rewritten in the new layout, and the tables read from the old one go.
+  // Files that cannot be converted keep the game at its old size (written
+  // back): at the new one every feature would refuse them.
   const int widthAtStart = SectorWidthFor(sizeAtStart);
   if (SectorWidth(qv) != widthAtStart) {
-    ChangeSectorWidth(qv, Trim(qv.core.GameName), widthAtStart, SectorWidth(qv));
-    CreatePlaceholderSectorTable(qv);
-    qv.db.DatabaseLoaded = 0;
-    std::string& sector = qv.term.PromptTable[18];
-    if (!Trim(sector).empty()) sector = PadLeft(Trim(sector), SectorWidth(qv));
+    if (ChangeSectorWidth(qv, Trim(qv.core.GameName), widthAtStart, SectorWidth(qv))) {
+      CreatePlaceholderSectorTable(qv);
+      qv.db.DatabaseLoaded = 0;
+      std::string& sector = qv.term.PromptTable[18];
+      if (!Trim(sector).empty()) sector = PadLeft(Trim(sector), SectorWidth(qv));
+    } else {
+      qv.cfg.UniverseSize = sizeAtStart;
+      WriteConfigurationFile(qv);
+      ShowMessage(qv, "Universe size left at " + std::to_string(sizeAtStart), 1);
+    }
   }
   // The flags follow the universe size. When the size changed they were saved
   // above, so they come back from the game-statistics file; otherwise the live

@@ -68,6 +68,16 @@ bool NeedsSectorTable(int item) {
          item == kNearbyShips || item == kBubbles;
 }
 
+// A feature that needs the sector table found none: a sector file that is
+// there but did not load (refused, or unreadable, as the load just said) is
+// not one that was not found.
+void TellNoDatabase(Qelvar& qv) {
+  if (qv.db.sectorFileRefusal.empty())
+    ShowMessage(qv, "Sector and/or Port info not found. Unable to run feature!", 1);
+  else
+    ShowMessage(qv, qv.core.GameName + ".SCT " + qv.db.sectorFileRefusal + " - unable to run feature!", 1);
+}
+
 void LoadDatabaseQuietly(Qelvar& qv) {
   // No progress bar over the screen that is open.
   int bottomRow = qv.screen.TerminalBottomRow;
@@ -279,7 +289,7 @@ void NearbyShips(Qelvar& qv, const std::vector<std::string>& fleetLines) {
     if (qv.screen.SplitLayout()) RedrawPercentField(qv);
   }
   if (qv.db.DatabaseLoaded == 0) {
-    ShowMessage(qv, "Sector and/or Port info not found. Unable to run feature!", 1);
+    TellNoDatabase(qv);
     return;
   }
   ShipDistances(qv, fleetLines);
@@ -297,7 +307,7 @@ void RunDataItem(Qelvar& qv, int item, int& screenFlag) {
     if (qv.db.DatabaseLoaded == 0) GameLoad(qv, true);
     if (qv.core.shuttingDown) return;
     if (qv.db.DatabaseLoaded == 0) {
-      ShowMessage(qv, "Sector and/or Port info not found. Unable to run feature!", 1);
+      TellNoDatabase(qv);
       return;
     }
   }

@@ -205,6 +205,24 @@ TEST_F(Dispatch, ReloadMenuWaitsForCDOrA) {
   EXPECT_EQ(peer->TakeSent(), "");
 }
 
+// A sector file laid out for the other universe size is no empty universe:
+// the reload says once that it was refused, and not "0 % complete".
+TEST_F(Dispatch, AReloadOfARefusedSectorFileSaysSo) {
+  WriteFile("ALPHA.cfg", " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  20000 \r\n\r\n");
+  WriteFile("ALPHA.SCT", "   1    2\r\n   2    1\r\n");
+  drawn.clear();
+  Keys({"a"});
+  OrdinaryKeyDispatch(qv(), "\x19");
+  EXPECT_EQ(qv().cfg.UniverseSize, 20000);
+  EXPECT_EQ(qv().db.DatabaseLoaded, 0);
+  auto count = [&](const std::string& text) {
+    return std::count_if(drawn.begin(), drawn.end(), [&](const std::string& t) { return t.ends_with(text); });
+  };
+  EXPECT_EQ(count(" ALPHA.SCT holds 4-digit sectors; set the universe size to the game's"), 1);
+  EXPECT_EQ(count(" ALPHA.SCT refused - no sectors loaded"), 1);
+  EXPECT_EQ(count("% with some warps"), 0);
+}
+
 // A paste is typed: its keys reach the game in order, through the main loop,
 // as typed keys do.
 TEST_F(Dispatch, APasteOfSeveralLinesAsksFirstThenTypesItsKeysInOrder) {

@@ -1,12 +1,20 @@
 // The database files of universes on both sides of 9,999 sectors: sector
 // numbers 4 characters wide up to 9,999, 5 above. Each layout loads and is
 // rewritten as itself; a file of the other layout is refused whole.
+#include <functional>
+
+#include "analysis/avoided_sectors.h"
 #include "core/sectors.h"
 #include "core/text.h"
+#include "database/busted_ports.h"
+#include "database/log_scanner.h"
 #include "database/merge.h"
+#include "database/port_lines.h"
 #include "database/universe.h"
+#include "database/warp_lists.h"
 #include "database/width_change.h"
 #include "db_fixture.h"
+#include "mapper/routes.h"
 
 namespace {
 
@@ -134,6 +142,92 @@ TEST_F(SectorWidthTest, AFileOfTheOtherWidthIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(qv->db.DatabaseLoaded, 1);
   EXPECT_TRUE(Shown("G.PRT holds 4-digit sectors; set the universe size to the game's"));
   EXPECT_EQ(qv->db.SectorTable[2], Record({1}));
+}
+
+// Nothing of the game's width is written into a file of the other: every
+// writer of a file that holds sectors refuses it with the one message and
+// leaves it byte for byte as it was, on both sides of 9,999 sectors.
+TEST_F(SectorWidthTest, EveryWriterRefusesAFileOfTheOtherWidth) {
+  struct Case {
+    int size;
+    size_t other;  // the files' width, not the game's
+  } sizes[] = {{5000, 5}, {20000, 4}};
+  for (const Case& c : sizes) {
+    SCOPED_TRACE(c.size);
+    SetSize(c.size);
+    qv->core.GameName = "G";
+    const std::string digits =
+        std::to_string(c.other) + "-digit sectors; set the universe size to the game's";
+    const size_t w = static_cast<size_t>(SectorWidth(*qv));
+    const std::string sct = Crlf({SectorLine(1, {2}, c.other), SectorLine(2, {1}, c.other)});
+    const std::string prt = Crlf({PortLine(2, '-', ' ', ' ', c.other)});
+    const std::string dat = Crlf(
+        {"** You Found These Planets And Ports:", " ",
+         PadRight(Pad(9, c.other) + " : Far, Class 0 (Special)", static_cast<int>(c.other) + 67), "",
+         std::string(78, '-'), "** You Have Been Busted At These Ports:", "", "      " + Pad(2, c.other)});
+    const std::string wrp = Crlf({SectorLine(1, {3}, c.other), SectorLine(3, {1}, c.other)});
+    const std::string avd = Crlf({Pad(7, c.other)});
+    struct Writer {
+      const char* file;
+      std::function<void()> write;
+    } writers[] = {
+        {"G.PRT",
+         [&] {
+           EXPECT_FALSE(StorePortLines(*qv, "G", {{3, Pad(3, w) + " -" + std::string(11, ' ')}}));
+         }},
+        {"G.DAT",
+         [&] {
+           EXPECT_FALSE(StoreFoundEntries(*qv, "G", {Pad(4, w) + " : Sol, Class 0 (Special)        : 5"}));
+         }},
+        {"G.DAT",
+         [&] {
+           qv->db.BustedFlags[3] = 1;
+           SaveBustedPorts(*qv, "G");
+         }},
+        {"G.DAT",
+         [&] {
+           Write("G.LOG", Crlf({"Sector  : 3 in space", "The port Guards arrest you!"}));
+           EXPECT_FALSE(ScanCaptureLog(*qv, "G"));
+         }},
+        {"G.WRP",
+         [&] {
+           EXPECT_FALSE(AddWarpsToWarpFile(*qv, "G", {{1, 2}}, "Level 3", nullptr));
+         }},
+        {"G.AVD", [&] { EXPECT_FALSE(SetSectorAvoided(*qv, 3, true)); }},
+    };
+    for (const Writer& writer : writers) {
+      SCOPED_TRACE(writer.file);
+      Write("G.SCT", sct);
+      Write("G.PRT", prt);
+      Write("G.DAT", dat);
+      Write("G.WRP", wrp);
+      Write("G.AVD", avd);
+      shown.clear();
+      qv->db.toldRefusals.clear();  // each writer as the first to meet the file
+      writer.write();
+      EXPECT_TRUE(Shown(std::string(writer.file) + " holds " + digits)) << writer.file;
+      EXPECT_EQ(Read("G.SCT"), sct);
+      EXPECT_EQ(Read("G.PRT"), prt);
+      EXPECT_EQ(Read("G.DAT"), dat);
+      EXPECT_EQ(Read("G.WRP"), wrp);
+      EXPECT_EQ(Read("G.AVD"), avd);
+    }
+    // The sector file of the game's width with a side file of the other:
+    // the learned warp lists do not rewrite either.
+    std::filesystem::remove("G.PRT");
+    const std::string own = Crlf({SectorLine(1, {2}, w), SectorLine(2, {1}, w)});
+    const std::string scx = Crlf(
+        {"Sectors whose warp lists came from course plots and may lack warps:", SectorLine(2, {1}, c.other)});
+    Write("G.SCT", own);
+    Write("G.SCX", scx);
+    shown.clear();
+    qv->db.DatabaseLoaded = 0;
+    EXPECT_FALSE(MergeWarpLists(*qv, "G", {{2, true, {1, 3}}}));
+    EXPECT_TRUE(Shown("G.SCX holds " + digits));
+    EXPECT_EQ(Read("G.SCT"), own);
+    EXPECT_EQ(Read("G.SCX"), scx);
+    std::filesystem::remove("G.SCX");
+  }
 }
 
 // A wide file edited elsewhere: LF line ends, a last line without its line

@@ -261,6 +261,35 @@ TEST_F(LearningTest, NeverWrittenOverAFileThatCouldNotBeRead) {
   EXPECT_EQ(Read("G.SCT"), Crlf({SectorLine(3, {4}), SectorLine(4, {3}), SectorLine(5, {3, 12})}));
 }
 
+// A game set to 20,000 sectors whose files hold 4-digit sectors: the moves'
+// learning loads the database by itself and is refused, which it says once
+// however many lines it learns from; each load the player asks for says it
+// again. What was learned waits, the files stay as they were.
+TEST_F(LearningTest, AFileOfTheOtherWidthIsToldOnceForTheProgramsOwnLoads) {
+  qv->cfg.UniverseSize = 20000;
+  qv->db.BustedFlags.assign(20001, 0);
+  const std::string sct = Crlf({SectorLine(3, {4}), SectorLine(4, {3})});
+  const std::string prt = Crlf({PortLine(4, '-', '-', ' ')});
+  Write("G.SCT", sct);
+  Write("G.PRT", prt);
+  auto told = [&](const std::string& file) {
+    return std::count(shown.begin(), shown.end(),
+                      file + " holds 4-digit sectors; set the universe size to the game's");
+  };
+  Display(5, "", "3 - 12");
+  Display(3, "Sol, Class 1 (BBS)", "4 - 5");
+  SaveLearned(*qv);
+  SaveLearned(*qv);
+  EXPECT_EQ(told("G.SCT"), 1);
+  EXPECT_EQ(told("G.PRT"), 1);  // the learned port line is not put in either
+  int percent = 0;
+  LoadUniverseDatabase(*qv, "G", percent);
+  LoadUniverseDatabase(*qv, "G", percent);
+  EXPECT_EQ(told("G.SCT"), 3);
+  EXPECT_EQ(Read("G.SCT"), sct);
+  EXPECT_EQ(Read("G.PRT"), prt);
+}
+
 TEST_F(LearningTest, AnalysesJudgeOnlyCompleteLists) {
   // 10 is a dead end into 11, which leads to 12, seen whole; 20 and 30 only
   // on courses: each has one warp known, and may have more.

@@ -431,16 +431,20 @@ TEST_F(SettingsFile, CrossingNineThousandNineHundredNinetyNineRewritesTheGamesFi
   EXPECT_EQ(Slurp("ALPHA.SCT.4w"), sct);  // kept once: the first copy stays
   EXPECT_EQ(Slurp("ALPHA.SCT.5w"), Crlf({"    1     2  4999", "    2     1", " 4999     1"}));
 
-  // A 20,000-sector game's files lowered below 10,000: nothing is changed.
+  // A 20,000-sector game's files lowered below 10,000: nothing is changed,
+  // and the game keeps the size its files are laid out for.
   const std::string wide = Crlf({"    1     2 12345", "12345     1"});
   WriteFile("ALPHA.SCT", wide);
   qv().cfg.UniverseSize = 20000;
+  ASSERT_TRUE(WriteConfigurationFile(qv()));
   shown_.clear();
   ASSERT_TRUE(TestKeys(platform()).PushScript("6<Enter>"));
   ConfigurationMenu(qv());
-  EXPECT_EQ(qv().cfg.UniverseSize, 1000);
+  EXPECT_EQ(qv().cfg.UniverseSize, 20000);
   EXPECT_TRUE(Shown("ALPHA.SCT holds sectors above 9,999 - no file changed"));
+  EXPECT_TRUE(Shown("Universe size left at 20000"));
   EXPECT_EQ(Slurp("ALPHA.SCT"), wide);
+  EXPECT_NE(Slurp("ALPHA.cfg").find(" 3  2400  20000 \r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -67,6 +67,18 @@ TEST_F(DataMenuTest, AnalysesWithoutASectorFileSaySo) {
   EXPECT_EQ(Shown("Avoided sectors (0):  A)dd  R)emove  L)ist  C)lear   <ENTER> to return"), 1);
 }
 
+// A sector file of the other width is there but does not load: an analysis
+// says that it was refused, once, and never that no file was found.
+TEST_F(DataMenuTest, AnAnalysisOverARefusedSectorFileSaysItWasRefused) {
+  Write("G.cfg", " 0  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  20000 \r\n\r\n");
+  Write("G.SCT", Crlf({SectorLine(1, {2}), SectorLine(2, {1})}));
+  int flag = 0;
+  RunDataItem(*qv, 10, flag);
+  EXPECT_EQ(Shown("G.SCT holds 4-digit sectors; set the universe size to the game's"), 1);
+  EXPECT_EQ(Shown("G.SCT refused - unable to run feature!"), 1);
+  EXPECT_EQ(Shown("Sector and/or Port info not found. Unable to run feature!"), 0);
+}
+
 TEST_F(DataMenuTest, AnAnalysisLoadsTheDatabaseFirst) {
   KnownGame("G");
   Write("G.SCT", Crlf({SectorLine(1, {2}), SectorLine(2, {1, 3}), SectorLine(3, {2})}));
