@@ -50,13 +50,8 @@ class ItemReader {
   explicit ItemReader(std::string_view line) : line_(line) {}
 
   // A whole number; false (nothing stored) when the item is missing or damaged.
-  bool Number(long& value, long lowest, long highest) {
-    SkipBlanks();
-    size_t start = pos_;
-    while (pos_ < line_.size() && line_[pos_] != ' ' && line_[pos_] != ',' && line_[pos_] != '\t') ++pos_;
-    std::string_view item = line_.substr(start, pos_ - start);
-    SkipBlanks();
-    if (pos_ < line_.size() && line_[pos_] == ',') ++pos_;
+  bool Number(long& value, long lowest, long highest) { return WholeNumber(Item(), value, lowest, highest); }
+  static bool WholeNumber(std::string_view item, long& value, long lowest, long highest) {
     if (item.empty() || item.size() > 11) return false;
     size_t i = item[0] == '-' ? 1 : 0;
     if (i == item.size()) return false;
@@ -75,6 +70,17 @@ class ItemReader {
     if (!Number(n, lowest, highest)) return false;
     value = static_cast<int>(n);
     return true;
+  }
+
+  // The next item as it stands, whatever it holds (empty when the line has no more).
+  std::string Item() {
+    SkipBlanks();
+    size_t start = pos_;
+    while (pos_ < line_.size() && line_[pos_] != ' ' && line_[pos_] != ',' && line_[pos_] != '\t') ++pos_;
+    std::string item(line_.substr(start, pos_ - start));
+    SkipBlanks();
+    if (pos_ < line_.size() && line_[pos_] == ',') ++pos_;
+    return item;
   }
 
   std::string Text() {
@@ -389,16 +395,21 @@ std::string ReadConfigurationText(Qelvar& qv, std::string_view text) {
     ItemReader r(lines[2]);
     r.Number(c.irq, -32768, 32767);
     r.Number(c.baudRate, -2147483647L - 1, 2147483647L);
-    // Every table of the universe is sized from this: a damaged size keeps
-    // the old one, and a size the program cannot play is refused.
+    // Every table of the universe is sized from this: a size the program
+    // cannot play, or one that is no whole number (damaged, or missing from
+    // its line), is refused, and the record keeps the size it had.
     long size = 0;
-    if (r.Number(size, -99999999999L, 99999999999L)) {
-      if (size >= 1 && size <= kLargestUniverse)
-        c.UniverseSize = static_cast<int>(size);
-      else
-        refused =
-            "universe size " + std::to_string(size) + " is not 1 to " + std::to_string(kLargestUniverse);
-    }
+    const std::string item = r.Item();
+    const bool digits = !item.empty() &&
+                        item.find_first_not_of("0123456789", item[0] == '-' ? 1 : 0) == std::string::npos &&
+                        item != "-";
+    if (ItemReader::WholeNumber(item, size, 1, kLargestUniverse))
+      c.UniverseSize = static_cast<int>(size);
+    else if (digits)
+      refused = "universe size " + item + " is not 1 to " + std::to_string(kLargestUniverse);
+    else
+      refused =
+          item.empty() ? std::string("no universe size") : "universe size " + item + " is no whole number";
   }
   if (lines.size() > 3) {
     const std::string& line = lines[3];

@@ -341,6 +341,28 @@ TEST_F(SettingsFile, AUniverseSizeIsKeptAsWrittenOrRefused) {
     EXPECT_FALSE(WriteConfigurationFile(qv()));  // what the shut-down does
     EXPECT_EQ(Slurp("ALPHA.cfg"), file);
   }
+  // A size that is no number at all is refused the same way: it never
+  // becomes the default 1000 written over the player's file.
+  struct Damaged {
+    const char* size;
+    const char* message;
+  } damaged[] = {{"abc", "ALPHA.cfg: universe size abc is no whole number - file left as it is"},
+                 {"1e4", "ALPHA.cfg: universe size 1e4 is no whole number - file left as it is"},
+                 {"", "ALPHA.cfg: no universe size - file left as it is"}};
+  for (const Damaged& d : damaged) {
+    SCOPED_TRACE(d.size);
+    const std::string file =
+        std::string(" 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  ") + d.size + " \r\n\r\n";
+    std::ofstream("ALPHA.cfg", std::ios::binary) << file;
+    qv().cfg.UniverseSize = 2500;
+    qv().cfg.fileNotRead = false;
+    shown_.clear();
+    ReadConfigurationFile(qv());
+    EXPECT_EQ(qv().cfg.UniverseSize, 2500);
+    EXPECT_TRUE(Shown(d.message));
+    EXPECT_FALSE(WriteConfigurationFile(qv()));
+    EXPECT_EQ(Slurp("ALPHA.cfg"), file);
+  }
 }
 
 TEST_F(SettingsFile, AReadOnlyFileIsLeftAlone) {
