@@ -18,6 +18,8 @@ constexpr int kPassword = 20;
 constexpr int kTransWarp = 21;
 constexpr int kPlanetScanner = 22;
 constexpr int kPasswordLength = 15;
+// The ship control centre shows a ship's number right-justified in these columns.
+constexpr int kShipNumberColumns = 4;
 
 void Raised(Qelvar& qv, int x, int y, int w, int h) { DrawPanelBox(qv, x, y, w, h, 15, 8, 7, 0); }
 void Sunken(Qelvar& qv, int x, int y, int w, int h) { DrawPanelBox(qv, x, y, w, h, 8, 15, 7, 0); }
@@ -55,8 +57,8 @@ void DrawScreen(Qelvar& qv, const FleetList& fleet) {
     if (fleet.count == 0)
       shown = Left(line, 53);
     else if (i < fleet.count)
-      shown = PadLeft(std::to_string(ShipLineNumber(line)), 4) + " " + SectorText(qv, ShipLineSector(line)) +
-              "   " + Cols(line, 37, 63) + "  " + Cols(line, 64, 71);
+      shown = PadLeft(std::to_string(ShipLineNumber(line)), kShipNumberColumns) + " " +
+              SectorText(qv, ShipLineSector(line)) + "   " + Cols(line, 37, 63) + "  " + Cols(line, 64, 71);
     if (!RTrim(shown).empty()) DrawText(qv, shown, 92, 47 + 8 * i, 8, 7);
   }
 }

@@ -1158,6 +1158,32 @@ TEST(PracticeSizes, TheSmallestAndTheLargestUniverse) {
   EXPECT_EQ(c.raw().substr(report, expected.size()), expected);
 }
 
+// Above 9,999 sectors the game prints the sector of a visit to the player's
+// fighters five wide, as it widens every sector field; the trader scan
+// reads it from column 17 to the ":".
+TEST(PracticeSizes, AVisitToDeployedFightersNamesTheSectorInTheUniversesWidth) {
+  ScratchFolder dir("qv-practice-visit");
+  PracticeServer big({"--sectors", "20000", "--seed", "1", "--truth", (dir.path() / "BIG").string()});
+  ASSERT_GT(big.port(), 0) << big.firstLine();
+  PracticeTruth truth;
+  ASSERT_TRUE(truth.Load(dir.path() / "BIG"));
+  const int target = truth.warps[1][1];
+  Client owner(big.port()), visitor(big.port());
+  owner.Send("\r");
+  ASSERT_TRUE(owner.WaitFor(MainPrompt(1)));
+  owner.Send(std::to_string(target) + "\r");
+  ASSERT_TRUE(owner.WaitFor(MainPrompt(target)));
+  owner.Send("F50\rPD");
+  ASSERT_TRUE(owner.WaitFor(MainPrompt(target)));
+  owner.Take();
+  visitor.Send("\r");
+  ASSERT_TRUE(visitor.WaitFor(MainPrompt(1)));
+  visitor.Send(std::to_string(target) + "\r");
+  ASSERT_TRUE(visitor.WaitFor(MainPrompt(target)));
+  const std::string report = owner.WaitForInterrupt(" entered the sector.");
+  EXPECT_NE(report.find("Your fighters in" + Pad(target, 5) + ": "), std::string::npos) << report;
+}
+
 TEST_F(PracticeGame, AStormOfConnectionsIsTurnedAwayWithoutHarm) {
   std::vector<std::unique_ptr<Client>> crowd;
   for (int i = 0; i < 220; ++i) crowd.push_back(std::make_unique<Client>(server_->port()));
