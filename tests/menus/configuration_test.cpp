@@ -326,41 +326,28 @@ TEST_F(SettingsFile, AUniverseSizeIsKeptAsWrittenOrRefused) {
     ASSERT_TRUE(WriteConfigurationFile(qv()));
     EXPECT_NE(Slurp("ALPHA.cfg").find(" 3  2400  " + std::to_string(size) + " \r\n"), std::string::npos);
   }
-  for (const char* size : {"0", "20001", "-3", "99999999999"}) {
-    SCOPED_TRACE(size);
-    const std::string file =
-        std::string(" 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  ") + size + " \r\n";
+  // A size out of range, or one that is no number at all, is refused the
+  // same way: it never becomes the default 1000 written over the player's file.
+  struct Refused {
+    std::string size, why;
+  } refused[] = {{"0", "universe size 0 is not 1 to 20000"},
+                 {"20001", "universe size 20001 is not 1 to 20000"},
+                 {"-3", "universe size -3 is not 1 to 20000"},
+                 {"99999999999", "universe size 99999999999 is not 1 to 20000"},
+                 {"abc", "universe size abc is no whole number"},
+                 {"1e4", "universe size 1e4 is no whole number"},
+                 {"", "no universe size"}};
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.size);
+    const std::string file = " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  " + r.size + " \r\n";
     std::ofstream("ALPHA.cfg", std::ios::binary) << file;
     qv().cfg.UniverseSize = 2500;
     qv().cfg.fileNotRead = false;
     shown_.clear();
     ReadConfigurationFile(qv());
     EXPECT_EQ(qv().cfg.UniverseSize, 2500);
-    EXPECT_TRUE(
-        Shown(std::string("ALPHA.cfg: universe size ") + size + " is not 1 to 20000 - file left as it is"));
+    EXPECT_TRUE(Shown("ALPHA.cfg: " + r.why + " - file left as it is"));
     EXPECT_FALSE(WriteConfigurationFile(qv()));  // what the shut-down does
-    EXPECT_EQ(Slurp("ALPHA.cfg"), file);
-  }
-  // A size that is no number at all is refused the same way: it never
-  // becomes the default 1000 written over the player's file.
-  struct Damaged {
-    const char* size;
-    const char* message;
-  } damaged[] = {{"abc", "ALPHA.cfg: universe size abc is no whole number - file left as it is"},
-                 {"1e4", "ALPHA.cfg: universe size 1e4 is no whole number - file left as it is"},
-                 {"", "ALPHA.cfg: no universe size - file left as it is"}};
-  for (const Damaged& d : damaged) {
-    SCOPED_TRACE(d.size);
-    const std::string file =
-        std::string(" 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  ") + d.size + " \r\n\r\n";
-    std::ofstream("ALPHA.cfg", std::ios::binary) << file;
-    qv().cfg.UniverseSize = 2500;
-    qv().cfg.fileNotRead = false;
-    shown_.clear();
-    ReadConfigurationFile(qv());
-    EXPECT_EQ(qv().cfg.UniverseSize, 2500);
-    EXPECT_TRUE(Shown(d.message));
-    EXPECT_FALSE(WriteConfigurationFile(qv()));
     EXPECT_EQ(Slurp("ALPHA.cfg"), file);
   }
 }
