@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/qelvar.h"
+#include "core/settings.h"
 #include "macros/routines.h"
 #include "menus/configuration.h"
 #include "platform/keyboard.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/qelvar.h"
+#include "core/settings.h"
 #include "menus/configuration.h"
 #include "platform/platform.h"
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "core/qelvar.h"
+#include "core/settings.h"
 #include "core/text.h"
-#include "menus/configuration.h"
 #include "terminal/capture.h"
 #include "ui/screen.h"
 

@@ -9,6 +9,7 @@
 #include "app/key_dispatch.h"
 #include "app/line_setting.h"
 #include "core/qelvar.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
 #include "database/universe.h"

@@ -10,6 +10,7 @@
 
 #include "core/qelvar.h"
 #include "core/sectors.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
 #include "database/db_files.h"
@@ -17,7 +18,6 @@
 #include "database/merge.h"
 #include "database/port_lines.h"
 #include "database/warp_lists.h"
-#include "menus/configuration.h"
 #include "terminal/terminal.h"
 #include "ui/screen.h"
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "core/qelvar.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "macros/haggling.h"
 #include "macros/sector_entry.h"
-#include "menus/configuration.h"
 #include "terminal/line_pump.h"
 #include "ui/keys.h"
 #include "ui/screen.h"

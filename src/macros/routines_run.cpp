@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/qelvar.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "macros/routine_steps.h"
 #include "macros/routines.h"

@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "core/qelvar.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "macros/macro_runner.h"
 #include "mapper/routes.h"
-#include "menus/configuration.h"
 #include "terminal/line_pump.h"
 #include "ui/keys.h"
 #include "ui/screen.h"

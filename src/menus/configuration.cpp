@@ -8,6 +8,7 @@
 
 #include "core/qelvar.h"
 #include "core/sectors.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
 #include "database/line_reader.h"
@@ -20,9 +21,6 @@
 
 namespace {
 
-constexpr const char* kAccessDefault = "237,249,226,238,247,235";
-constexpr const char* kTail0Default = "p)? :";
-constexpr const char* kTail9Default = "p)?";
 // A real settings file is a few hundred bytes; one far beyond this is damaged
 // (and reading it would keep the program from answering).
 constexpr size_t kSettingsFileLimit = 1 << 20;
@@ -102,27 +100,6 @@ class ItemReader {
 
 // A field of line 4 that holds only blanks is an empty value written as zone padding.
 std::string FieldOrEmpty(const std::string& field) { return Trim(field).empty() ? std::string() : field; }
-
-bool IsKnownPrinterKey(std::string_view key, int& which) {
-  if (key == "printer1")
-    which = 0;
-  else if (key == "printer2")
-    which = 1;
-  else
-    return false;
-  return true;
-}
-
-// The settings after line 4 that other parts of the program hold elsewhere.
-void ApplySetting(Qelvar& qv, const std::string& key, const std::string& value) {
-  int which = 0;
-  if (key == "tail0")
-    qv.term.PromptTable[0] = value;
-  else if (key == "tail9")
-    qv.term.PromptTable[9] = value;
-  else if (IsKnownPrinterKey(key, which))
-    qv.platform.host.printer[which] = value;
-}
 
 // --- The menu ------------------------------------------------------------
 
@@ -421,10 +398,10 @@ std::string ReadConfigurationText(Qelvar& qv, std::string_view text) {
   // too, and what it set goes back to its default (a game changed to from the
   // data menu must not keep the last game's prompt tails or printers).
   c.extra.clear();
-  ApplySetting(qv, "tail0", kTail0Default);
-  ApplySetting(qv, "tail9", kTail9Default);
-  ApplySetting(qv, "printer1", "");
-  ApplySetting(qv, "printer2", "");
+  ApplyConfigSetting(qv, "tail0", kTail0Default);
+  ApplyConfigSetting(qv, "tail9", kTail9Default);
+  ApplyConfigSetting(qv, "printer1", "");
+  ApplyConfigSetting(qv, "printer2", "");
   // A key given twice keeps its first place and its last value. Each key is
   // found through an index, so a file of many settings reads in one pass.
   std::unordered_map<std::string, size_t> place;
@@ -439,7 +416,7 @@ std::string ReadConfigurationText(Qelvar& qv, std::string_view text) {
       c.extra.emplace_back(key, value);
     else
       c.extra[at->second].second = value;
-    ApplySetting(qv, key, value);
+    ApplyConfigSetting(qv, key, value);
   }
   // A line chosen on the command line holds for this run, whatever the file said.
   if (!qv.core.commandLineLine.empty()) SetConfigSetting(qv, "line", qv.core.commandLineLine);
@@ -505,34 +482,6 @@ bool WriteSettings(Qelvar& qv, bool keepMode) {
 }  // namespace
 
 bool WriteConfigurationFile(Qelvar& qv) { return WriteSettings(qv, true); }
-
-std::string ConfigSetting(const Qelvar& qv, std::string_view key) {
-  for (const auto& [k, v] : qv.cfg.extra)
-    if (k == key) return v;
-  if (key == "access") return kAccessDefault;
-  if (key == "tail0") return kTail0Default;
-  if (key == "tail9") return kTail9Default;
-  return {};
-}
-
-int PrinterIndex(const Qelvar& qv) { return qv.cfg.printerPort == "LPT2" ? 1 : 0; }
-
-std::string LineSetting(const Qelvar& qv) {
-  if (!qv.core.commandLineLine.empty()) return qv.core.commandLineLine;
-  if (!qv.core.lineAsked.empty()) return qv.core.lineAsked;
-  return ConfigSetting(qv, "line");
-}
-
-void SetConfigSetting(Qelvar& qv, std::string_view key, std::string_view value) {
-  std::string k(key), v(value);
-  auto it =
-      std::find_if(qv.cfg.extra.begin(), qv.cfg.extra.end(), [&](const auto& kv) { return kv.first == k; });
-  if (it != qv.cfg.extra.end())
-    it->second = v;
-  else
-    qv.cfg.extra.emplace_back(k, v);
-  ApplySetting(qv, k, v);
-}
 
 int NextUniverseSize(int size) {
   // Steps of 500 up to 5,000, then the sizes of today's game servers.

@@ -32,20 +32,6 @@ std::string ConfigurationFileName(const Qelvar& qv);
 bool ReadConfigurationFile(Qelvar& qv);
 bool WriteConfigurationFile(Qelvar& qv);
 
-// The settings after the four fixed lines. Known keys and their defaults:
-// line= (none: offline), access= (237,249,226,238,247,235), tail0= ("p)? :"),
-// tail9= ("p)?"), printer1=, printer2= (none), window= (the window's place and
-// size, X,Y,WIDTH,HEIGHT, as the last run with a window left it). Unknown keys
-// are kept as read.
-std::string ConfigSetting(const Qelvar& qv, std::string_view key);
-void SetConfigSetting(Qelvar& qv, std::string_view key, std::string_view value);
-// The printer the settings choose: 0 for LPT1, 1 for LPT2 (any other port
-// text prints on LPT1).
-int PrinterIndex(const Qelvar& qv);
-// The line this run uses: the one reached from the command line, else the one
-// asked for there, else line= of the settings ("" offline).
-std::string LineSetting(const Qelvar& qv);
-
 // The menu (F8, and start-up for a game without a .cfg): edits the record on
 // screen, then on Enter puts the screen back and writes GAME.cfg.
 void ConfigurationMenu(Qelvar& qv);

@@ -16,6 +16,7 @@
 #include "analysis/ports_to_rob.h"
 #include "core/qelvar.h"
 #include "core/sectors.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
 #include "database/db_files.h"

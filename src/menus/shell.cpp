@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/qelvar.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "database/line_reader.h"
-#include "menus/configuration.h"
 #include "platform/host.h"
 #include "ui/keys.h"
 #include "ui/screen.h"

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/line_setting.h"
+#include "core/settings.h"
 #include "menus/configuration.h"
 #include "practice/practice_client.h"
 #include "support/core_fixture.h"

@@ -9,6 +9,7 @@
 
 #include "app/key_dispatch.h"
 #include "core/qelvar.h"
+#include "core/settings.h"
 #include "menus/configuration.h"
 #include "platform/memory_line.h"
 #include "support/core_fixture.h"

@@ -14,6 +14,7 @@
 #include "analysis/dead_ends.h"
 #include "analysis/nearest_unexplored.h"
 #include "analysis/one_way_warps.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "database/db_files.h"
 #include "database/db_fixture.h"

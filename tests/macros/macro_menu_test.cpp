@@ -1,6 +1,7 @@
 // The macro menu (F7) and its one-line editor.
 #include "macros/macro_menu.h"
 
+#include "core/settings.h"
 #include "macros/macro_files.h"
 #include "macros/macro_fixture.h"
 #include "macros/routines.h"

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "core/settings.h"
 #include "macros/macro_fixture.h"
 #include "menus/configuration.h"
 #include "terminal/line_pump.h"

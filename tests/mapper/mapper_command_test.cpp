@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/settings.h"
 #include "macros/macro_fixture.h"
 #include "mapper/level_mapper.h"
 #include "menus/configuration.h"

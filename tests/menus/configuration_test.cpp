@@ -8,6 +8,7 @@
 
 #include "analysis/path_finder.h"
 #include "core/qelvar.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "database/busted_ports.h"
 #include "support/core_fixture.h"

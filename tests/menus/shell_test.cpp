@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/settings.h"
 #include "core/text.h"
 #include "menus/configuration.h"
 #include "menus/menus_fixture.h"
