@@ -115,7 +115,7 @@ bool WriteMacroSlots(Qelvar& qv) {
   } catch (const std::exception& e) {
     error = e.what();
   }
-  if (!ok) ShowMessage(qv, Left(std::string("Cannot write ") + kMacroSlotsFile + ": " + error, 79), 1);
+  if (!ok) ShowMessage(qv, CannotWriteMessage(kMacroSlotsFile, error), 1);
   return ok;
 }
 

@@ -475,7 +475,7 @@ bool WriteSettings(Qelvar& qv, bool keepMode) {
   } catch (const std::exception& e) {
     error = e.what();
   }
-  if (!ok) ShowMessage(qv, Left("Cannot write " + name + ": " + error, 79), 1);
+  if (!ok) ShowMessage(qv, CannotWriteMessage(name, error), 1);
   return ok;
 }
 

@@ -101,7 +101,7 @@ bool WriteUtilityFile(Qelvar& qv, const UtilityEntries& entries) {
   } catch (const std::exception& e) {
     error = e.what();
   }
-  if (!ok) ShowMessage(qv, Left("Cannot write " + std::string(kUtilityFile) + ": " + error, 79), 1);
+  if (!ok) ShowMessage(qv, CannotWriteMessage(kUtilityFile, error), 1);
   return ok;
 }
 

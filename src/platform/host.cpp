@@ -442,7 +442,7 @@ bool ReplaceAtomically(std::string_view resolved, int mode, std::string* error, 
                        const std::function<bool(int fd)>& fill) {
   const std::string named(resolved);
   if (IsDanglingLink(named)) {
-    if (error) *error = "cannot write " + named + ": " + kDanglingLink;
+    if (error) *error = kDanglingLink;
     return false;
   }
   std::string path = FollowLinks(named);
@@ -452,26 +452,27 @@ bool ReplaceAtomically(std::string_view resolved, int mode, std::string* error, 
   mode_t keep = static_cast<mode_t>(mode) & ~CurrentUmask() & 07777;
   if (keepMode && stat(path.c_str(), &st) == 0) keep = st.st_mode & 07777;
   std::string scratch = JoinPath(dir, "." + base + std::string(kScratchMark) + "XXXXXX");
-  auto fail = [&](const char* what) {
-    if (error) *error = std::string(what) + " " + path + ": " + std::strerror(errno);
+  // The caller names the file: the error says only why.
+  auto fail = [&] {
+    if (error) *error = std::strerror(errno);
     return false;
   };
   // The scratch file is 0600 until it takes the file's place, and locked
   // while this rewrite owns it, so that the clean-up at start-up of another
   // run in the same folder leaves it alone.
   int fd = mkstemp(scratch.data());
-  if (fd < 0) return fail("cannot write");
+  if (fd < 0) return fail();
   flock(fd, LOCK_EX);
-  auto discard = [&](const char* what) {
+  auto discard = [&] {
     int saved = errno;
     unlink(scratch.c_str());
     close(fd);
     errno = saved;
-    return fail(what);
+    return fail();
   };
-  if (!fill(fd) || fsync(fd) != 0 || fchmod(fd, keep) != 0) return discard("cannot write");
-  if (rename(scratch.c_str(), path.c_str()) != 0) return discard("cannot replace");
-  if (close(fd) != 0) return fail("cannot write");
+  if (!fill(fd) || fsync(fd) != 0 || fchmod(fd, keep) != 0) return discard();
+  if (rename(scratch.c_str(), path.c_str()) != 0) return discard();
+  if (close(fd) != 0) return fail();
   return true;
 }
 

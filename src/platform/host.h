@@ -129,6 +129,8 @@ class Host {
   // contents and the link stays; a link to a file that does not exist is
   // refused, as by OpenPathForWriting. On failure the old file stays. With
   // keepMode false the new file takes `mode` whatever the old one had.
+  // `error` receives why it failed ("Permission denied"), without the file's
+  // name: the caller names the file in its own message.
   bool WriteFileAtomic(std::string_view name, std::string_view contents, int mode = kSharedFile,
                        std::string* error = nullptr, bool keepMode = true);
   // The same replacement with the contents read from `source`, from where it

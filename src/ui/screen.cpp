@@ -187,6 +187,12 @@ bool ShowMessage(Qelvar& qv, std::string_view text, int toneFlag) {
   return keyed;
 }
 
+std::string CannotWriteMessage(std::string_view name, std::string_view why) {
+  std::string text = "Cannot write " + std::string(name) + ": " + std::string(why);
+  if (text.size() > kMessageBarChars) text = text.substr(0, kMessageBarChars - 3) + "...";
+  return text;
+}
+
 std::string EditField(Qelvar& qv, int maxLength, int row, int column, int colourValue, int clearFromX,
                       bool masked, bool* escaped) {
   if (escaped) *escaped = false;

@@ -45,6 +45,12 @@ void BarText(Qelvar& qv, int x, std::string_view text, int fg = 14, int bg = 9, 
 // (a key ends the wait early), then the bar cleared. True when a key ended
 // the wait; the key is then in qv.core.key, for a caller that must not lose it.
 bool ShowMessage(Qelvar& qv, std::string_view text, int toneFlag = 0);
+// The most characters a message takes on the bar.
+inline constexpr size_t kMessageBarChars = 78;
+// "Cannot write qvutil.fil: it is a link to a file that does not exist": the
+// file named once and why, fitted to the bar (a reason too long for it ends
+// in "...").
+std::string CannotWriteMessage(std::string_view name, std::string_view why);
 
 // Asks a Y/N question on the message bar at x, the letters of a closing
 // "Y/N" in red: 'Y' or 'N', or 0 when the player pressed ESC or the program

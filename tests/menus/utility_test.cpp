@@ -1,9 +1,13 @@
 #include "menus/utility.h"
 
 #include <cstdlib>
+#include <functional>
 
+#include "macros/macro_files.h"
+#include "menus/configuration.h"
 #include "menus/menus_fixture.h"
 #include "platform/memory_line.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -115,6 +119,32 @@ TEST_F(Utility, AListThatLinksToNoFileIsNotMadeElsewhere) {
   EXPECT_TRUE(fs::is_empty("elsewhere"));
   EXPECT_TRUE(fs::is_symlink("qvutil.fil"));
   EXPECT_TRUE(DrewPart("Cannot write qvutil.fil"));
+}
+
+// The files the menus write, each a link to a file that does not exist: one
+// message on the bar, the file named once, the whole reason, within the bar.
+TEST_F(Utility, AFileThatCannotBeWrittenIsNamedOnceWithTheWholeReason) {
+  qv().core.GameName = "GAME";
+  std::vector<std::string> shown;
+  qv().screen.messageShown = [&](std::string_view text) { shown.emplace_back(text); };
+  struct Case {
+    const char* file;
+    std::function<bool()> write;
+  } cases[] = {
+      {"qvutil.fil", [&] { return WriteUtilityFile(qv(), UtilityEntries{}); }},
+      {"qvmacros.fil", [&] { return WriteMacroSlots(qv()); }},
+      {"GAME.cfg", [&] { return WriteConfigurationFile(qv()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::create_symlink(fs::absolute(std::string("gone-") + c.file), c.file);
+    shown.clear();
+    EXPECT_FALSE(c.write());
+    const std::string expected =
+        std::string("Cannot write ") + c.file + ": it is a link to a file that does not exist";
+    EXPECT_EQ(shown, std::vector<std::string>{expected});
+    EXPECT_LE(expected.size(), kMessageBarChars);
+  }
 }
 
 TEST_F(Utility, AListThatCannotBeReadIsNeverWrittenOver) {

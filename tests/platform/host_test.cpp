@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -93,14 +95,14 @@ TEST_F(HostTest, AtomicReplacementKeepsPermissionsAndNeverLeavesHalfAFile) {
   chmod("ro", 0755);
   if (geteuid() != 0) {  // root writes anywhere
     EXPECT_FALSE(wrote);
-    EXPECT_NE(error.find("ro/keep.dat"), std::string::npos);
+    EXPECT_EQ(error, std::strerror(EACCES));  // why; the caller names the file
     ASSERT_TRUE(host.ReadFile("ro/keep.dat", &text));
     EXPECT_EQ(text, "precious");
   }
   // Writing through a name that is a folder fails cleanly and says so.
   fs::create_directory("GAME.SCT");
   EXPECT_FALSE(host.WriteFileAtomic("GAME.SCT", "x", 0644, &error));
-  EXPECT_NE(error.find("GAME.SCT"), std::string::npos);
+  EXPECT_EQ(error, std::strerror(EISDIR));
 }
 
 TEST_F(HostTest, ALinkIsWrittenThroughAndStaysALink) {
@@ -136,8 +138,9 @@ TEST_F(HostTest, ALinkToAFileThatDoesNotExistIsNeverWrittenThrough) {
   for (const char* name : {"qvutil.fil", "LINK2", "RING"}) {
     SCOPED_TRACE(name);
     std::string error;
+    // The writer's caller names the file; the error says why.
     EXPECT_FALSE(host.WriteFileAtomic(name, "x", Host::kSharedFile, &error));
-    EXPECT_NE(error.find(name), std::string::npos) << error;
+    EXPECT_EQ(error, "it is a link to a file that does not exist");
     error.clear();
     for (bool append : {false, true}) {
       std::FILE* f = host.OpenForWriting(name, append, Host::kSharedFile, &error);
