@@ -189,7 +189,11 @@ void Learn(Qelvar& qv, const GameTextSeen& seen) {
 
 }  // namespace
 
-bool LearningOn(const Qelvar& qv) { return Trim(ConfigSetting(qv, "learn")) != "0"; }
+namespace {
+bool LearnZero(const Qelvar& qv) { return Trim(ConfigSetting(qv, "learn")) == "0"; }
+}  // namespace
+
+bool LearningOn(const Qelvar& qv) { return qv.learn.asked || !LearnZero(qv); }
 
 void LearnLine(Qelvar& qv) {
   LearnState& l = qv.learn;
@@ -325,6 +329,7 @@ int LearnFromFiles(Qelvar& qv, const std::vector<std::string>& files, std::strin
                    std::string& errors) {
   int status = 0;
   LearnState& l = qv.learn;
+  l.asked = true;
   for (const std::string& file : files) {
     std::string bytes, error;
     if (!ReadBytes(file, bytes, error)) {
@@ -349,6 +354,9 @@ int LearnFromFiles(Qelvar& qv, const std::vector<std::string>& files, std::strin
     errors += "qelvar: not everything learned could be written to the files of " + qv.core.GameName + "\n";
     status = 1;
   }
+  if (LearnZero(qv))
+    report +=
+        qv.core.GameName + ".cfg says learn=0, which holds during play: these files were learned as asked\n";
   const KnownSectors known = CountKnownSectors(qv);
   report += qv.core.GameName + ": " + std::to_string(known.known) + " sectors with warps, " +
             std::to_string(known.complete) + " of them complete";

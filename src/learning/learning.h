@@ -27,7 +27,8 @@ int MsUntilLearnedDue(const Qelvar& qv);
 // learned goes to the files of the game it was learned in, and the learning
 // starts afresh.
 void LeaveLearnedGame(Qelvar& qv);
-// Learning is on unless GAME.cfg says learn=0.
+// Learning is on unless GAME.cfg says learn=0; --learn-from learns whatever
+// the setting says, as it was asked for by name.
 bool LearningOn(const Qelvar& qv);
 
 // qelvar GAME --learn-from FILE...: feeds recordings (Ctrl-B files) and
@@ -36,6 +37,7 @@ bool LearningOn(const Qelvar& qv);
 // what was learned, a line per file and a last line for the game's files;
 // `errors` a line for each file that could not be read and each of the
 // game's files that could not be written. The same files give the same
-// game's files, byte for byte. Returns 0, or 1 when something went wrong.
+// game's files, byte for byte. With learn=0 in GAME.cfg the files are learned
+// all the same, and the report says so. Returns 0, or 1 when something went wrong.
 int LearnFromFiles(Qelvar& qv, const std::vector<std::string>& files, std::string& report,
                    std::string& errors);

@@ -36,6 +36,9 @@ struct LearnState {
   double since = -1;
   bool saving = false;  // the files are being written (a load it causes must not save again)
   bool toldBeyondUniverse = false;
+  // The learning was asked for by name (--learn-from): learn=0, which turns
+  // the learning off during play, does not hold it back.
+  bool asked = false;
   // What the learning took in, for the report of --learn-from.
   long displays = 0, hops = 0, portReports = 0;
 };

@@ -49,6 +49,19 @@ TEST_F(LearnFrom, LogsOfOtherTerminalsAsTheyKeepTheirLines) {
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "G.SCX"));
 }
 
+// learn=0 turns the learning off during play; a learning asked for by name
+// learns all the same, and says why.
+TEST_F(LearnFrom, LearnZeroIsForPlayAndTheFilesAreLearnedAsAsked) {
+  Write("G.cfg", std::string(kSettings) + "learn=0\r\n");
+  Write("good.log", "Sector  : 5 in uncharted space.\r\nWarps to Sector(s) :  3\r\n");
+  ASSERT_EQ(Learn("good.log"), 0) << Read("err.txt");
+  EXPECT_EQ(Read("G.SCT"), Crlf({"   5    3"}));
+  EXPECT_EQ(Read("out.txt"),
+            "good.log: 1 sector displays and reports, 0 warps from courses, 0 port reports\n"
+            "G.cfg says learn=0, which holds during play: these files were learned as asked\n"
+            "G: 1 sectors with warps, 1 of them complete\n");
+}
+
 TEST_F(LearnFrom, AFileThatCannotBeReadIsToldAndTheOthersAreLearned) {
   Write("good.log", "Sector  : 5 in uncharted space.\r\nWarps to Sector(s) :  3\r\n");
   std::filesystem::create_directory(dir_.path() / "folder.log");
