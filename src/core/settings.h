@@ -18,7 +18,8 @@ inline constexpr const char* kTail9Default = "p)?";
 // line= (none: offline), access= (237,249,226,238,247,235), tail0= ("p)? :"),
 // tail9= ("p)?"), printer1=, printer2= (none), window= (the window's place and
 // size, X,Y,WIDTH,HEIGHT, as the last run with a window left it), learn= (0
-// turns the learning off). Unknown keys are kept as read.
+// turns the learning off), capture= (the capture file last opened, which the
+// log scan offers). Unknown keys are kept as read.
 std::string ConfigSetting(const Qelvar& qv, std::string_view key);
 // Sets a key (added behind the others when new) and hands the value to the
 // part of the program that holds it elsewhere (the prompt tails, the printers).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -137,16 +138,47 @@ void Merge(Qelvar& qv, int& screenFlag) {
   LoadDatabaseQuietly(qv);
 }
 
-// The capture log written last: the .LOG file of the current directory
-// changed most recently (a capture may have any name), else GAME.LOG.
-std::string LatestLog(Qelvar& qv) {
+// A log of the game's text: our capture's own first line ("01-03-2027",
+// six blanks, 29 stars), or a line the game begins (a sector display, a
+// command prompt) within its first 64 KB. The program's text log and other
+// files that happen to end in .LOG are none.
+bool LooksLikeCapture(Qelvar& qv, const std::string& name) {
+  std::ifstream in(qv.platform.host.Resolve(name), std::ios::binary);
+  std::string head(64 * 1024, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  size_t at = 0;
+  for (bool first = true; at < head.size(); first = false) {
+    size_t end = head.find('\n', at);
+    std::string_view line(head.data() + at, (end == std::string::npos ? head.size() : end) - at);
+    at = end == std::string::npos ? head.size() : end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (first && line.size() == 45 && line[2] == '-' && line[5] == '-' && line.substr(10, 6) == "      " &&
+        line.substr(16) == std::string(29, '*'))
+      return true;
+    if (line.starts_with("Sector  : ") || line.starts_with("Command [") ||
+        line.starts_with("Computer command ["))
+      return true;
+  }
+  return false;
+}
+
+// The log to offer: the capture the program last opened for this game (its
+// name kept in the game's settings), else the game capture of the current
+// directory changed most recently (another terminal's may have any name),
+// else GAME.LOG.
+std::string OfferedLog(Qelvar& qv) {
+  const std::string remembered = Trim(ConfigSetting(qv, "capture"));
+  if (!remembered.empty() && remembered.find('/') == std::string::npos &&
+      qv.platform.host.FileExists(remembered))
+    return remembered;
   std::string latest = qv.core.GameName + ".LOG";
   std::filesystem::file_time_type newest{};
   bool found = false;
   for (const std::string& name : qv.platform.host.List("*.LOG")) {
     std::error_code error;
     auto changed = std::filesystem::last_write_time(qv.platform.host.Resolve(name), error);
-    if (error || (found && changed <= newest)) continue;
+    if (error || (found && changed <= newest) || !LooksLikeCapture(qv, name)) continue;
     latest = name;
     newest = changed;
     found = true;
@@ -158,7 +190,7 @@ std::string LatestLog(Qelvar& qv) {
 // offered; a name typed without an extension gets ".LOG", as the capture
 // gives it.
 void ScanLog(Qelvar& qv) {
-  const std::string offered = LatestLog(qv);
+  const std::string offered = OfferedLog(qv);
   const std::string prompt = "Log file to scan (Enter for " + offered + "): ";
   constexpr int kAnswer = 12;
   const int length = static_cast<int>(prompt.size());

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/qelvar.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "terminal/terminal.h"
 #include "ui/screen.h"
@@ -107,6 +108,8 @@ void CaptureToggle(Qelvar& qv) {
       } else {
         t.captureFile.reset(f);
         t.captureKept = 0;
+        // The log scan offers this capture next, in this run and the next ones.
+        SetConfigSetting(qv, "capture", name);
         WriteLine(f, qv.platform.clock.Date() + "      " + std::string(29, '*'));
         std::fflush(f);
       }

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <filesystem>
 
+#include "core/settings.h"
 #include "database/db_fixture.h"
 #include "learning/learning.h"
 #include "menus/configuration.h"
 #include "support/image_compare.h"
+#include "terminal/capture.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -201,6 +203,35 @@ TEST_F(DataMenuTest, TheLogScanOffersTheCaptureWrittenLast) {
   Keys("none<Enter>");
   RunDataItem(*qv, 3, flag);
   EXPECT_EQ(Shown("Unable to find  none.LOG  in the current directory"), 1);
+}
+
+// The program's text log (--text-log t5.log) is newer than any capture, and
+// is no capture: the capture is offered. Once the program has opened a
+// capture itself, that one is offered, remembered in the game's settings.
+TEST_F(DataMenuTest, TheLogScanOffersOnlyCapturesOfTheGame) {
+  auto age = [](const char* name, int hours) {
+    std::filesystem::last_write_time(
+        name, std::filesystem::file_time_type::clock::now() - std::chrono::hours(hours));
+  };
+  Write("trip.LOG", Crlf({"Command [TL=00:00:00]:[1] (?=Help)? : 2", "Sector  : 2 in The Federation."}));
+  age("trip.LOG", 2);
+  Write("t5.log", Crlf({"0 0 7 0 Sector  : 2 in The Federation.", "120 272 141 -1    2%"}));
+  int flag = 0;
+  Keys("<Enter>");
+  RunDataItem(*qv, 3, flag);
+  EXPECT_EQ(Shown("Log file to scan (Enter for trip.LOG): "), 1);
+
+  Keys("mine<Enter>");
+  CaptureToggle(*qv);
+  CaptureToggle(*qv);
+  age("mine.LOG", 3);
+  EXPECT_EQ(ConfigSetting(*qv, "capture"), "mine.LOG");
+  Keys("<Enter>");
+  RunDataItem(*qv, 3, flag);
+  EXPECT_EQ(Shown("Log file to scan (Enter for mine.LOG): "), 1);
+  // Kept in GAME.cfg for the next run.
+  ASSERT_TRUE(WriteConfigurationFile(*qv));
+  EXPECT_NE(Read("G.cfg").find("\r\ncapture=mine.LOG\r\n"), std::string::npos);
 }
 
 TEST_F(DataMenuTest, NearbyShipsShareOneSearchPerSector) {
