@@ -544,6 +544,9 @@ void PathFinder(Qelvar& qv, std::string_view gameName) {
   RouteResult result = AskedRoute(qv, fighters, transwarp, start, end, true, true);
   if (transwarp && fighters.empty()) ShowMessage(qv, "No Deployed Fighters Found", 1);
   if (qv.core.shuttingDown) return;
+  // The route is found: the bar's "Please wait" (or the transwarp search's
+  // progress) is over, also while a long route waits at "<MORE>".
+  ClearMessageBar(qv);
   if (!ShowRoute(qv, result)) return;
   TellAvoids(qv, fighters, transwarp, start, end, result);
   ClearMessageBar(qv);

@@ -364,8 +364,17 @@ TEST_F(PathFinderTest, DialogueShowsAllOfALongRoute) {
   warps[1044] = {};
   Universe(warps, 5000);
   EndWhenKeysRunOut();
-  Keys("x1000<Enter>1044<Enter> ");
+  // While "<MORE>" waits, the bar no longer says to wait for the search.
+  bool barClear = false;
+  TestKeys(*platform_).shot = [&](const std::string&) {
+    const Display& d = platform_->display;
+    barClear = true;
+    for (int y = 336; y <= 344; ++y)
+      for (int x = 4; x <= 634; ++x) barClear = barClear && d.GetPixel(x, y) == 9;
+  };
+  Keys("x1000<Enter>1044<Enter><shot more.png> ");
   PathFinder(*qv, "G");
+  EXPECT_TRUE(barClear);
   std::string shown;
   for (const Drawn& d : drawn)
     if (d.x == 48 && (d.y == 168 || d.y == 176 || d.y == 184)) shown += d.text;
