@@ -144,16 +144,17 @@ BENCHMARK(BM_LoadUniverseDatabase)->Arg(5000)->Arg(20000)->Unit(benchmark::kMill
 
 void BM_MergeSectorFiles(benchmark::State& state) {
   Scratch s;
-  // The game knows three warps of three sectors in four; the other file
-  // knows warps 3 to 6 of every sector.
+  // The game knows three warps of three sectors in four; the mapper's warp
+  // file (course plots: partial lists, which extend what is known) knows
+  // warps 3 to 6 of every sector.
   std::string game = WarpFile(5000, 1, 3, 4);
-  s.Write("OTHER.SCT", WarpFile(5000, 3, 6, 0));
+  s.Write("OTHER.WRP", WarpFile(5000, 3, 6, 0));
   for (auto _ : state) {
     state.PauseTiming();
     s.Write("BENCH.SCT", game);
     s.qv->db.DatabaseLoaded = 0;
     state.ResumeTiming();
-    MergeDatabase(*s.qv, "OTHER.SCT", "BENCH");  // loads, merges, rewrites the sector file
+    MergeDatabase(*s.qv, "OTHER.WRP", "BENCH");  // loads, merges, rewrites the sector file
   }
   // Every sector now; six warps where the game knew three (warp 3 once), four where it knew none.
   long lines = 0, warps = 0;

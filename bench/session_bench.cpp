@@ -54,9 +54,13 @@ void WriteDatabase(int size) {
 }
 
 // The high-water mark of a running process's resident memory in kB: the
-// program's own, from the moment it started (a forked child's count would
-// begin with the memory of the benchmark that forked it).
+// program's own, from the moment it started. Until the forked child has
+// become the program its count is the memory of the benchmark that forked
+// it, so nothing is read before its name is the program's.
 long PeakKb(pid_t pid) {
+  std::ifstream name("/proc/" + std::to_string(pid) + "/comm");
+  std::string comm;
+  if (!std::getline(name, comm) || comm != "qelvar") return 0;
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line))
