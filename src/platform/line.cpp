@@ -90,9 +90,10 @@ struct SerialLink::Impl {
   size_t tail = 0;  // oldest byte
   size_t count = 0;
   std::function<void(const uint8_t*, size_t)> tap;
-  bool fresh = false;            // bytes came in since the program last looked at the line
-  int readyFd = -1;              // always readable: "look at the line now"
-  bool waitOnTransport = false;  // the last WaitFd gave the transport's descriptor
+  bool fresh = false;  // bytes came in since the program last looked at the line
+  int readyFd = -1;    // always readable: "look at the line now"
+  // What the last WaitFd gave: the always-ready descriptor, the transport's, or nothing yet.
+  enum class Gave { kNothing, kReady, kTransport } gave = Gave::kNothing;
 
   ~Impl() {
     if (readyFd >= 0) close(readyFd);
@@ -309,18 +310,21 @@ int SerialLink::WaitFd() const {
   // again, and the main loop still wakes for every arrival.
   Impl& d = *impl_;
   d.Pump();
-  d.waitOnTransport = false;
+  d.gave = Impl::Gave::kNothing;
   if (!d.open || !d.transport) return -1;
   if (d.fresh) {
     d.fresh = false;
     if (d.readyFd < 0) {
       d.readyFd = eventfd(1, EFD_CLOEXEC | EFD_NONBLOCK);
     }
-    if (d.readyFd >= 0) return d.readyFd;
+    if (d.readyFd >= 0) {
+      d.gave = Impl::Gave::kReady;
+      return d.readyFd;
+    }
   }
   if (d.count >= kRingSize) return -1;
   const int fd = d.transport->WaitFd();
-  d.waitOnTransport = fd >= 0;
+  if (fd >= 0) d.gave = Impl::Gave::kTransport;
   return fd;
 }
 
@@ -328,11 +332,12 @@ void SerialLink::Pump() { impl_->Pump(); }
 
 void SerialLink::Readable() {
   // The always-ready descriptor says nothing about the transport.
-  if (impl_->transport && impl_->waitOnTransport) impl_->transport->Wake();
+  if (impl_->transport && impl_->gave != Impl::Gave::kReady) impl_->transport->Wake();
 }
 
 void SerialLink::Quiet() {
-  if (impl_->transport && impl_->waitOnTransport) impl_->transport->Quiet();
+  // Only a descriptor that was watched says the transport stayed quiet.
+  if (impl_->transport && impl_->gave == Impl::Gave::kTransport) impl_->transport->Quiet();
 }
 
 void SerialLink::SetReceiveTap(std::function<void(const uint8_t* bytes, size_t count)> tap) {
