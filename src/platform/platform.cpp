@@ -179,12 +179,16 @@ void Platform::Idle(int maxMs) {
     if ((presented && w.sdl->EventsMayWait()) || (listening(now) && now - w.lastPump >= kPumpEvery))
       pumpWindow();
   }
-  // A shut-down request does not end the wait early: the loops that see it
-  // leave, and the ones that time a message in the shut-down must not spin.
   if (waitMs == 0 || (keyboard && keyboard->KeyWaiting())) return;
   // The keyboard's and the speaker's own clocks may want an answer sooner.
   if (keyboard) waitMs = Sooner(waitMs, keyboard->MsUntilKey());
   if (speaker) waitMs = Sooner(waitMs, speaker->IdleWithinMs());
+  // A shut-down request (a used-up key script, a signal, the window closed)
+  // ends a wait that nothing else would end: the key script may have been
+  // used up by the very read before this wait, with nothing left to wake it.
+  // A wait with an end of its own (a message timed in the shut-down) still
+  // waits it out, so that its loop does not spin.
+  if (waitMs < 0 && ShutdownRequested()) return;
 
   // Wait for a received byte, a window event or a signal, no longer than asked.
   struct pollfd fds[3];

@@ -270,6 +270,9 @@ TEST_P(WholeRun, PortsToRobUnexploredAndTheSectorMap) {
   std::vector<std::string> warps;
   for (int w : truth_.warps[start]) warps.push_back(std::to_string(w));
   EXPECT_EQ(labels, warps);
+  // A key script used up while the map covers the panel (and its lamps)
+  // still ends the run.
+  EXPECT_EQ(RunQelvar(dir_, "UNI", "<F5>" + std::to_string(start) + "<Enter><wait 300>", 20), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WholeRun, ::testing::Values(1000, 20000));
