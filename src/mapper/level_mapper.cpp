@@ -66,9 +66,22 @@ void RemoveFile(Qelvar& qv, const std::string& name) {
   if (qv.platform.host.FileExists(name)) qv.platform.host.Remove(name);
 }
 
+// Why a level stopped before its end, for the bar: ESC ("LD Mapping
+// Aborted!"), the game's flood or the dropped line, each with what was kept
+// (`kept`: level 4's figures; "" for levels 1 to 3, which keep nothing of a
+// level cut short).
+std::string StopMessage(const MapperState& m, int level, const std::string& kept) {
+  std::string why = "LD Mapping Aborted!";
+  if (m.halt == MapperState::Halt::kFlooded) why = "The game flooded the plotter!";
+  if (m.halt == MapperState::Halt::kDropped) why = "The line dropped!";
+  if (!kept.empty()) return why + " Level " + std::to_string(level) + " kept " + kept;
+  if (m.halt == MapperState::Halt::kNone) return why;
+  return why + " Level " + std::to_string(level) + " not kept; the files are as they were";
+}
+
 // The game taken into its interrogation mode for a level; false when the
 // level cannot run (the player was told, or pressed ESC).
-bool Interrogate(Qelvar& qv) {
+bool Interrogate(Qelvar& qv, int level) {
   qv.term.WatchMode = 6;
   switch (EnterInterrogation(qv)) {
     case Interrogation::Entered:
@@ -76,7 +89,7 @@ bool Interrogate(Qelvar& qv) {
     case Interrogation::Refused:
       return false;
     case Interrogation::Aborted:
-      if (!Stopping(qv)) ShowMessage(qv, "LD Mapping Aborted!");
+      if (!Stopping(qv)) ShowMessage(qv, StopMessage(qv.mapper, level, ""));
       return false;
   }
   return false;
@@ -89,22 +102,37 @@ bool Interrogate(Qelvar& qv) {
 // plotter: the questions still open are answered while the game answers
 // them, for a second at most, so that one ESC ends the level at once even
 // when the game keeps sending and never finishes the plot (a game far away
-// still has the second to answer). The bar says at
-// once that the ESC was taken. After a dropped line there is no one to
-// answer. AbortKey holds ESC afterwards either way.
+// still has the second to answer). The bar says at once that the ESC was
+// taken. A game that floods the plot is left the same way; after a dropped
+// line there is no one to answer. AbortKey holds ESC afterwards in every
+// case, so that what follows ends as after an ESC.
 bool PlotCourse(Qelvar& qv, const std::string& origin, const std::string& target) {
+  MapperState& m = qv.mapper;
   std::string command = "{send F}{FM >}{send " + origin + ";}{TO >}{send " + target + ";}{:}";
-  qv.mapper.plotText.clear();
+  m.plotText.clear();
+  m.plotBytes = 0;
+  m.halt = MapperState::Halt::kNone;
   WriteMapperText(qv, "]");
   if (MapperCommand(qv, command)) return true;
   if (Stopping(qv)) return false;
-  const std::string taken = "ESC taken - the mapper is stopping...";
+  const std::string escape = "\x1b";
+  if (m.halt == MapperState::Halt::kDropped) {
+    qv.macro.AbortKey = escape;
+    return false;
+  }
+  const std::string taken = m.halt == MapperState::Halt::kFlooded
+                                ? "The game floods the plotter - the mapper is stopping..."
+                                : "ESC taken - the mapper is stopping...";
   BarText(qv, (640 - 8 * static_cast<int>(taken.size())) / 2, taken, 14, 9);
-  if (qv.platform.line.CarrierLost() == 1 || command.find("{send") == std::string::npos) return false;
-  const std::string abort = qv.macro.AbortKey;
-  qv.macro.AbortKey.clear();
-  MapperCommand(qv, command, kAnswerSeconds);
-  qv.macro.AbortKey = abort;
+  if (qv.platform.line.CarrierLost() != 1 && command.find("{send") != std::string::npos) {
+    // What the game sends meanwhile is bounded as before, but the level
+    // ends for the reason it ended.
+    const MapperState::Halt why = m.halt;
+    qv.macro.AbortKey.clear();
+    MapperCommand(qv, command, kAnswerSeconds);
+    m.halt = why;
+  }
+  qv.macro.AbortKey = escape;
   return false;
 }
 
@@ -121,6 +149,7 @@ void LevelBegins(Qelvar& qv, int level, const MapperRun& run) {
   qv.mapper.levelGame = run.game;
   qv.mapper.found.clear();
   qv.mapper.levelPlots = 0;
+  qv.mapper.keepPlotText = level == 4;
 }
 
 // After a level: the tune, and the bar cleared.
@@ -132,12 +161,13 @@ void LevelEnded(Qelvar& qv) {
 // What became of a level's plotting: false when it must not count (ESC, the
 // shut-down, a file that could not be written); its file is then removed.
 bool PlottingKept(Qelvar& qv, bool plotted, bool written, const std::string& file) {
+  const int level = qv.mapper.levelRunning;
   qv.mapper.levelRunning = 0;
   if (plotted && written) return true;
   RemoveFile(qv, file);
   if (Stopping(qv)) return false;
   if (!plotted)
-    ShowMessage(qv, "LD Mapping Aborted!");
+    ShowMessage(qv, StopMessage(qv.mapper, level, ""));
   else
     ShowMessage(qv, "Unable to write " + file + " - the level is not kept", 1);
   return false;
@@ -170,7 +200,7 @@ Next Level1(Qelvar& qv, MapperRun& run) {
     }
   }
   Engaged(qv, 1);
-  if (!Interrogate(qv)) return Next::Stop;
+  if (!Interrogate(qv, 1)) return Next::Stop;
   // The new routes go to the scratch file and replace the old ones only once
   // the level is done: until then the route file is what it was.
   if (!OpenForRoutes(qv, run.ScratchFile())) return Next::Stop;
@@ -223,7 +253,7 @@ Next Level2(Qelvar& qv, MapperRun& run) {
   }
   Engaged(qv, 2);
   const std::string origin = FarthestSector(qv, run.RouteFile());
-  if (!Interrogate(qv)) return Next::Stop;
+  if (!Interrogate(qv, 2)) return Next::Stop;
   if (!OpenForRoutes(qv, run.ScratchFile())) return Next::Stop;
   LevelBegins(qv, 2, run);
   ClearSeenMarks(qv);
@@ -277,7 +307,7 @@ Next Level3(Qelvar& qv, MapperRun& run) {
   }
   Engaged(qv, 3);
   // The game first: a refusal must find the database as it was.
-  if (!Interrogate(qv)) return Next::Stop;
+  if (!Interrogate(qv, 3)) return Next::Stop;
   TargetBox(qv, "Analyze", kWordX, 10);
   int loaded = 0;
   if (!BuildWarpsFromRoutes(qv, run.RouteFile(), run.game, loaded, 1)) return Next::Stop;
@@ -364,7 +394,7 @@ Next Level4(Qelvar& qv, MapperRun& run) {
     ShowMessage(qv, UnreadableFileMessage(run.game + ".WRP", error), 1);
     return Next::Stop;
   }
-  if (!Interrogate(qv)) return Next::Stop;
+  if (!Interrogate(qv, 4)) return Next::Stop;
   if (!OpenForRoutes(qv, run.ScratchFile())) return Next::Stop;
   PlotPlanner planner(qv.cfg.UniverseSize);
   for (size_t s = 1; s < warps.size(); ++s)
@@ -408,7 +438,7 @@ Next Level4(Qelvar& qv, MapperRun& run) {
   if (plotted)
     ShowMessage(qv, "Level 4 - All Done! " + Figures(m));
   else
-    ShowMessage(qv, "LD Mapping Aborted! Level 4 kept " + Figures(m));
+    ShowMessage(qv, StopMessage(m, 4, Figures(m)));
   return Next::Stop;
 }
 
@@ -462,6 +492,15 @@ void LevelDiagramMapper(Qelvar& qv) {
   qv.macro.AbortKey.clear();
   m.interrogating = false;
   m.avoidsAnswered = false;
+  m.halt = MapperState::Halt::kNone;
+  m.plotBytes = 0;
+  // A dropped line ends the levels at once, and the universe scan's waits
+  // go on as they were.
+  struct EndOnDrop {
+    MapperState& m;
+    ~EndOnDrop() { m.endOnDrop = false; }
+  } endOnDrop{m};
+  m.endOnDrop = true;
   MapperRun run;
   run.game = qv.core.GameName;
   const bool split = qv.screen.SplitLayout();

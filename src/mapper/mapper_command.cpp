@@ -32,18 +32,26 @@ bool WaitSatisfied(const std::string& wait, const std::string& line) {
 }
 
 // WatchMode 6: a route line is kept and its sectors marked seen; the
-// plotter's own prompts and the interrogation prompt are not kept.
+// plotter's own prompts and the interrogation prompt are not kept. What one
+// plot keeps is bounded: past kMostPlotBytes the game floods, nothing more
+// is kept and the plot ends.
 void RouteLineRule(Qelvar& qv, const std::string& line) {
+  MapperState& m = qv.mapper;
+  if (m.halt == MapperState::Halt::kFlooded) return;
   if (line.starts_with("FM") || Mid(line, 3, 2) == "TO") return;
-  if (line.find('>') != std::string::npos) {
-    WriteMapperLine(qv, line);
-    MarkRouteSeen(qv, line);
-    std::string& plot = qv.mapper.plotText;
-    if (!plot.empty()) plot += ' ';
-    plot += line;
+  const bool route = line.find('>') != std::string::npos;
+  if (!route && (line.empty() || line[0] == ':')) return;
+  m.plotBytes += static_cast<long>(line.size()) + 2;
+  if (m.plotBytes > kMostPlotBytes) {
+    m.halt = MapperState::Halt::kFlooded;
     return;
   }
-  if (!line.empty() && line[0] != ':') WriteMapperLine(qv, line);
+  WriteMapperLine(qv, line);
+  if (!route) return;
+  MarkRouteSeen(qv, line);
+  if (!m.keepPlotText) return;
+  if (!m.plotText.empty()) m.plotText += ' ';
+  m.plotText += line;
 }
 
 // WatchMode 12: one more received line of the reports.
@@ -109,8 +117,17 @@ bool MapperCommand(Qelvar& qv, std::string& command, double seconds) {
         }
         if (wait.empty()) waiting = false;
       }
-      if (line.CarrierLost() == 1) NoCarrierNotice(qv);
+      if (line.CarrierLost() == 1) {
+        // The mapper's levels end at once: nobody is left to answer. Its
+        // panel covers the terminal, so the notice waits for the screen.
+        if (qv.mapper.endOnDrop && !bounded) {
+          qv.mapper.halt = MapperState::Halt::kDropped;
+          return false;
+        }
+        NoCarrierNotice(qv);
+      }
       if (IsEscape(macro.AbortKey)) return false;
+      if (qv.mapper.halt == MapperState::Halt::kFlooded && !bounded) return false;
       AnswerAvoidsQuestion(qv);
       const bool idle = waiting && line.Buffered() == 0 && line.BytesWaiting() == 0;
       if (bounded) {
@@ -123,6 +140,7 @@ bool MapperCommand(Qelvar& qv, std::string& command, double seconds) {
       }
       if (Stopping(qv) || IsEscape(macro.AbortKey)) return false;
       if (PumpLineBytes(qv, afterByte) > 0) qv.platform.Idle(0);  // the window keeps drawing
+      if (qv.mapper.halt == MapperState::Halt::kFlooded && !bounded) return false;
       if (!waiting) break;
     }
     if (command.find_first_not_of(" \t") == std::string::npos) return true;

@@ -21,12 +21,20 @@ inline constexpr std::string_view kInterrogationPrompt = ": ";
 // by the interrogation prompt. The course plotter's question about avoided
 // sectors ("...avoids? ") is answered with one Enter.
 //
+// A course plot's answer is a few hundred bytes, the longest route of a
+// large universe a few thousand: a plot whose kept lines pass this is no
+// plot but a game that floods (the plot ends, MapperState::Halt::kFlooded).
+inline constexpr long kMostPlotBytes = 16384;
+
 // AbortKey is not cleared on entry: with ESC already in it the first text is
 // sent and the call returns (so that the closing "{send Q}{%9}" still leaves
 // the interrogation mode after an abort). Returns true when the text was used
-// up with its waits matched; false on ESC (AbortKey holds it) or when the
-// program shuts down. There is no time-out: a wait that never matches lasts
-// until ESC, also after the line dropped ("NO CARRIER" shows once).
+// up with its waits matched; false on ESC (AbortKey holds it), when the
+// program shuts down, when a plot's lines flood past kMostPlotBytes, and,
+// while the F6 mapper runs (qv.mapper.endOnDrop), when the line dropped
+// (qv.mapper.halt says which). There is no time-out: a wait that never
+// matches lasts until ESC; the universe scan's also after the line dropped
+// ("NO CARRIER" shows once).
 //
 // With `seconds` above 0 the text is given up (false) once that much real
 // time has passed or the line dropped, and no key is read meanwhile: the keys the player types stay for the

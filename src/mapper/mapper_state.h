@@ -35,8 +35,19 @@ struct MapperState {
   // plots so far.
   std::vector<std::pair<int, int>> found;
   long levelPlots = 0;
-  // The route rows of the plot being made, joined by a blank.
+  // The route rows of the plot being made, joined by a blank: level 4
+  // alone reads them (keepPlotText).
   std::string plotText;
+  bool keepPlotText = false;
+  // The bytes of the plot being made that went to the open mapper file and
+  // to plotText: a game that sends more than a plot holds floods.
+  long plotBytes = 0;
+  // Why the mapper's levels stop before their end, besides ESC and the
+  // shut-down: the game flooded a plot, or (while the F6 mapper runs,
+  // endOnDrop) the line dropped.
+  enum class Halt { kNone, kFlooded, kDropped };
+  Halt halt = Halt::kNone;
+  bool endOnDrop = false;
 
   // The course plotter's avoids question has been answered while the line
   // still ends with it.

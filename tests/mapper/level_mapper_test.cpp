@@ -12,10 +12,12 @@
 #include "database/merge.h"
 #include "database/warp_lists.h"
 #include "mapper/level_panel.h"
+#include "mapper/mapper_command.h"
 #include "mapper/mapper_fixture.h"
 #include "mapper/routes.h"
 #include "support/flood_peer.h"
 #include "support/practice_truth.h"
+#include "support/whole_run.h"
 
 namespace {
 
@@ -206,12 +208,14 @@ TEST_F(Mapper, EscWhileThePlotterAsksStillLeavesTheGameAtItsComputerPrompt) {
   }
 }
 
-TEST_F(Mapper, ADroppedLineInLevelOneLeavesNoRouteFile) {
+TEST_F(Mapper, ADroppedLineInLevelOneEndsItAtOnceAndLeavesNoRouteFile) {
   Connect(1000, {"--latency", "0"});
-  // The line drops, then ESC.
-  EscapeWhen("TO >", 20, true);
+  DropWhen("TO >", 20);
   Run1AfterDrop();
-  EXPECT_TRUE(Showed("LD Mapping Aborted!"));
+  EXPECT_LT(std::chrono::steady_clock::now() - escapeTime, std::chrono::seconds(10)) << "waited for ESC";
+  EXPECT_TRUE(Showed("The line dropped! Level 1 not kept; the files are as they were"));
+  // NO CARRIER is for the terminal's screen, not over the mapper's panel.
+  for (const std::string& d : drawn) EXPECT_FALSE(EndsWith(d, "NO CARRIER")) << d;
   EXPECT_FALSE(Exists("GAME.LD"));
   EXPECT_FALSE(Exists("GAME.TST"));
   EXPECT_EQ(Status(), "Not Done");
@@ -400,14 +404,66 @@ TEST_F(Mapper, EscOrADroppedLineInLevelFourKeepsWhatItFound) {
   EXPECT_EQ(qv().term.WatchMode, 0);
 
   // Running it again goes on from there; the line drops under it.
-  EscapeWhen("TO >", 100, true);
+  DropWhen("TO >", 100);
   drawn.clear();
   TestKeys(platform()).Push("7");
   LevelDiagramMapper(qv());
+  EXPECT_LT(std::chrono::steady_clock::now() - escapeTime, std::chrono::seconds(10)) << "waited for ESC";
+  bool told = false;
+  for (const std::string& d : drawn)
+    told = told || d.find(" 337 14 9 The line dropped! Level 4 kept ") != d.npos;
+  EXPECT_TRUE(told);
   EXPECT_EQ(Level4Status(qv(), "GAME"), "Stopped");
   EXPECT_FALSE(Exists("GAME.TST"));
   EXPECT_GT(CountWarps(Read("GAME.WRP"), truth).found, afterEsc);
   EXPECT_EQ(Status(), "Finished");
+}
+
+// A game that floods the plotter with lines, route lines or others, ends the
+// level by itself once one plot has brought more than a plot holds: the
+// scratch file and the plot's text stay small, and the player is told.
+TEST_F(Mapper, AGameThatFloodsThePlotterEndsTheLevel) {
+  struct Case {
+    FloodPeer::Flood flood;
+    const char* line;  // a line of the flood
+    const char* choice;
+    const char* said;
+  } const cases[] = {
+      {FloodPeer::Flood::kAtThePlotter, "MARK5 the plotter thinks", "1",
+       "The game flooded the plotter! Level 1 not kept; the files are as they were"},
+      {FloodPeer::Flood::kRoutesAtThePlotter, "16 > 17", "1",
+       "The game flooded the plotter! Level 1 not kept; the files are as they were"},
+      {FloodPeer::Flood::kRoutesAtThePlotter, "16 > 17", "7", "The game flooded the plotter! Level 4 kept "},
+  };
+  // A finished mapper for level 4: a ring of one-way warps.
+  std::string ring;
+  for (int s = 1; s <= 1000; ++s) ring += Pad(s) + " " + Pad(s % 1000 + 1) + std::string(28, ' ') + "\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " " + c.choice);
+    FloodPeer game(c.flood);
+    ConnectTo(game.port(), 1000);
+    if (std::string(c.choice) == "7") Write("GAME.WRP", ring);
+    // An ESC only once the flood has run far past what a plot may hold.
+    EscapeWhen(c.line, 100000);
+    drawn.clear();
+    TestKeys(platform()).Push(c.choice);
+    LevelDiagramMapper(qv());
+    EXPECT_TRUE(game.Flooding());
+    bool told = false;
+    for (const std::string& d : drawn) told = told || d.find(std::string(" 337 14 9 ") + c.said) != d.npos;
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(Showed("LD Mapping Aborted!")) << "it waited for ESC";
+    EXPECT_LE(qv().mapper.plotText.size(), static_cast<size_t>(kMostPlotBytes));
+    EXPECT_FALSE(Exists("GAME.LD"));
+    EXPECT_FALSE(Exists("GAME.TST"));
+    EXPECT_EQ(qv().term.WatchMode, 0);
+    if (std::string(c.choice) == "7") {
+      EXPECT_EQ(Level4Status(qv(), "GAME"), "Stopped");
+      EXPECT_TRUE(Read("GAME.WRP").starts_with(ring));
+    }
+    platform().line.Close();
+    std::filesystem::remove(dir() / "GAME.WRP");
+  }
 }
 
 TEST_F(Mapper, OneEscEndsALevelAtOnceWhileTheGameFloods) {

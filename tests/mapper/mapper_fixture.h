@@ -90,7 +90,15 @@ class MapperFixture : public CoreFixture {
     trigger_ = text;
     triggerCount_ = count;
     drop_ = drop;
+    keys_ = "<Esc>";
     window_.clear();
+  }
+  // The practice game drops the line at the count-th arrival of `text`, and
+  // nobody presses ESC (only 15 s later, so that a mapper that would wait
+  // for it forever does not hold the test).
+  void DropWhen(const std::string& text, int count = 1) {
+    EscapeWhen(text, count, true);
+    keys_ = "<wait 15000><Esc>";
   }
   // When the ESC of EscapeWhen was pressed.
   std::chrono::steady_clock::time_point escapeTime;
@@ -130,14 +138,14 @@ class MapperFixture : public CoreFixture {
       if (window_ == trigger_ && --triggerCount_ == 0) {
         if (drop_ && game_) kill(game_->pid(), SIGUSR1);
         escapeTime = std::chrono::steady_clock::now();
-        TestKeys(platform()).Push("\x1b");
+        TestKeys(platform()).PushScript(keys_);
         trigger_.clear();
         return;
       }
     }
   }
   std::unique_ptr<practice_test::PracticeServer> game_;
-  std::string trigger_, window_;
+  std::string trigger_, window_, keys_;
   int triggerCount_ = 0;
   bool drop_ = false;
 };

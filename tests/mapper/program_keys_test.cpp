@@ -108,6 +108,33 @@ TEST_F(ProgramKeys, AShutDownUnderAFloodingGameLeavesNoRouteFile) {
   EXPECT_EQ(LevelStatus(qv(), "TRIP"), "Not Done");
 }
 
+TEST_F(ProgramKeys, ALineDroppedInALevelIsToldAndNoCarrierShowsOnTheTerminal) {
+  practice_test::PracticeServer game({"--known", "0"});
+  ASSERT_GT(game.port(), 0) << game.firstLine();
+  KnownGame();
+  const int pid = StartQelvar(
+      dir(), {"TRIP", "--connect", "127.0.0.1:" + std::to_string(game.port()), "--text-log", "text.log"},
+      "<Enter><until (?=Help)? :><F6>1<wait 60000>");
+  ASSERT_TRUE(PlottingInto("Level 1", 30)) << Read("err.txt");
+  kill(game.pid(), SIGUSR1);
+  // The level ends by itself and says so; NO CARRIER comes once the panel
+  // has gone, on the terminal's screen.
+  const std::string dropped = "The line dropped! Level 1 not kept; the files are as they were";
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::string log;
+  while (std::chrono::steady_clock::now() < until) {
+    log = Read("text.log");
+    if (log.find(dropped) != std::string::npos && log.find("NO CARRIER") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(pid, 20), 0) << Read("err.txt");
+  ASSERT_NE(log.find(dropped), std::string::npos);
+  ASSERT_NE(log.find("NO CARRIER"), std::string::npos);
+  EXPECT_GT(log.find("NO CARRIER"), log.find(dropped));
+  EXPECT_FALSE(Exists("TRIP.LD"));
+}
+
 TEST_F(ProgramKeys, AKillInLevelFourLeavesTheWarpFileAndAShutDownKeepsWhatItFound) {
   practice_test::PracticeServer game({"--known", "0", "--truth", (dir() / "TRUTH").string()});
   ASSERT_GT(game.port(), 0) << game.firstLine();

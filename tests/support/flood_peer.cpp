@@ -66,12 +66,14 @@ void FloodPeer::Serve() {
       chunk +=
           "\x1b[1;32mSector  : \x1b[33m" + std::to_string(i % 1000 + 1) + "\x1b[0m in uncharted space.\r\n";
       chunk += "Warps to Sector(s) :  2 - 3 - 4\r\n";
+    } else if (when_ == Flood::kRoutesAtThePlotter) {
+      chunk += " 1 > 2 > 3 > 4 > 5 > 6 > 7 > 8 > 9 > 10 > 11 > 12 > 13 > 14 > 15 > 16 > 17\r\n";
     } else {
       chunk += "MARK" + std::to_string(i % 10) + " the plotter thinks\r\n";
     }
   }
   std::string pending;
-  if (when_ == Flood::kAtThePlotter)
+  if (when_ != Flood::kAtOnce)
     pending =
         "\r\n\x1b[35mCommand [\x1b[1;33mTL=\x1b[0;33m00:00:00\x1b[35m]\x1b[1;37m:\x1b[0;36m[1] (?=Help)? : ";
   char buf[4096];

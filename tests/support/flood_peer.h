@@ -10,7 +10,8 @@
 // answers: it greets with the main command prompt, takes "c" into its
 // computer and the access sequence into the interrogation mode as the game
 // does, and at the plot key floods with route-less lines, never asking the
-// plotter's questions nor coming back to its prompt.
+// plotter's questions nor coming back to its prompt; kRoutesAtThePlotter
+// floods there with the same route line again and again.
 #pragma once
 
 #include <atomic>
@@ -22,7 +23,7 @@
 
 class FloodPeer {
  public:
-  enum class Flood { kAtOnce, kAtThePlotter };
+  enum class Flood { kAtOnce, kAtThePlotter, kRoutesAtThePlotter };
   explicit FloodPeer(Flood when = Flood::kAtOnce);
   ~FloodPeer();
   FloodPeer(const FloodPeer&) = delete;
