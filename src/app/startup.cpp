@@ -241,6 +241,7 @@ bool MainLoopPass(Qelvar& qv) {
   // Step 1.
   // A paste types its keys before the keyboard is read again.
   std::string key = NextPastedKey(qv);
+  if (key.empty()) key = TakeGivenBackKey(qv);
   if (key.empty() && p.keyboard) key = p.keyboard->Read();
   // The scroll-back's own keys; any other key returns to the live screen.
   if (ScrollViewKey(qv, key)) {

@@ -55,11 +55,11 @@ void Engaged(Qelvar& qv, int level) {
 void NoLevelOne(Qelvar& qv, const MapperRun& run) {
   const std::string file = run.RouteFile();
   if (!qv.platform.host.FileExists(file))
-    ShowMessage(qv, "Unable to locate .LD file. Do Level 1 first.", 1);
+    MapperMessage(qv, "Unable to locate .LD file. Do Level 1 first.", 1);
   else if (FileLength(qv, file) == 0)
-    ShowMessage(qv, file + " is empty. Do Level 1 first.", 1);
+    MapperMessage(qv, file + " is empty. Do Level 1 first.", 1);
   else
-    ShowMessage(qv, file + " holds no finished level. Do Level 1 first.", 1);
+    MapperMessage(qv, file + " holds no finished level. Do Level 1 first.", 1);
 }
 
 void RemoveFile(Qelvar& qv, const std::string& name) {
@@ -89,7 +89,7 @@ bool Interrogate(Qelvar& qv, int level) {
     case Interrogation::Refused:
       return false;
     case Interrogation::Aborted:
-      if (!Stopping(qv)) ShowMessage(qv, StopMessage(qv.mapper, level, ""));
+      if (!Stopping(qv)) MapperMessage(qv, StopMessage(qv.mapper, level, ""));
       return false;
   }
   return false;
@@ -138,7 +138,7 @@ bool PlotCourse(Qelvar& qv, const std::string& origin, const std::string& target
 
 bool OpenForRoutes(Qelvar& qv, const std::string& name) {
   if (OpenMapperFile(qv, name)) return true;
-  ShowMessage(qv, "Unable to write " + name, 1);
+  MapperMessage(qv, "Unable to write " + name, 1);
   return false;
 }
 
@@ -167,9 +167,9 @@ bool PlottingKept(Qelvar& qv, bool plotted, bool written, const std::string& fil
   RemoveFile(qv, file);
   if (Stopping(qv)) return false;
   if (!plotted)
-    ShowMessage(qv, StopMessage(qv.mapper, level, ""));
+    MapperMessage(qv, StopMessage(qv.mapper, level, ""));
   else
-    ShowMessage(qv, "Unable to write " + file + " - the level is not kept", 1);
+    MapperMessage(qv, "Unable to write " + file + " - the level is not kept", 1);
   return false;
 }
 
@@ -195,7 +195,7 @@ Next Level1(Qelvar& qv, MapperRun& run) {
     ClearMessageBar(qv);
     // Level 1 stays as it is, and so does the status.
     if (answer == "N") {
-      ShowMessage(qv, "Level 1 - All Done!");
+      MapperMessage(qv, "Level 1 - All Done!");
       return Next::Go;
     }
   }
@@ -214,11 +214,11 @@ Next Level1(Qelvar& qv, MapperRun& run) {
   if (!PlottingKept(qv, plotted, written, run.ScratchFile())) return Next::Stop;
   if (!qv.platform.host.Rename(run.ScratchFile(), run.RouteFile())) {
     RemoveFile(qv, run.ScratchFile());
-    ShowMessage(qv, "Unable to write " + run.RouteFile() + " - level 1 is not kept", 1);
+    MapperMessage(qv, "Unable to write " + run.RouteFile() + " - level 1 is not kept", 1);
     return Next::Stop;
   }
   run.status = "Level 1";
-  ShowMessage(qv, "Level 1 - All Done!");
+  MapperMessage(qv, "Level 1 - All Done!");
   return Next::Go;
 }
 
@@ -236,7 +236,7 @@ bool AddLevel2(Qelvar& qv, const MapperRun& run) {
     if (copying) text.append(line).append(kCrLf);
   }
   if (!read || source.Failed()) {
-    ShowMessage(qv, "Unable to read the routes - level 2 is not kept", 1);
+    MapperMessage(qv, "Unable to read the routes - level 2 is not kept", 1);
     return false;
   }
   return ReplaceWholeFile(qv, run.RouteFile(), text);
@@ -248,7 +248,7 @@ Next Level2(Qelvar& qv, MapperRun& run) {
     return Next::Stop;
   }
   if (run.status != "Level 1") {
-    ShowMessage(qv, "You have already done this level. Now Aborting Level 2!", 1);
+    MapperMessage(qv, "You have already done this level. Now Aborting Level 2!", 1);
     return Next::Go;
   }
   Engaged(qv, 2);
@@ -267,7 +267,7 @@ Next Level2(Qelvar& qv, MapperRun& run) {
   RemoveFile(qv, run.ScratchFile());
   if (!added) return Next::Stop;
   run.status = "Level 2";
-  ShowMessage(qv, "Level 2 - All Done!");
+  MapperMessage(qv, "Level 2 - All Done!");
   return Next::Go;
 }
 
@@ -302,7 +302,7 @@ Next Level3(Qelvar& qv, MapperRun& run) {
     return Next::Stop;
   }
   if (run.status != "Level 2") {
-    ShowMessage(qv, "You need to do Level 2 first. Now Aborting Level 3!", 1);
+    MapperMessage(qv, "You need to do Level 2 first. Now Aborting Level 3!", 1);
     return Next::Stop;
   }
   Engaged(qv, 3);
@@ -342,7 +342,7 @@ Next Level3(Qelvar& qv, MapperRun& run) {
   if (!saved) return Next::Stop;
   run.status = "Finished";
   run.level4 = "Not Done";
-  ShowMessage(qv, "All Done!");
+  MapperMessage(qv, "All Done!");
   return Next::Go;
 }
 
@@ -380,18 +380,18 @@ bool KeepLevel4(Qelvar& qv, bool finished) {
 Next Level4(Qelvar& qv, MapperRun& run) {
   MapperState& m = qv.mapper;
   if (run.status != "Finished") {
-    ShowMessage(qv, "You need to finish Levels 1 to 3 first. Now Aborting Level 4!", 1);
+    MapperMessage(qv, "You need to finish Levels 1 to 3 first. Now Aborting Level 4!", 1);
     return Next::Stop;
   }
   if (run.level4 == "Finished") {
-    ShowMessage(qv, "Level 4 is done. Delete the " + run.game + ".WRP file if you wish to start over.");
+    MapperMessage(qv, "Level 4 is done. Delete the " + run.game + ".WRP file if you wish to start over.");
     return Next::Stop;
   }
   Engaged(qv, 4);
   std::vector<std::vector<int>> warps;
   std::string error;
   if (!ReadWarpFile(qv, run.game, warps, &error)) {
-    ShowMessage(qv, UnreadableFileMessage(run.game + ".WRP", error), 1);
+    MapperMessage(qv, UnreadableFileMessage(run.game + ".WRP", error), 1);
     return Next::Stop;
   }
   if (!Interrogate(qv, 4)) return Next::Stop;
@@ -436,9 +436,9 @@ Next Level4(Qelvar& qv, MapperRun& run) {
   run.level4 = plotted ? "Finished" : "Stopped";
   TargetBox(qv, run.level4, kWordX, 10, kLevel4TextY);
   if (plotted)
-    ShowMessage(qv, "Level 4 - All Done! " + Figures(m));
+    MapperMessage(qv, "Level 4 - All Done! " + Figures(m));
   else
-    ShowMessage(qv, StopMessage(m, 4, Figures(m)));
+    MapperMessage(qv, StopMessage(m, 4, Figures(m)));
   return Next::Stop;
 }
 
@@ -485,7 +485,7 @@ void LevelDiagramMapper(Qelvar& qv) {
   MapperState& m = qv.mapper;
   Display& d = qv.platform.display;
   if (qv.platform.line.CarrierLost() == 1) {
-    ShowMessage(qv, "You need to be on-line to run this feature.", 1);
+    MapperMessage(qv, "You need to be on-line to run this feature.", 1);
     return;
   }
   // An ESC left over from an earlier screen must not end this run.
@@ -519,9 +519,9 @@ void LevelDiagramMapper(Qelvar& qv) {
   } else if (choice == 0) {
     // any other key runs nothing
   } else if (panel.unreadable) {
-    ShowMessage(qv, UnreadableFileMessage(run.RouteFile(), panel.error), 1);
+    MapperMessage(qv, UnreadableFileMessage(run.RouteFile(), panel.error), 1);
   } else if (run.status == "Finished" && choice <= 6) {
-    ShowMessage(qv, "Delete the " + run.game + ".WRP file if you wish to start over.");
+    MapperMessage(qv, "Delete the " + run.game + ".WRP file if you wish to start over.");
   } else {
     RunLevels(qv, run, choice);
   }
@@ -533,11 +533,7 @@ void LevelDiagramMapper(Qelvar& qv) {
   ClearMessageBar(qv);
   d.Locate(row, col);
   if (split) PressButton(qv, 6, 15, 8);
-  if (m.interrogating) {
-    std::string leave = "{send Q}{%9}";
-    MapperCommand(qv, leave);
-    m.interrogating = false;
-  }
+  LeaveInterrogation(qv);
   qv.term.fg = 7;
   qv.term.bg = 0;
 }

@@ -20,6 +20,8 @@ constexpr char kCr = '\r';
 constexpr int kBarTop = 213;
 constexpr int kBarBottom = 220;
 constexpr int kBarLastColumn = 267;
+// How long the end of a run waits for the computer prompt after its Q.
+constexpr double kLeaveSeconds = 5.0;
 // The plotter asks whether to clear the avoided sectors when they block
 // every route; Enter keeps them.
 constexpr std::string_view kAvoidsQuestion = "ds? ";
@@ -119,8 +121,8 @@ bool MapperCommand(Qelvar& qv, std::string& command, double seconds) {
       }
       if (line.CarrierLost() == 1) {
         // The mapper's levels end at once: nobody is left to answer. Its
-        // panel covers the terminal, so the notice waits for the screen.
-        if (qv.mapper.endOnDrop && !bounded) {
+        // panel covers the terminal, so the notice waits for the main loop.
+        if (qv.mapper.endOnDrop) {
           qv.mapper.halt = MapperState::Halt::kDropped;
           return false;
         }
@@ -145,6 +147,19 @@ bool MapperCommand(Qelvar& qv, std::string& command, double seconds) {
     }
     if (command.find_first_not_of(" \t") == std::string::npos) return true;
   }
+}
+
+void LeaveInterrogation(Qelvar& qv) {
+  if (!qv.mapper.interrogating) return;
+  qv.term.WatchMode = 0;
+  // A game that flooded would bury its prompt: the Q goes out unawaited.
+  std::string leave = qv.mapper.halt == MapperState::Halt::kFlooded ? "{send Q}" : "{send Q}{%9}";
+  MapperCommand(qv, leave, kLeaveSeconds);
+  qv.mapper.interrogating = false;
+}
+
+void MapperMessage(Qelvar& qv, std::string_view text, int toneFlag) {
+  if (ShowMessage(qv, text, toneFlag)) GiveBackKey(qv, qv.core.key);
 }
 
 bool AccessSequence(const Qelvar& qv, std::string* out) {
@@ -177,13 +192,13 @@ Interrogation EnterInterrogation(Qelvar& qv) {
   Display& d = qv.platform.display;
   std::string access;
   if (!AccessSequence(qv, &access)) {
-    ShowMessage(qv, "The access= setting of " + qv.core.GameName + ".cfg is not a list of byte codes.", 1);
+    MapperMessage(qv, "The access= setting of " + qv.core.GameName + ".cfg is not a list of byte codes.", 1);
     return Interrogation::Refused;
   }
   const int context = qv.term.PromptContext;
   if (context != 1 && context != 2) {
     const int row = d.CursorRow(), col = d.CursorCol();
-    ShowMessage(qv, "Need to be at the Computer or Main prompt first.", 1);
+    MapperMessage(qv, "Need to be at the Computer or Main prompt first.", 1);
     d.Locate(row, col);
     return Interrogation::Refused;
   }

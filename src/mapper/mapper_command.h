@@ -41,6 +41,11 @@ inline constexpr long kMostPlotBytes = 16384;
 // program. This finishes a plot after an ESC while the game still answers.
 bool MapperCommand(Qelvar& qv, std::string& command, double seconds = 0);
 
+// ShowMessage for the mapper and the scan: a key that ends the message early
+// is not theirs to drop (they only look for ESC): it goes on to the next read,
+// the next level's ESC or the main loop's Ctrl-X.
+void MapperMessage(Qelvar& qv, std::string_view text, int toneFlag = 0);
+
 enum class Interrogation {
   Entered,  // the game's computer is in its interrogation mode
   Refused,  // the game stands at no prompt the mapper can start from (the player was told)
@@ -55,6 +60,12 @@ enum class Interrogation {
 // mode has been asked for (qv.mapper.cursorRow / cursorCol), and the
 // interrogation flag set, so that the run's end leaves the mode again.
 Interrogation EnterInterrogation(Qelvar& qv);
+
+// Leaves the interrogation mode this run entered; the game answers with its
+// computer prompt, awaited a few seconds at most (not at all after a flood)
+// and without reading keys: what the player types meanwhile is for the main
+// loop.
+void LeaveInterrogation(Qelvar& qv);
 
 // The access sequence of the access= setting as bytes; false (with out
 // untouched) when the setting is no comma-separated list of codes 1..255 that

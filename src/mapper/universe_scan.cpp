@@ -98,15 +98,6 @@ Report RunReport(Qelvar& qv, const char* command, const std::string& fileName, l
   return result;
 }
 
-// Leaves the interrogation mode; the game answers with its computer prompt.
-void LeaveInterrogation(Qelvar& qv) {
-  if (!qv.mapper.interrogating) return;
-  qv.term.WatchMode = 0;
-  std::string leave = "{send Q}{%9}";
-  MapperCommand(qv, leave);
-  qv.mapper.interrogating = false;
-}
-
 }  // namespace
 
 int ScanBarStep(int universeSize) {
@@ -131,7 +122,7 @@ void UniverseScan(Qelvar& qv) {
   if (entry == Interrogation::Aborted) {
     if (Stopping(qv)) return;
     LeaveInterrogation(qv);
-    ShowMessage(qv, "Scan aborted! " + sectorFile + " and " + portFile + " left as they were.");
+    MapperMessage(qv, "Scan aborted! " + sectorFile + " and " + portFile + " left as they were.");
     return;
   }
 
@@ -179,10 +170,10 @@ void UniverseScan(Qelvar& qv) {
   // the database see what the scan brought.
   if (sectors == Report::Stored || ports == Report::Stored) ReloadUniverseDatabase(qv);
   if (sectors == Report::Aborted)
-    ShowMessage(qv, "Scan aborted! " + sectorFile + " and " + portFile + " left as they were.");
+    MapperMessage(qv, "Scan aborted! " + sectorFile + " and " + portFile + " left as they were.");
   else if (ports == Report::Aborted)
-    ShowMessage(qv, "Scan aborted! " + portFile + " left as it was.");
+    MapperMessage(qv, "Scan aborted! " + portFile + " left as it was.");
   else if (sectors == Report::Stored && ports == Report::Stored)
-    ShowMessage(qv, "Scan done: " + std::to_string(sectorCount) + " sectors, " + std::to_string(portCount) +
-                        " ports");
+    MapperMessage(qv, "Scan done: " + std::to_string(sectorCount) + " sectors, " + std::to_string(portCount) +
+                          " ports");
 }

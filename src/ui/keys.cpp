@@ -54,10 +54,24 @@ void IdleUntilLamps(Qelvar& qv, int maxMs) {
   qv.platform.Idle(maxMs < 0 ? lamps : lamps < 0 ? maxMs : std::min(maxMs, lamps));
 }
 
+void GiveBackKey(Qelvar& qv, const std::string& key) {
+  if (!key.empty()) qv.screen.keysGivenBack.push_back(key);
+}
+
+std::string TakeGivenBackKey(Qelvar& qv) {
+  auto& keys = qv.screen.keysGivenBack;
+  if (keys.empty()) return {};
+  std::string key = std::move(keys.front());
+  keys.erase(keys.begin());
+  return key;
+}
+
 std::string ReadKeyNow(Qelvar& qv) {
   CheckShutdown(qv);
   Platform& p = qv.platform;
-  std::string key = p.keyboard ? p.keyboard->Read() : std::string();
+  std::string key = TakeGivenBackKey(qv);
+  if (!key.empty()) return key;
+  key = p.keyboard ? p.keyboard->Read() : std::string();
   // The mouse belongs to the terminal, in the main loop: a screen that waits
   // for keys lets its events go, but a paste asked for while a run drives
   // the game waits for the run's end (the main loop then asks first).

@@ -28,6 +28,12 @@ std::string WaitKey(Qelvar& qv);
 // Waits up to `seconds`; true when a key ended the wait early (the key is in
 // qv.core.key). Under the fast clock it returns false at once and reads no key.
 bool TimedWait(Qelvar& qv, double seconds);
+// A key that a screen read but that belongs to whoever reads next (the key
+// that ended a message early, when the screen's own work is over): the next
+// ReadKeyNow, or the main loop's next pass, gets it before the keyboard's.
+void GiveBackKey(Qelvar& qv, const std::string& key);
+// The oldest key given back, "" for none.
+std::string TakeGivenBackKey(Qelvar& qv);
 // Runs the shut-down when the platform asks for it (window closed, key script
 // used up); returns only when no shut-down is requested.
 void CheckShutdown(Qelvar& qv);

@@ -64,6 +64,8 @@ struct ScreenState {
   // A picture over the whole screen (the sector map) hides the panel: the
   // lamps must not be drawn through it.
   bool panelCovered = false;
+  // Keys that ended a message early and go on to the next read (GiveBackKey).
+  std::vector<std::string> keysGivenBack;
   double lastLightTick = -1;  // clock tick of the last StatusLights step a key wait made
   // Where NoCarrierNotice drew, what was there before and what it drew: the
   // notice goes again when the line comes back, unless something drew over it.

@@ -120,6 +120,12 @@ TEST_F(Dispatch, ExitQuestionPassesEveryOtherKeyOn) {
   Keys({"\x18", "n"});
   MainLoopPass(qv());
   EXPECT_EQ(peer->TakeSent(), "N");
+  // A key a screen gave back (it ended the screen's last message) is the
+  // main loop's next key.
+  GiveBackKey(qv(), "\x18");
+  Keys({"n"});
+  MainLoopPass(qv());
+  EXPECT_EQ(peer->TakeSent(), "N");
   Keys({"\x18", "y"});
   MainLoopPass(qv());
   EXPECT_FALSE(qv().core.running);

@@ -18,6 +18,7 @@
 #include "support/flood_peer.h"
 #include "support/practice_truth.h"
 #include "support/whole_run.h"
+#include "ui/keys.h"
 
 namespace {
 
@@ -205,6 +206,21 @@ TEST_F(Mapper, EscWhileThePlotterAsksStillLeavesTheGameAtItsComputerPrompt) {
     EXPECT_TRUE(Showed("LD Mapping Aborted!")) << c.text;
     EXPECT_FALSE(Exists("GAME.LD")) << c.text;
     EXPECT_EQ(qv().macro.AbortKey, "\x1b");
+  }
+}
+
+// Keys typed right after the ESC are the player's next keys: the one that
+// ends the message goes on, and the end of the run reads none.
+TEST_F(Mapper, KeysTypedAfterAnEscGoOnToTheProgram) {
+  Connect(1000, {"--latency", "0"});
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "messages end at once" : "a key ends the message");
+    platform().clock.fast = fast;
+    EscapeWhen("TO >", 3, false, "<Ctrl-X>y");
+    Run("1");
+    EXPECT_TRUE(Showed("LD Mapping Aborted!"));
+    EXPECT_EQ(ReadKeyNow(qv()), "\x18");
+    EXPECT_EQ(ReadKeyNow(qv()), "y");
   }
 }
 
@@ -460,6 +476,10 @@ TEST_F(Mapper, AGameThatFloodsThePlotterEndsTheLevel) {
     if (std::string(c.choice) == "7") {
       EXPECT_EQ(Level4Status(qv(), "GAME"), "Stopped");
       EXPECT_TRUE(Read("GAME.WRP").starts_with(ring));
+    }
+    // The ESC may have come while the last message stood; it is then the
+    // main loop's key, not the next case's.
+    while (!ReadKeyNow(qv()).empty()) {
     }
     platform().line.Close();
     std::filesystem::remove(dir() / "GAME.WRP");

@@ -84,13 +84,14 @@ class MapperFixture : public CoreFixture {
   }
 
   // ESC is pressed the moment the count-th arrival of `text` (counted from
-  // now) has been received; with `drop` the practice game drops the line
-  // first (SIGUSR1 closes its connections at once).
-  void EscapeWhen(const std::string& text, int count = 1, bool drop = false) {
+  // now) has been received, and the keys typed after it (a key script);
+  // with `drop` the practice game drops the line first (SIGUSR1 closes its
+  // connections at once).
+  void EscapeWhen(const std::string& text, int count = 1, bool drop = false, const std::string& then = "") {
     trigger_ = text;
     triggerCount_ = count;
     drop_ = drop;
-    keys_ = "<Esc>";
+    keys_ = "<Esc>" + then;
     window_.clear();
   }
   // The practice game drops the line at the count-th arrival of `text`, and
