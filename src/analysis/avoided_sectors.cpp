@@ -46,7 +46,9 @@ DatabaseState::Avoided& Current(Qelvar& qv, bool look) {
   if (stamp == -1) return a;
   LineSource source(qv, name);
   std::string line;
+  std::vector<std::string> lines;
   while (source.Next(line)) {
+    lines.push_back(line);
     const LineSector s = ReadLineSector(qv, line);
     if (s.kind == LineSector::kSector && !a.flags[static_cast<size_t>(s.number)]) {
       a.flags[static_cast<size_t>(s.number)] = 1;
@@ -54,11 +56,15 @@ DatabaseState::Avoided& Current(Qelvar& qv, bool look) {
     } else if (s.kind != LineSector::kNone)
       a.kept.push_back(line);
   }
-  if (source.Failed()) {
+  // A list that cannot be read, or one laid out for the other sector width
+  // (its sectors would be taken for others), avoids nothing; the features
+  // that compute routes say so (CheckAvoidedSectors).
+  a.unreadable = source.Failed();
+  a.otherWidth = !a.unreadable && LinesOfOtherWidth(qv, "AVD", lines);
+  if (a.unreadable || a.otherWidth) {
     a.flags.assign(a.flags.size(), 0);
     a.count = 0;
     a.kept.clear();
-    a.unreadable = true;
     a.error = source.Error();
   }
   return a;
@@ -114,6 +120,19 @@ std::vector<int> AvoidedSectorList(Qelvar& qv) {
 }
 
 void LookAtAvoidedSectors(Qelvar& qv) { Current(qv, true); }
+
+bool CheckAvoidedSectors(Qelvar& qv) {
+  const DatabaseState::Avoided& a = Current(qv, true);
+  const std::string name = AvoidedSectorsFileName(qv.core.GameName);
+  if (a.unreadable)
+    ShowPassingMessage(qv, UnreadableFileMessage(name, a.error, "no sector is avoided"), 1);
+  else if (a.otherWidth)
+    ShowPassingMessage(qv,
+                       name + " holds " + std::to_string(Sectors(qv).OtherWidth()) +
+                           "-digit sectors, so none is avoided: check the universe size",
+                       1);
+  return !a.unreadable && !a.otherWidth;
+}
 
 bool AvoidedSectorsUnreadable(Qelvar& qv, std::string* error) {
   const DatabaseState::Avoided& a = Current(qv, false);
@@ -186,10 +205,13 @@ void CompareWithoutAvoids(const std::vector<std::string>& kept, const std::vecto
 }
 
 void EditAvoidedSectors(Qelvar& qv) {
-  LookAtAvoidedSectors(qv);
+  CheckAvoidedSectors(qv);
   for (;;) {
     ClearMessageBar(qv);
-    const std::string count = std::to_string(AvoidedSectorList(qv).size());
+    // A list that could not be read has no count to show.
+    const std::string count = AvoidedSectorsUnreadable(qv) || Current(qv, false).otherWidth
+                                  ? "?"
+                                  : std::to_string(AvoidedSectorList(qv).size());
     BarText(qv, 56, "Avoided sectors (" + count + "):  A)dd  R)emove  L)ist  C)lear   <ENTER> to return", 14,
             9);
     const std::string key = UpperCase(WaitKey(qv));

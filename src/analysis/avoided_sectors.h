@@ -16,12 +16,18 @@ struct Qelvar;
 
 std::string AvoidedSectorsFileName(std::string_view gameName);
 
-// Reads the list again when the file changed since it was read: each
-// feature that computes routes calls it as it begins.
+// Reads the list again when the file changed since it was read.
 void LookAtAvoidedSectors(Qelvar& qv);
+// LookAtAvoidedSectors for a feature that computes routes, as it begins:
+// when the routes cannot honour the list (GAME.AVD could not be read, or is
+// laid out for the other sector width, and so avoids nothing) the player is
+// told, once for the feature, and a key that ends the message goes on to the
+// feature. False then.
+bool CheckAvoidedSectors(Qelvar& qv);
 // The flags of the game's avoided sectors, by sector (1..UniverseSize; 1 =
-// avoided), read from GAME.AVD when needed. A file that cannot be read
-// avoids nothing (AvoidedSectorsUnreadable says so).
+// avoided), read from GAME.AVD when needed. A file that cannot be read, or
+// is laid out for the other sector width, avoids nothing
+// (CheckAvoidedSectors tells the player).
 const std::vector<uint8_t>& AvoidedSectors(Qelvar& qv);
 // Whether any sector is avoided.
 bool AnySectorAvoided(Qelvar& qv);

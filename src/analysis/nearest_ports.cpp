@@ -56,6 +56,7 @@ std::vector<std::string> NearestPortEntries(Qelvar& qv, int start, int distance,
 }
 
 void NearestPorts(Qelvar& qv) {
+  CheckAvoidedSectors(qv);
   int start = AskSector(qv, "Enter a starting sector:", 157, 48, 370, false, true);
   if (start == 0) return;
   int distance = AskNumber(qv, "Enter distance (max 5) :", 157, 1, 48, 370, 1, 5, false, true);

@@ -76,6 +76,7 @@ std::vector<std::string> UnexploredResults(Qelvar& qv, int start, bool avoid) {
 }
 
 void NearestUnexplored(Qelvar& qv) {
+  CheckAvoidedSectors(qv);
   int start = AskSector(qv, "Enter a sector:", 229, 48, 370, false, true);
   if (start == 0) return;
   if (Unknown(qv, RecordOf(qv, start))) {

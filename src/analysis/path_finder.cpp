@@ -528,6 +528,7 @@ void BestTranswarpRoute(Qelvar& qv, int start, int end, const std::vector<int>& 
 }
 
 void PathFinder(Qelvar& qv, std::string_view gameName) {
+  CheckAvoidedSectors(qv);
   BarText(qv, 57, "Hit `T' for Transwarp path.   Any other key for Standard path...", 14, 9);
   std::string key = WaitKey(qv);
   if (key.empty()) return;  // shutting down

@@ -354,12 +354,12 @@ void DrawSectorMap(Qelvar& qv, std::string_view sectorText) {
 }
 
 void SectorMapScreen(Qelvar& qv) {
-  LookAtAvoidedSectors(qv);
   if (qv.db.DatabaseLoaded == 0) {
     SaveBustedPorts(qv, qv.core.GameName);
     LoadUniverseDatabase(qv, qv.core.GameName, qv.db.KnownPercent);
     if (qv.db.DatabaseLoaded == 0) return;
   }
+  CheckAvoidedSectors(qv);
   Display& d = qv.platform.display;
   // The map covers the panel, lamps and all, until the player leaves it.
   struct PanelCovered {

@@ -62,6 +62,7 @@ struct DatabaseState {
     long long stamp = -1;  // the file's time and size when read; -1 for no file
     bool unreadable = false;
     std::string error;
+    bool otherWidth = false;  // laid out for the other sector width: nothing is avoided
   } avoided;
   // The refusals of files laid out for the other sector width that were told
   // while the program loaded or wrote by itself (learning, the busted-port

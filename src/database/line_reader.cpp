@@ -171,11 +171,11 @@ bool LineSource::Next(std::string& line) {
   return true;
 }
 
-std::string UnreadableFileMessage(std::string_view name, std::string_view error) {
+std::string UnreadableFileMessage(std::string_view name, std::string_view error, std::string_view outcome) {
   std::string text = "Unable to read " + std::string(name);
   if (!error.empty()) text += " (" + std::string(error) + ")";
-  text += " - file left as it is";
+  text += " - " + std::string(outcome);
   // The message bar holds 78 characters; the reason goes first when it must.
-  if (text.size() > 78) text = "Unable to read " + std::string(name) + " - file left as it is";
+  if (text.size() > 78) text = "Unable to read " + std::string(name) + " - " + std::string(outcome);
   return text.substr(0, 78);
 }

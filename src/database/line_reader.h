@@ -80,5 +80,7 @@ class LineSource {
 };
 
 // The message for a file that could not be read and is therefore left as it
-// is: "Unable to read NAME (REASON) - file left as it is", cut to the bar.
-std::string UnreadableFileMessage(std::string_view name, std::string_view error);
+// is: "Unable to read NAME (REASON) - file left as it is", cut to the bar
+// (the reason goes first); `outcome` may say another consequence instead.
+std::string UnreadableFileMessage(std::string_view name, std::string_view error,
+                                  std::string_view outcome = "file left as it is");

@@ -55,11 +55,11 @@ void Engaged(Qelvar& qv, int level) {
 void NoLevelOne(Qelvar& qv, const MapperRun& run) {
   const std::string file = run.RouteFile();
   if (!qv.platform.host.FileExists(file))
-    MapperMessage(qv, "Unable to locate .LD file. Do Level 1 first.", 1);
+    ShowPassingMessage(qv, "Unable to locate .LD file. Do Level 1 first.", 1);
   else if (FileLength(qv, file) == 0)
-    MapperMessage(qv, file + " is empty. Do Level 1 first.", 1);
+    ShowPassingMessage(qv, file + " is empty. Do Level 1 first.", 1);
   else
-    MapperMessage(qv, file + " holds no finished level. Do Level 1 first.", 1);
+    ShowPassingMessage(qv, file + " holds no finished level. Do Level 1 first.", 1);
 }
 
 void RemoveFile(Qelvar& qv, const std::string& name) {
@@ -89,7 +89,7 @@ bool Interrogate(Qelvar& qv, int level) {
     case Interrogation::Refused:
       return false;
     case Interrogation::Aborted:
-      if (!Stopping(qv)) MapperMessage(qv, StopMessage(qv.mapper, level, ""));
+      if (!Stopping(qv)) ShowPassingMessage(qv, StopMessage(qv.mapper, level, ""));
       return false;
   }
   return false;
@@ -138,7 +138,7 @@ bool PlotCourse(Qelvar& qv, const std::string& origin, const std::string& target
 
 bool OpenForRoutes(Qelvar& qv, const std::string& name) {
   if (OpenMapperFile(qv, name)) return true;
-  MapperMessage(qv, "Unable to write " + name, 1);
+  ShowPassingMessage(qv, "Unable to write " + name, 1);
   return false;
 }
 
@@ -167,9 +167,9 @@ bool PlottingKept(Qelvar& qv, bool plotted, bool written, const std::string& fil
   RemoveFile(qv, file);
   if (Stopping(qv)) return false;
   if (!plotted)
-    MapperMessage(qv, StopMessage(qv.mapper, level, ""));
+    ShowPassingMessage(qv, StopMessage(qv.mapper, level, ""));
   else
-    MapperMessage(qv, "Unable to write " + file + " - the level is not kept", 1);
+    ShowPassingMessage(qv, "Unable to write " + file + " - the level is not kept", 1);
   return false;
 }
 
@@ -195,7 +195,7 @@ Next Level1(Qelvar& qv, MapperRun& run) {
     ClearMessageBar(qv);
     // Level 1 stays as it is, and so does the status.
     if (answer == "N") {
-      MapperMessage(qv, "Level 1 - All Done!");
+      ShowPassingMessage(qv, "Level 1 - All Done!");
       return Next::Go;
     }
   }
@@ -214,11 +214,11 @@ Next Level1(Qelvar& qv, MapperRun& run) {
   if (!PlottingKept(qv, plotted, written, run.ScratchFile())) return Next::Stop;
   if (!qv.platform.host.Rename(run.ScratchFile(), run.RouteFile())) {
     RemoveFile(qv, run.ScratchFile());
-    MapperMessage(qv, "Unable to write " + run.RouteFile() + " - level 1 is not kept", 1);
+    ShowPassingMessage(qv, "Unable to write " + run.RouteFile() + " - level 1 is not kept", 1);
     return Next::Stop;
   }
   run.status = "Level 1";
-  MapperMessage(qv, "Level 1 - All Done!");
+  ShowPassingMessage(qv, "Level 1 - All Done!");
   return Next::Go;
 }
 
@@ -236,7 +236,7 @@ bool AddLevel2(Qelvar& qv, const MapperRun& run) {
     if (copying) text.append(line).append(kCrLf);
   }
   if (!read || source.Failed()) {
-    MapperMessage(qv, "Unable to read the routes - level 2 is not kept", 1);
+    ShowPassingMessage(qv, "Unable to read the routes - level 2 is not kept", 1);
     return false;
   }
   return ReplaceWholeFile(qv, run.RouteFile(), text);
@@ -248,7 +248,7 @@ Next Level2(Qelvar& qv, MapperRun& run) {
     return Next::Stop;
   }
   if (run.status != "Level 1") {
-    MapperMessage(qv, "You have already done this level. Now Aborting Level 2!", 1);
+    ShowPassingMessage(qv, "You have already done this level. Now Aborting Level 2!", 1);
     return Next::Go;
   }
   Engaged(qv, 2);
@@ -267,7 +267,7 @@ Next Level2(Qelvar& qv, MapperRun& run) {
   RemoveFile(qv, run.ScratchFile());
   if (!added) return Next::Stop;
   run.status = "Level 2";
-  MapperMessage(qv, "Level 2 - All Done!");
+  ShowPassingMessage(qv, "Level 2 - All Done!");
   return Next::Go;
 }
 
@@ -302,7 +302,7 @@ Next Level3(Qelvar& qv, MapperRun& run) {
     return Next::Stop;
   }
   if (run.status != "Level 2") {
-    MapperMessage(qv, "You need to do Level 2 first. Now Aborting Level 3!", 1);
+    ShowPassingMessage(qv, "You need to do Level 2 first. Now Aborting Level 3!", 1);
     return Next::Stop;
   }
   Engaged(qv, 3);
@@ -342,7 +342,7 @@ Next Level3(Qelvar& qv, MapperRun& run) {
   if (!saved) return Next::Stop;
   run.status = "Finished";
   run.level4 = "Not Done";
-  MapperMessage(qv, "All Done!");
+  ShowPassingMessage(qv, "All Done!");
   return Next::Go;
 }
 
@@ -380,18 +380,19 @@ bool KeepLevel4(Qelvar& qv, bool finished) {
 Next Level4(Qelvar& qv, MapperRun& run) {
   MapperState& m = qv.mapper;
   if (run.status != "Finished") {
-    MapperMessage(qv, "You need to finish Levels 1 to 3 first. Now Aborting Level 4!", 1);
+    ShowPassingMessage(qv, "You need to finish Levels 1 to 3 first. Now Aborting Level 4!", 1);
     return Next::Stop;
   }
   if (run.level4 == "Finished") {
-    MapperMessage(qv, "Level 4 is done. Delete the " + run.game + ".WRP file if you wish to start over.");
+    ShowPassingMessage(qv,
+                       "Level 4 is done. Delete the " + run.game + ".WRP file if you wish to start over.");
     return Next::Stop;
   }
   Engaged(qv, 4);
   std::vector<std::vector<int>> warps;
   std::string error;
   if (!ReadWarpFile(qv, run.game, warps, &error)) {
-    MapperMessage(qv, UnreadableFileMessage(run.game + ".WRP", error), 1);
+    ShowPassingMessage(qv, UnreadableFileMessage(run.game + ".WRP", error), 1);
     return Next::Stop;
   }
   if (!Interrogate(qv, 4)) return Next::Stop;
@@ -436,9 +437,9 @@ Next Level4(Qelvar& qv, MapperRun& run) {
   run.level4 = plotted ? "Finished" : "Stopped";
   TargetBox(qv, run.level4, kWordX, 10, kLevel4TextY);
   if (plotted)
-    MapperMessage(qv, "Level 4 - All Done! " + Figures(m));
+    ShowPassingMessage(qv, "Level 4 - All Done! " + Figures(m));
   else
-    MapperMessage(qv, StopMessage(m, 4, Figures(m)));
+    ShowPassingMessage(qv, StopMessage(m, 4, Figures(m)));
   return Next::Stop;
 }
 
@@ -485,7 +486,7 @@ void LevelDiagramMapper(Qelvar& qv) {
   MapperState& m = qv.mapper;
   Display& d = qv.platform.display;
   if (qv.platform.line.CarrierLost() == 1) {
-    MapperMessage(qv, "You need to be on-line to run this feature.", 1);
+    ShowPassingMessage(qv, "You need to be on-line to run this feature.", 1);
     return;
   }
   // An ESC left over from an earlier screen must not end this run.
@@ -519,9 +520,9 @@ void LevelDiagramMapper(Qelvar& qv) {
   } else if (choice == 0) {
     // any other key runs nothing
   } else if (panel.unreadable) {
-    MapperMessage(qv, UnreadableFileMessage(run.RouteFile(), panel.error), 1);
+    ShowPassingMessage(qv, UnreadableFileMessage(run.RouteFile(), panel.error), 1);
   } else if (run.status == "Finished" && choice <= 6) {
-    MapperMessage(qv, "Delete the " + run.game + ".WRP file if you wish to start over.");
+    ShowPassingMessage(qv, "Delete the " + run.game + ".WRP file if you wish to start over.");
   } else {
     RunLevels(qv, run, choice);
   }

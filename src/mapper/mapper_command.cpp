@@ -158,10 +158,6 @@ void LeaveInterrogation(Qelvar& qv) {
   qv.mapper.interrogating = false;
 }
 
-void MapperMessage(Qelvar& qv, std::string_view text, int toneFlag) {
-  if (ShowMessage(qv, text, toneFlag)) GiveBackKey(qv, qv.core.key);
-}
-
 bool AccessSequence(const Qelvar& qv, std::string* out) {
   std::string setting = ConfigSetting(qv, "access");
   std::string bytes;
@@ -192,13 +188,14 @@ Interrogation EnterInterrogation(Qelvar& qv) {
   Display& d = qv.platform.display;
   std::string access;
   if (!AccessSequence(qv, &access)) {
-    MapperMessage(qv, "The access= setting of " + qv.core.GameName + ".cfg is not a list of byte codes.", 1);
+    ShowPassingMessage(qv, "The access= setting of " + qv.core.GameName + ".cfg is not a list of byte codes.",
+                       1);
     return Interrogation::Refused;
   }
   const int context = qv.term.PromptContext;
   if (context != 1 && context != 2) {
     const int row = d.CursorRow(), col = d.CursorCol();
-    MapperMessage(qv, "Need to be at the Computer or Main prompt first.", 1);
+    ShowPassingMessage(qv, "Need to be at the Computer or Main prompt first.", 1);
     d.Locate(row, col);
     return Interrogation::Refused;
   }

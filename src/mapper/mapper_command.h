@@ -41,11 +41,6 @@ inline constexpr long kMostPlotBytes = 16384;
 // program. This finishes a plot after an ESC while the game still answers.
 bool MapperCommand(Qelvar& qv, std::string& command, double seconds = 0);
 
-// ShowMessage for the mapper and the scan: a key that ends the message early
-// is not theirs to drop (they only look for ESC): it goes on to the next read,
-// the next level's ESC or the main loop's Ctrl-X.
-void MapperMessage(Qelvar& qv, std::string_view text, int toneFlag = 0);
-
 enum class Interrogation {
   Entered,  // the game's computer is in its interrogation mode
   Refused,  // the game stands at no prompt the mapper can start from (the player was told)

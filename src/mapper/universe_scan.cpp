@@ -122,7 +122,7 @@ void UniverseScan(Qelvar& qv) {
   if (entry == Interrogation::Aborted) {
     if (Stopping(qv)) return;
     LeaveInterrogation(qv);
-    MapperMessage(qv, "Scan aborted! " + sectorFile + " and " + portFile + " left as they were.");
+    ShowPassingMessage(qv, "Scan aborted! " + sectorFile + " and " + portFile + " left as they were.");
     return;
   }
 
@@ -170,10 +170,10 @@ void UniverseScan(Qelvar& qv) {
   // the database see what the scan brought.
   if (sectors == Report::Stored || ports == Report::Stored) ReloadUniverseDatabase(qv);
   if (sectors == Report::Aborted)
-    MapperMessage(qv, "Scan aborted! " + sectorFile + " and " + portFile + " left as they were.");
+    ShowPassingMessage(qv, "Scan aborted! " + sectorFile + " and " + portFile + " left as they were.");
   else if (ports == Report::Aborted)
-    MapperMessage(qv, "Scan aborted! " + portFile + " left as it was.");
+    ShowPassingMessage(qv, "Scan aborted! " + portFile + " left as it was.");
   else if (sectors == Report::Stored && ports == Report::Stored)
-    MapperMessage(qv, "Scan done: " + std::to_string(sectorCount) + " sectors, " + std::to_string(portCount) +
-                          " ports");
+    ShowPassingMessage(qv, "Scan done: " + std::to_string(sectorCount) + " sectors, " +
+                               std::to_string(portCount) + " ports");
 }

@@ -316,7 +316,6 @@ void GameLoad(Qelvar& qv, bool saveFirst) {
 }
 
 void NearbyShips(Qelvar& qv, const std::vector<std::string>& fleetLines) {
-  LookAtAvoidedSectors(qv);
   if (qv.db.DatabaseLoaded == 0) {
     GameLoad(qv, true);
     if (qv.screen.SplitLayout()) RedrawPercentField(qv);
@@ -325,6 +324,7 @@ void NearbyShips(Qelvar& qv, const std::vector<std::string>& fleetLines) {
     TellNoDatabase(qv);
     return;
   }
+  CheckAvoidedSectors(qv);
   ShipDistances(qv, fleetLines);
   ClearMessageBar(qv);
 }

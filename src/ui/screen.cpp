@@ -187,6 +187,10 @@ bool ShowMessage(Qelvar& qv, std::string_view text, int toneFlag) {
   return keyed;
 }
 
+void ShowPassingMessage(Qelvar& qv, std::string_view text, int toneFlag) {
+  if (ShowMessage(qv, text, toneFlag)) GiveBackKey(qv, qv.core.key);
+}
+
 std::string CannotWriteMessage(std::string_view name, std::string_view why) {
   std::string text = "Cannot write " + std::string(name) + ": " + std::string(why);
   if (text.size() > kMessageBarChars) text = text.substr(0, kMessageBarChars - 3) + "...";

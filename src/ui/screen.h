@@ -45,6 +45,11 @@ void BarText(Qelvar& qv, int x, std::string_view text, int fg = 14, int bg = 9, 
 // (a key ends the wait early), then the bar cleared. True when a key ended
 // the wait; the key is then in qv.core.key, for a caller that must not lose it.
 bool ShowMessage(Qelvar& qv, std::string_view text, int toneFlag = 0);
+// ShowMessage for a screen whose own work goes on, or is over, when the
+// message ends: a key that ends it early is not the message's to drop, and
+// goes on to the next read (GiveBackKey), where it would have gone a moment
+// later (the next step's ESC, the next question, the main loop's Ctrl-X).
+void ShowPassingMessage(Qelvar& qv, std::string_view text, int toneFlag = 0);
 // The most characters a message takes on the bar.
 inline constexpr size_t kMessageBarChars = 78;
 // "Cannot write qvutil.fil: it is a link to a file that does not exist": the

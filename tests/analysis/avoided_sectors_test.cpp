@@ -4,6 +4,8 @@
 // one.
 #include "analysis/avoided_sectors.h"
 
+#include <functional>
+
 #include "analysis/analysis_common.h"
 #include "analysis/analysis_fixture.h"
 #include "analysis/nearest_ports.h"
@@ -155,6 +157,68 @@ TEST_F(AvoidedSectorsTest, TheSectorMapLeadsOnThroughNoAvoidedNeighbour) {
   EXPECT_EQ(tree[1][2], 0) << "a way on through 2";
   EXPECT_EQ(tree[2][1], 5);
   EXPECT_EQ(tree[2][2], 6);
+}
+
+// A list that cannot be read, or one laid out for five-digit sectors in a
+// game of four, avoids nothing: every feature that computes routes says so
+// as it begins, once, and the file is never written over.
+TEST_F(AvoidedSectorsTest, AListRoutesCannotHonourIsToldByEachFeatureAndKept) {
+  Universe(kTwoWays);
+  SetClass(3, '1');
+  struct Case {
+    const char* what;
+    bool unreadable;
+    std::string told;  // the message, its reason left out
+  } const cases[] = {
+      {"unreadable", true, "Unable to read G.AVD - no sector is avoided"},
+      {"five-digit", false, "G.AVD holds 5-digit sectors, so none is avoided: check the universe size"},
+  };
+  struct Feature {
+    const char* name;
+    std::string keys;
+    std::function<void()> run;
+  } const features[] = {
+      {"path finder", "x1<Enter>4<Enter>", [&] { PathFinder(*qv, "G"); }},
+      {"nearest ports", "1<Enter>2<Enter>", [&] { NearestPorts(*qv); }},
+      {"nearest unexplored", "1<Enter>", [&] { NearestUnexplored(*qv); }},
+      {"sector map", "1<Enter>L", [&] { SectorMapScreen(*qv); }},
+      {"the menu entry", "A2<Enter><Enter>", [&] { EditAvoidedSectors(*qv); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("G.AVD");
+    if (c.unreadable)
+      std::filesystem::create_symlink("/proc/self/mem", "G.AVD");
+    else
+      Write("G.AVD", "    2\r\n");
+    // The message as drawn, with the reason the system gave for an
+    // unreadable file.
+    auto toldCount = [&] {
+      int n = 0;
+      for (const Drawn& d : drawn)
+        n += c.unreadable
+                 ? d.text.starts_with("Unable to read G.AVD") && d.text.ends_with(" - no sector is avoided")
+                 : d.text == c.told;
+      return n;
+    };
+    for (const Feature& f : features) {
+      SCOPED_TRACE(f.name);
+      drawn.clear();
+      Keys(f.keys);
+      f.run();
+      EXPECT_EQ(toldCount(), 1);
+      EXPECT_TRUE(TestKeys(*platform_).Empty()) << "the feature ran to its end";
+    }
+    // The routes go as if nothing were avoided; the entry showed no count.
+    EXPECT_EQ(StandardRoute(*qv, 1, 4).count, 3);
+    EXPECT_TRUE(AvoidedSectorList(*qv).empty());
+    EXPECT_TRUE(Shown("Avoided sectors (?):  A)dd  R)emove  L)ist  C)lear   <ENTER> to return"));
+    EXPECT_FALSE(Shown("Sector 2 avoided (1 in the list)"));
+    if (c.unreadable)
+      EXPECT_TRUE(std::filesystem::is_symlink("G.AVD"));
+    else
+      EXPECT_EQ(Read("G.AVD"), "    2\r\n");
+  }
 }
 
 TEST_F(AvoidedSectorsTest, TheDataMenuEntryAddsRemovesListsAndClears) {
