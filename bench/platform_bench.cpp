@@ -27,6 +27,7 @@
 #include "core/qelvar.h"
 #include "platform/platform.h"
 #include "support/loopback_server.h"
+#include "ui/keys.h"
 
 namespace {
 
@@ -165,28 +166,36 @@ void BM_IdleMainLoop(benchmark::State& state) {
     if (waiting.exchange(false)) heard = SteadyClock::now();
   });
   double cpu = 0, seconds = 0, floor = -1;
-  long passes = 0, lampSteps = 0;
+  long passes = 0;
+  uint64_t lampSteps = 0;
   for (auto _ : state) {
     // The first second lets the start-up's tune and frames settle.
     auto settle = SteadyClock::now();
-    while (Since(settle) < 1.0) MainLoopIdle(qv, MainLoopPass(qv));
+    while (Since(settle) < 1.0) {
+      MainLoopPass(qv);
+      IdleUntilLamps(qv, 50);
+    }
     BareWakes bare(measured);
     const double cpu0 = CpuSeconds();
     const auto t0 = SteadyClock::now();
-    int lamp = qv.core.statusLightCount;
-    while (SteadyClock::now() - t0 < measured && qv.core.running) {
+    const uint64_t lamps0 = qv.screen.lampSteps;
+    // Then the game speaks: how soon does the idle program take it in? Until
+    // then nothing but the clock happens.
+    std::thread prompt([&] {
+      std::this_thread::sleep_until(t0 + measured);
+      spoke = SteadyClock::now();
+      waiting = true;
+      game.Speak();
+    });
+    while (Since(t0) < measured.count() + 10.0 && qv.core.running && qv.term.PromptContext != 1) {
       MainLoopIdle(qv, MainLoopPass(qv));
       ++passes;
-      if (qv.core.statusLightCount != lamp) ++lampSteps, lamp = qv.core.statusLightCount;
     }
     cpu += CpuSeconds() - cpu0;
     seconds += Since(t0);
+    lampSteps += qv.screen.lampSteps - lamps0;
+    prompt.join();
     floor = bare.Percent();
-    // Then the game speaks: how soon does the idle program take it in?
-    waiting = true;
-    spoke = SteadyClock::now();
-    game.Speak();
-    while (Since(spoke) < 10 && qv.term.PromptContext != 1) MainLoopIdle(qv, MainLoopPass(qv));
   }
   const bool answered = !waiting && qv.term.PromptContext == 1;
   const bool online = game.Connected() && qv.core.running;
@@ -198,7 +207,8 @@ void BM_IdleMainLoop(benchmark::State& state) {
   state.counters["answer_ms"] = std::chrono::duration<double, std::milli>(heard - spoke).count();
   // Checked once, outside the timing: the program stayed online in its main
   // loop, its lamps kept their pace of about one step a clock tick (18.2 a
-  // second), and the game's prompt was read when it came.
+  // second; headless, made when the program woke for the prompt), and the
+  // game's prompt was read when it came.
   if (!online) return state.SkipWithError("the program did not stay online in its main loop");
   if (double(lampSteps) / seconds < 12)
     return state.SkipWithError("the lamps stopped while the program idled");

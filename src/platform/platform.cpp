@@ -114,6 +114,8 @@ bool Platform::ShutdownRequested() const {
 
 void Platform::RequestShutdown() { shutdown_ = true; }
 
+bool Platform::ScreenSeen() const { return window_->sdl ? window_->sdl->Seen() : seenHeadless; }
+
 uint64_t Platform::FramesShown() const { return window_->frames; }
 
 bool Platform::PlayerAtTheWindow() const {

@@ -58,6 +58,14 @@ class Platform {
   // A window is open and its keys are the keyboard (no key script types):
   // someone is there to read what the screen shows before the run ends.
   bool PlayerAtTheWindow() const;
+  // Someone sees the screen between the program's wake-ups: a window is
+  // open and neither hidden nor minimised. What only changes the picture
+  // with the clock (the panel's lamps) need not wake the program otherwise:
+  // it catches up when the program next wakes, before anything is drawn or
+  // read. Headless the screen is seen only when the program shows it (a
+  // screenshot, the text log), unless a test sets seenHeadless.
+  bool ScreenSeen() const;
+  bool seenHeadless = false;
   // How many times the window has shown the page (0 when headless).
   uint64_t FramesShown() const;
   void RequestShutdown();

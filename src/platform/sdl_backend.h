@@ -70,6 +70,9 @@ class SdlWindow {
   // Events may be waiting that the descriptor will not announce: the last
   // frame's exchange with the window system read them already.
   bool EventsMayWait() const;
+  // Someone can see the window's picture: it is neither hidden nor minimised
+  // (as the window system last told it).
+  bool Seen() const;
 
   // Alt-Enter: the whole desktop (the screen scaled to fit, black bars
   // round it), or back to the window as it was.

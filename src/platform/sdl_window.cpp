@@ -210,6 +210,10 @@ int SdlWindow::EventFd() const { return impl_->eventFd; }
 
 bool SdlWindow::EventsMayWait() const { return impl_->eventsMayWait || SdlX11EventsRead(impl_->x11); }
 
+bool SdlWindow::Seen() const {
+  return (SDL_GetWindowFlags(impl_->window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+}
+
 SdlWindow::Events SdlWindow::Pump(SdlKeyboard* keyboard) {
   Events events;
   bool sawQuit = false;

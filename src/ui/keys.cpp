@@ -28,16 +28,34 @@ bool LampsShow(const Qelvar& qv) {
   return qv.screen.SplitLayout() && !qv.platform.display.TextMode() && !qv.screen.panelCovered;
 }
 
+// The lamp the next step changes: ten in two rows of five, left to right.
+void NextLampPlace(CoreState& c) {
+  c.statusLightCount = c.statusLightCount % 10 + 1;
+  if (c.statusLightCount == 1) c.statusLightX = 110, c.statusLightY = 209;
+  if (c.statusLightCount == 6) c.statusLightX = 110, c.statusLightY = 220;
+  c.statusLightX += 11;
+}
+
+// A step's colour: any but the panel's grey (1..16, 16 showing as black).
+int LampColour(Qelvar& qv) {
+  int colour = 7;
+  while (colour == 7) colour = static_cast<int>(qv.platform.clock.Random() * 16 + 1);
+  return colour;
+}
+
 }  // namespace
 
-// The panel lamps move on at most once per clock tick, and only where they
-// can be seen.
+// The panel lamps move on once per clock tick, and only where they can be
+// seen. A loop that looks in a little late keeps their pace (the next step
+// is due a tick after the last was due); one that was busy for longer starts
+// them again from now.
 void AdvanceStatusLights(Qelvar& qv) {
   Platform& p = qv.platform;
   if (!LampsShow(qv)) return;
   const double tick = p.clock.Ticks();
-  if (qv.screen.lastLightTick < 0 || tick - qv.screen.lastLightTick >= 1.0) {
-    qv.screen.lastLightTick = tick;
+  double& last = qv.screen.lastLightTick;
+  if (last < 0 || tick - last >= 1.0) {
+    last = last >= 0 && tick - last < 2.0 ? last + 1.0 : tick;
     StatusLights(qv);
   }
 }
@@ -49,9 +67,39 @@ int MsUntilLamps(const Qelvar& qv) {
   return ticks <= 0 ? 0 : static_cast<int>(std::ceil(ticks * 1000 / 18.2));
 }
 
+void StatusLightsSteps(Qelvar& qv, uint64_t steps) {
+  // Each lamp shows the colour of its last step: of a long rest only the
+  // last ten steps are drawn, the ones before only take their colours.
+  constexpr uint64_t kLamps = 10;
+  for (uint64_t i = 0; i + kLamps < steps; ++i) {
+    NextLampPlace(qv.core);
+    LampColour(qv);
+    ++qv.screen.lampSteps;
+  }
+  for (uint64_t i = 0; i < std::min(steps, kLamps); ++i) StatusLights(qv);
+}
+
+void CatchUpStatusLights(Qelvar& qv) {
+  if (!LampsShow(qv) || qv.screen.lastLightTick < 0) return;
+  const double behind = qv.platform.clock.Ticks() - qv.screen.lastLightTick;
+  if (behind < 1.0) return;
+  const auto due = static_cast<uint64_t>(behind);
+  StatusLightsSteps(qv, due);
+  qv.screen.lastLightTick += static_cast<double>(due);
+}
+
 void IdleUntilLamps(Qelvar& qv, int maxMs) {
   const int lamps = MsUntilLamps(qv);
-  qv.platform.Idle(maxMs < 0 ? lamps : lamps < 0 ? maxMs : std::min(maxMs, lamps));
+  if (lamps < 0 || qv.platform.ScreenSeen()) {
+    qv.platform.Idle(maxMs < 0 ? lamps : lamps < 0 ? maxMs : std::min(maxMs, lamps));
+    return;
+  }
+  // Nobody sees the lamps while the program waits: it does not wake for
+  // them, and makes their steps when it wakes for anything else, before
+  // anything is drawn or read.
+  AdvanceStatusLights(qv);
+  qv.platform.Idle(maxMs);
+  CatchUpStatusLights(qv);
 }
 
 void GiveBackKey(Qelvar& qv, const std::string& key) {
@@ -124,11 +172,8 @@ bool TimedWait(Qelvar& qv, double seconds) {
 
 void StatusLights(Qelvar& qv) {
   CoreState& c = qv.core;
-  c.statusLightCount = c.statusLightCount % 10 + 1;
-  if (c.statusLightCount == 1) c.statusLightX = 110, c.statusLightY = 209;
-  if (c.statusLightCount == 6) c.statusLightX = 110, c.statusLightY = 220;
-  c.statusLightX += 11;
-  int colour = 7;
-  while (colour == 7) colour = static_cast<int>(qv.platform.clock.Random() * 16 + 1);
+  NextLampPlace(c);
+  const int colour = LampColour(qv);
   DrawPanelBox(qv, c.statusLightX, c.statusLightY, 10, 10, 15, 8, colour, 0);
+  ++qv.screen.lampSteps;
 }

@@ -3,6 +3,7 @@
 // shut-down request from wherever the program is waiting.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct Qelvar;
@@ -40,6 +41,9 @@ void CheckShutdown(Qelvar& qv);
 
 // One step of the panel lamps: ten lamps in two rows, a new random colour each step.
 void StatusLights(Qelvar& qv);
+// That many steps, leaving the lamps, their counter and the random numbers
+// as that many StatusLights calls would, at the cost of ten.
+void StatusLightsSteps(Qelvar& qv, uint64_t steps);
 // What every loop that waits does for the lamps (the key waits and the main
 // loop): in the split layout with the graphics screen showing, one step at
 // most once per clock tick, so their pace does not depend on how fast the
@@ -47,6 +51,12 @@ void StatusLights(Qelvar& qv);
 void AdvanceStatusLights(Qelvar& qv);
 // Milliseconds until the lamps' next step is due, -1 while they do not show.
 int MsUntilLamps(const Qelvar& qv);
-// The platform's idle wait, ended in time for the lamps' next step, and
-// after maxMs at the latest (-1: no bound of its own).
+// The platform's idle wait, after maxMs at the latest (-1: no bound of its
+// own). While someone sees the screen it ends in time for the lamps' next
+// step; while nobody does it lasts until the next event and then makes the
+// steps that fell due meanwhile (CatchUpStatusLights).
 void IdleUntilLamps(Qelvar& qv, int maxMs = -1);
+// The lamps' steps of every clock tick since the last step, in order, each
+// with its own random colour, so the picture and every later random choice
+// are what a wait that woke for each step would have left.
+void CatchUpStatusLights(Qelvar& qv);

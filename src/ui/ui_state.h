@@ -66,7 +66,9 @@ struct ScreenState {
   bool panelCovered = false;
   // Keys that ended a message early and go on to the next read (GiveBackKey).
   std::vector<std::string> keysGivenBack;
-  double lastLightTick = -1;  // clock tick of the last StatusLights step a key wait made
+  // Clock tick the last StatusLights step of a key wait was due at (-1: none yet).
+  double lastLightTick = -1;
+  uint64_t lampSteps = 0;  // StatusLights steps made in the run
   // Where NoCarrierNotice drew, what was there before and what it drew: the
   // notice goes again when the line comes back, unless something drew over it.
   struct {

@@ -347,18 +347,20 @@ TEST_F(ScreenTest, StatusLightsWalkTwoRowsOfFiveLamps) {
 }
 
 TEST_F(ScreenTest, AKeyWaitSleepsBetweenTheLampsSteps) {
-  // With no key coming the wait wakes for the lamps alone: about one step a
-  // clock tick, never more; once the panel is covered it sleeps until its
-  // own bound.
+  // While the screen is seen, a wait with no key coming wakes for the lamps
+  // alone: one step a clock tick, never more; once the panel is covered it
+  // sleeps until its own bound.
   platform->clock.fast = false;
+  platform->seenHeadless = true;
   qv.screen.lastLightTick = -1;
-  int steps = 0, lamp = qv.core.statusLightCount, polls = 0;
+  const uint64_t steps0 = qv.screen.lampSteps;
+  int polls = 0;
   const auto t0 = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(550)) {
     EXPECT_EQ(PollKey(qv), "");
     ++polls;
-    if (qv.core.statusLightCount != lamp) ++steps, lamp = qv.core.statusLightCount;
   }
+  const auto steps = int(qv.screen.lampSteps - steps0);
   EXPECT_LE(steps, 11);  // 0.55 s is ten ticks
   EXPECT_GE(steps, 3);
   EXPECT_LE(polls, steps + 3) << "woken between the steps";
@@ -367,6 +369,50 @@ TEST_F(ScreenTest, AKeyWaitSleepsBetweenTheLampsSteps) {
   const auto t1 = std::chrono::steady_clock::now();
   EXPECT_EQ(PollKey(qv, 200), "");
   EXPECT_GE(std::chrono::steady_clock::now() - t1, std::chrono::milliseconds(150));
+}
+
+// Headless nobody sees the lamps while the program waits: the wait lasts to
+// its own end, and the steps of that time are made when it ends.
+TEST_F(ScreenTest, AnUnseenWaitMakesTheLampsStepsWhenItEnds) {
+  platform->clock.fast = false;
+  ASSERT_FALSE(platform->ScreenSeen());
+  qv.screen.lastLightTick = -1;
+  AdvanceStatusLights(qv);
+  const uint64_t steps0 = qv.screen.lampSteps;
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(PollKey(qv, 300), "");
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(290)) << "woken for a lamp";
+  EXPECT_GE(qv.screen.lampSteps - steps0, 5u);  // 300 ms are 5.46 ticks
+  EXPECT_LT(qv.platform.clock.Ticks() - qv.screen.lastLightTick, 1.0);
+}
+
+// The steps made after a rest are the steps a wait that woke for each would
+// have made: the same lamps in the same colours, the counter where it would
+// be, and the random numbers after them the same, however long the rest.
+TEST_F(ScreenTest, LampsCaughtUpAfterARestAreTheLampsOfEveryStepInTurn) {
+  Display& d = display();
+  for (uint64_t steps : {1, 4, 10, 11, 23, 5000}) {
+    SCOPED_TRACE(steps);
+    const Image before = d.GetImage(100, 200, 200, 240);
+    const Clock clock = platform->clock;
+    const CoreState core = qv.core;
+    const uint64_t steps0 = qv.screen.lampSteps;
+    StatusLightsSteps(qv, steps);
+    EXPECT_EQ(qv.screen.lampSteps - steps0, steps);
+    const Image caughtUp = d.GetImage(100, 200, 200, 240);
+    const int count = qv.core.statusLightCount, x = qv.core.statusLightX, y = qv.core.statusLightY;
+    const double next = platform->clock.Random();
+
+    d.PutImage(100, 200, before);
+    platform->clock = clock;
+    qv.core = core;
+    for (uint64_t i = 0; i < steps; ++i) StatusLights(qv);
+    EXPECT_EQ(d.GetImage(100, 200, 200, 240), caughtUp);
+    EXPECT_EQ(qv.core.statusLightCount, count);
+    EXPECT_EQ(qv.core.statusLightX, x);
+    EXPECT_EQ(qv.core.statusLightY, y);
+    EXPECT_EQ(platform->clock.Random(), next);
+  }
 }
 
 TEST_F(ScreenTest, AShutDownRequestRunsTheShutDownOnceFromAKeyWait) {
