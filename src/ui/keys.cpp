@@ -89,6 +89,8 @@ void CatchUpStatusLights(Qelvar& qv) {
 }
 
 void IdleUntilLamps(Qelvar& qv, int maxMs) {
+  // A key given back is waiting for the next read, as a typed one would.
+  if (!qv.screen.keysGivenBack.empty()) maxMs = 0;
   const int lamps = MsUntilLamps(qv);
   if (lamps < 0 || qv.platform.ScreenSeen()) {
     qv.platform.Idle(maxMs < 0 ? lamps : lamps < 0 ? maxMs : std::min(maxMs, lamps));
