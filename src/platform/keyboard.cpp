@@ -98,6 +98,15 @@ std::string ExtendedKey(int scan) {
   return key;
 }
 
+std::string BiosKey(std::string key) {
+  if (key.size() == 2 && key[0] == '\0') {
+    const int scan = static_cast<unsigned char>(key[1]);
+    if (scan == Scan::ShiftPgUp || scan == Scan::ShiftPgDn || scan == Scan::ShiftIns)
+      key[1] = char(scan & 127);
+  }
+  return key;
+}
+
 int AltLetterScan(char letter) {
   static constexpr const char* kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
   static constexpr int kFirst[] = {16, 30, 44};

@@ -68,6 +68,9 @@ class Keyboard {
 
 // "\0" + scan code: what the BIOS answers for a key without an ASCII code.
 std::string ExtendedKey(int scan);
+// The key as the BIOS gave it: Shift-PgUp, Shift-PgDn and Shift-Insert
+// become PgUp, PgDn and Insert; every other key stays as it is.
+std::string BiosKey(std::string key);
 // The scan code the BIOS gives Alt with a letter (the keyboard's letter rows
 // QWERTYUIOP 16-25, ASDFGHJKL 30-38, ZXCVBNM 44-50); 0 for anything else.
 int AltLetterScan(char letter);

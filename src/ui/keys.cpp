@@ -131,6 +131,10 @@ std::string ReadKeyNow(Qelvar& qv) {
     qv.core.pasteWaiting = true;
     key.clear();
   }
+  // Only the terminal tells the shifted paging keys from the plain ones: to
+  // every screen that waits here (the library's pages, the menus, a macro's
+  // question) Shift-PgUp is PgUp, as the BIOS always gave it.
+  key = BiosKey(std::move(key));
   if (!key.empty()) return key;
   AdvanceStatusLights(qv);
   return key;

@@ -308,9 +308,9 @@ TEST_F(Dispatch, APasteDuringARunWaitsForItsEndAndAsks) {
   EXPECT_TRUE(Drew("180 337 14 9 Paste held back, 1 line \"L 1\"?  Y/N"));
   for (int i = 0; i < 5; ++i) MainLoopPass(qv());
   EXPECT_EQ(peer->TakeSent(), "L 1");
-  // Outside a run, Shift-Insert is a key like any other for a screen that reads keys.
+  // Outside a run, Shift-Insert is Insert to a screen that reads keys, as the BIOS gave it.
   Keys({Ext(Scan::ShiftIns)});
-  EXPECT_EQ(ReadKeyNow(qv()), Ext(Scan::ShiftIns));
+  EXPECT_EQ(ReadKeyNow(qv()), Ext(Scan::Ins));
 }
 
 }  // namespace

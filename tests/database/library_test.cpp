@@ -43,6 +43,10 @@ TEST_F(Library, ViewerPagingRules) {
       {"down after a page down shows the next line", 850, 850, "<PgDn><Down>", 23, 44, 0, "line 44"},
       {"up after a page down shows the line before", 850, 850, "<PgDn><Up>", 21, 42, 0, "line 21"},
       {"page up goes back to the top", 850, 850, "<PgDn><PgDn><PgUp><PgUp>", 1, 22, 0, "line 22"},
+      // Shift held with them changes nothing here: only the terminal has a
+      // scroll-back of its own.
+      {"shifted page keys page as the plain ones", 850, 850, "<Shift-PgDn><Shift-PgDn><Shift-PgUp>", 22, 43,
+       0, "line 43"},
       {"up at the first line beeps", 850, 850, "<Up>", 1, 22, 1, ""},
       {"page down stops at the last line", 850, 850,
        "<PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><PgDn><PgDn>"
