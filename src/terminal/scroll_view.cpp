@@ -72,10 +72,19 @@ TextRow Composed(Qelvar& qv, int i) {
     c = fg == bg ? uint8_t(0 | (7 << 4)) : uint8_t(bg | (fg << 4));
   }
   if (v.searching && !v.find.empty()) {
-    for (int col : s.Matches(v.find, n)) {
-      const bool current = v.found && v.foundRow == n && v.foundCol == col;
-      std::fill_n(row.colour.begin() + (col - 1), v.find.size(),
-                  current ? kCurrentMatchColour : kMatchColour);
+    // The occurrences that start on this row, and those that start on the
+    // row before and run on into this one past the wrap.
+    const int length = static_cast<int>(v.find.size());
+    for (const uint64_t start : {n - 1, n}) {
+      if (start + 1 == 0 || (start != n && !s.Row(start).wraps)) continue;
+      for (int col : s.Matches(v.find, start)) {
+        const bool current = v.found && v.foundRow == start && v.foundCol == col;
+        const int from = start == n ? col : 1;
+        const int to = std::min(start == n ? col + length - 1 : col + length - 81, 80);
+        if (to >= from)
+          std::fill(row.colour.begin() + (from - 1), row.colour.begin() + to,
+                    current ? kCurrentMatchColour : kMatchColour);
+      }
     }
   }
   if (i == 1 && v.top < s.LiveTop()) {
@@ -366,17 +375,13 @@ void TerminalMouse(Qelvar& qv, const MouseEvent& event) {
       if (!inWindow) break;
       Begin(qv);
       const uint64_t n = v.top + uint64_t(row) - 1;
-      int from = 0, to = 0;
       v.selecting = false;
-      if (!Rows(qv).WordAt(n, col, &from, &to)) {
+      if (!Rows(qv).WordAt(n, col, &v.anchorRow, &v.anchorCol, &v.endRow, &v.endCol)) {
         v.selection = false;
         if (v.top >= Rows(qv).LiveTop() && !v.searching) EndScrollView(qv);
         break;
       }
       v.selection = true;
-      v.anchorRow = v.endRow = n;
-      v.anchorCol = from;
-      v.endCol = to;
       Copy(qv);
       break;
     }

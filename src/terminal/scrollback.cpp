@@ -18,13 +18,6 @@ bool WordCharacter(char c) {
 // Shows blank on the screen.
 bool ShowsBlank(char c) { return c == ' ' || c == '\0'; }
 
-bool MatchesAt(const TextRow& row, std::string_view what, int col) {
-  if (what.empty() || col < 1 || col - 1 + int(what.size()) > 80) return false;
-  for (size_t i = 0; i < what.size(); ++i)
-    if (Lower(row.text[size_t(col - 1) + i]) != Lower(what[i])) return false;
-  return true;
-}
-
 }  // namespace
 
 bool TextRow::IsBlank() const { return std::all_of(text.begin(), text.end(), ShowsBlank); }
@@ -66,34 +59,74 @@ std::string ScrollBack::Text(uint64_t first, int firstCol, uint64_t last, int la
     std::swap(firstCol, lastCol);
   }
   std::string out;
+  bool runsOn = false;  // the row before wrapped: this one goes on its line
   for (uint64_t n = first; n <= last; ++n) {
     const TextRow& row = Row(n);
     const int from = n == first ? std::clamp(firstCol, 1, 80) : 1;
     const int to = n == last ? std::clamp(lastCol, 1, 80) : 80;
     std::string piece(row.text.begin() + (from - 1), row.text.begin() + std::max(to, from - 1));
-    while (!piece.empty() && ShowsBlank(piece.back())) piece.pop_back();
-    if (n != first) out += '\n';
+    // A blank before the wrap is the line's own: it stays.
+    if (n == last || !row.wraps)
+      while (!piece.empty() && ShowsBlank(piece.back())) piece.pop_back();
+    if (n != first && !runsOn) out += '\n';
     out += piece;
+    runsOn = row.wraps;
   }
   return out;
 }
 
-bool ScrollBack::WordAt(uint64_t n, int col, int* from, int* to) const {
-  const TextRow& row = Row(n);
-  if (col < 1 || col > 80 || !WordCharacter(row.text[size_t(col - 1)])) return false;
-  int a = col, b = col;
-  while (a > 1 && WordCharacter(row.text[size_t(a - 2)])) --a;
-  while (b < 80 && WordCharacter(row.text[size_t(b)])) ++b;
-  *from = a;
-  *to = b;
+bool ScrollBack::WordAt(uint64_t n, int col, uint64_t* fromRow, int* from, uint64_t* toRow, int* to) const {
+  if (col < 1 || col > 80 || !WordCharacter(Row(n).text[size_t(col - 1)])) return false;
+  uint64_t a = n, b = n;
+  int ac = col, bc = col;
+  // Back over the row's start into the row before where that one wrapped,
+  // and on past the row's end where this one did.
+  for (;;) {
+    if (ac > 1 && WordCharacter(Row(a).text[size_t(ac - 2)])) {
+      --ac;
+    } else if (ac == 1 && a > Oldest() && Row(a - 1).wraps && WordCharacter(Row(a - 1).text[79])) {
+      --a;
+      ac = 80;
+    } else {
+      break;
+    }
+  }
+  for (;;) {
+    if (bc < 80 && WordCharacter(Row(b).text[size_t(bc)])) {
+      ++bc;
+    } else if (bc == 80 && Row(b).wraps && WordCharacter(Row(b + 1).text[0])) {
+      ++b;
+      bc = 1;
+    } else {
+      break;
+    }
+  }
+  *fromRow = a, *from = ac, *toRow = b, *to = bc;
   return true;
+}
+
+bool ScrollBack::MatchesAt(std::string_view what, uint64_t n, int col) const {
+  if (what.empty() || col < 1 || col > 80) return false;
+  const TextRow* row = &Row(n);
+  for (size_t i = 0; i < what.size(); ++i, ++col) {
+    if (col > 80) {
+      if (!row->wraps) return false;
+      row = &Row(++n);
+      col = 1;
+    }
+    if (Lower(row->text[size_t(col - 1)]) != Lower(what[i])) return false;
+  }
+  return true;
+}
+
+int ScrollBack::LastStart(std::string_view what, uint64_t n) const {
+  return Row(n).wraps ? 80 : 81 - int(what.size());
 }
 
 std::vector<int> ScrollBack::Matches(std::string_view what, uint64_t n) const {
   std::vector<int> cols;
-  const TextRow& row = Row(n);
-  for (int col = 1; col + int(what.size()) - 1 <= 80; ++col)
-    if (MatchesAt(row, what, col)) cols.push_back(col);
+  for (int col = 1; col <= LastStart(what, n); ++col)
+    if (MatchesAt(what, n, col)) cols.push_back(col);
   return cols;
 }
 
@@ -104,8 +137,8 @@ bool ScrollBack::FindBefore(std::string_view what, uint64_t n, int col, int bott
   n = std::clamp(n, Oldest(), newest);
   // Row n before col, then every row above it whole, rightmost first.
   auto lastBefore = [&](uint64_t row, int limit) {
-    for (int c = std::min(limit, 81 - int(what.size())); c >= 1; --c)
-      if (MatchesAt(Row(row), what, c)) return c;
+    for (int c = std::min(limit, LastStart(what, row)); c >= 1; --c)
+      if (MatchesAt(what, row, c)) return c;
     return 0;
   };
   for (uint64_t r = n + 1; r-- > Oldest();) {

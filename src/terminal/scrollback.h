@@ -21,10 +21,14 @@
 struct TextRow {
   std::array<char, 80> text;
   std::array<uint8_t, 80> colour;
+  // The line goes on at the start of the next row: the terminal wrapped it
+  // after column 80. Searches and copies read the two rows as one line.
+  bool wraps = false;
   TextRow() { Blank(); }
   void Blank() {
     text.fill(' ');
     colour.fill(7);
+    wraps = false;
   }
   bool IsBlank() const;
   bool operator==(const TextRow&) const = default;
@@ -63,6 +67,10 @@ class ScrollBack {
     r.text[size_t(col - 1)] = c;
     r.colour[size_t(col - 1)] = colour;
   }
+  // The line on window row `row` went on at the start of the next row.
+  void MarkWrapped(int row) {
+    if (unsigned(row - 1) < unsigned(kRows)) ring_[Slot(row)].wraps = true;
+  }
   // Rows 1..bottom move up by one; row 1 goes into the scroll-back and row
   // `bottom` comes in blank. The terminal keeps the rows below its window
   // blank, so the whole ring moves on.
@@ -87,23 +95,34 @@ class ScrollBack {
 
   // The text from (first, firstCol) to (last, lastCol), both cells included
   // and in either order, as it reads on the screen: each row's trailing
-  // blanks left out, rows joined by line ends ("\n").
+  // blanks left out, rows joined by line ends ("\n"); a row the terminal
+  // wrapped runs on into the next without either, as the game sent it.
   std::string Text(uint64_t first, int firstCol, uint64_t last, int lastCol) const;
   // The word at (n, col): the run of letters, digits and _ ' - around it
-  // (a sector number, a trader's name); false on a blank or a sign.
-  bool WordAt(uint64_t n, int col, int* from, int* to) const;
+  // (a sector number, a trader's name), also where the wrap split it over
+  // two rows; false on a blank or a sign. It runs from (*fromRow, *from) to
+  // (*toRow, *to).
+  bool WordAt(uint64_t n, int col, uint64_t* fromRow, int* from, uint64_t* toRow, int* to) const;
 
   // The occurrence of `what` (letters in either case) that starts before
   // (n, col), searching back over rows n, n-1, ... down to Oldest() and then
   // on from the last row `bottom` of the window back down to n: the previous
-  // one, wrapping at the oldest row. True with where it starts; *wrapped
-  // says whether the search went past the oldest row to find it.
+  // one, wrapping at the oldest row. An occurrence the terminal's wrap split
+  // over two rows counts, from where it starts. True with where it starts;
+  // *wrapped says whether the search went past the oldest row to find it.
   bool FindBefore(std::string_view what, uint64_t n, int col, int bottom, uint64_t* at, int* atCol,
                   bool* wrapped) const;
-  // Every column in row n where `what` starts.
+  // Every column in row n where `what` starts (it may run on into the next
+  // row where the terminal wrapped the line).
   std::vector<int> Matches(std::string_view what, uint64_t n) const;
 
  private:
+  // `what` (letters in either case) starts at (n, col), running on into the
+  // next row past a wrap.
+  bool MatchesAt(std::string_view what, uint64_t n, int col) const;
+  // The last column of row n at which `what` may start.
+  int LastStart(std::string_view what, uint64_t n) const;
+
   // The window's first `rows` rows go into the scroll-back: the ring moves
   // on, and the slots it takes for the window's last rows come in blank.
   void Push(int rows);

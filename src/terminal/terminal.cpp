@@ -269,6 +269,7 @@ void PlainCharacter(Qelvar& qv, char c) {
     DrawCell(qv, r, k, c);
     if (++k >= 81) {
       k = 1;
+      t.scrollBack.MarkWrapped(r);
       // A line wider than the window goes on at the start of the next row;
       // on the bottom row the window moves up for it, so the rest of the
       // line never lands on what was just drawn.
@@ -315,6 +316,7 @@ size_t DrawnRun(Qelvar& qv, std::string_view text) {
   k += int(n);
   if (k >= 81) {
     k = 1;
+    t.scrollBack.MarkWrapped(r);
     // A line wider than the window goes on at the start of the next row;
     // on the bottom row the window moves up for it, so the rest of the
     // line never lands on what was just drawn.

@@ -3,11 +3,14 @@
 // and the mouse's selection, as a player meets them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "dispatch_fixture.h"
+#include "platform/telnet.h"
+#include "practice/practice_client.h"
 #include "support/image_compare.h"
 #include "terminal/terminal.h"
 
@@ -21,6 +24,40 @@ std::string SectorLines(int from, int to) {
         "\x1b[1;32mSector  \x1b[1;33m: \x1b[1;36m" + std::to_string(n) + "\x1b[0;32m in uncharted space.\r\n";
   return text;
 }
+
+// What the text log says is on text row `row` of the screen now: the last
+// character drawn in each of its cells.
+std::string ScreenRow(const std::vector<std::string>& drawn, int row) {
+  std::string text(80, ' ');
+  for (const std::string& line : drawn) {
+    int x = 0, y = 0, fg = 0, bg = 0, used = 0;
+    // The text starts after the one blank that follows the colours (it may be a blank itself).
+    if (std::sscanf(line.c_str(), "%d %d %d %d%n", &x, &y, &fg, &bg, &used) < 4) continue;
+    ++used;
+    if (y != 8 * (row - 1) || x % 8 != 0 || x < 0 || x >= 640) continue;
+    for (size_t i = size_t(used); i < line.size() && x / 8 + int(i) - used < 80; ++i)
+      text[size_t(x / 8) + i - size_t(used)] = line[i];
+  }
+  return text;
+}
+
+// A known game started over the line given, every text drawn kept.
+class ScrollBackPractice : public CoreFixture {
+ protected:
+  bool Start(std::unique_ptr<Transport> transport) {
+    WriteFile("qelvar.gfx", "");
+    WriteFile("ALPHA.cfg", kDefaultCfg);
+    platform().options.gameName = "ALPHA";
+    platform().line.SetTransport(std::move(transport));
+    if (!StartUp(qv())) return false;
+    platform().display.textLog = [this](int x, int y, int fg, int bg, std::string_view text) {
+      drawn.push_back(std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(fg) + " " +
+                      std::to_string(bg) + " " + std::string(text));
+    };
+    return true;
+  }
+  std::vector<std::string> drawn;
+};
 
 class ScrollBackRun : public Dispatch {
  protected:
@@ -42,21 +79,7 @@ class ScrollBackRun : public Dispatch {
     for (int i = 0; i < 20 && !TestKeys(platform()).Empty(); ++i) MainLoopPass(qv());
     MainLoopPass(qv());
   }
-  // What the text log says is on text row `row` of the screen now: the last
-  // character drawn in each of its cells.
-  std::string ScreenRow(int row) {
-    std::string text(80, ' ');
-    for (const std::string& line : drawn) {
-      int x = 0, y = 0, fg = 0, bg = 0, used = 0;
-      // The text starts after the one blank that follows the colours (it may be a blank itself).
-      if (std::sscanf(line.c_str(), "%d %d %d %d%n", &x, &y, &fg, &bg, &used) < 4) continue;
-      ++used;
-      if (y != 8 * (row - 1) || x % 8 != 0 || x < 0 || x >= 640) continue;
-      for (size_t i = size_t(used); i < line.size() && x / 8 + int(i) - used < 80; ++i)
-        text[size_t(x / 8) + i - size_t(used)] = line[i];
-    }
-    return text;
-  }
+  std::string ScreenRow(int row) { return ::ScreenRow(drawn, row); }
   // The colours the text log last gave cell (row, col).
   std::pair<int, int> CellColours(int row, int col) {
     std::pair<int, int> colours{-1, -1};
@@ -100,6 +123,70 @@ TEST_F(ScrollBackRun, FifteenThousandLinesKeepTheNewestTenThousandAndTheViewReac
   for (int i = 0; i < 440 && view().on; ++i) Type({kDown});
   EXPECT_FALSE(view().on);
   EXPECT_EQ(peer->TakeSent(), "");  // none of it went to the game
+}
+
+// A session with the practice game over telnet, through the main loop: the
+// computer's interrogation mode lists the whole universe of 16,000 sectors,
+// a line each, and the scroll-back keeps the newest 10,000 rows of it, the
+// oldest the right sector's line, the view reaching it.
+TEST_F(ScrollBackPractice, TheInterrogationModesSixteenThousandLinesKeepTheNewestTenThousand) {
+  practice_test::PracticeServer game({"--sectors", "16000", "--known", "100", "--seed", "4"});
+  ASSERT_GT(game.port(), 0) << game.firstLine();
+  std::string why;
+  auto telnet = ConnectTelnet("127.0.0.1", game.port(), TelnetOptions{}, &why);
+  ASSERT_TRUE(telnet) << why;
+  ASSERT_TRUE(Start(std::move(telnet)));
+  Qelvar& qv = this->qv();
+  // Keys typed one a pass; then passes until `done`, or the deadline.
+  auto typeThenAwait = [&](const std::string& keys, const std::function<bool()>& done) {
+    for (char k : keys) {
+      TestKeys(platform()).Push(std::string(1, k));
+      MainLoopPass(qv);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      if (!MainLoopPass(qv)) platform().Idle(10);
+    }
+    return done();
+  };
+  auto lineIs = [&](const std::string& text) { return [&qv, text] { return qv.term.LineBuffer == text; }; };
+  ASSERT_TRUE(typeThenAwait("\r", [&] { return qv.term.LineBuffer.ends_with("(?=Help)? : "); }));
+  // A sector display or two in the game's colours, then the computer.
+  ASSERT_TRUE(typeThenAwait(
+      "d", [&] { return qv.term.LineBuffer.ends_with("(?=Help)? : ") && qv.term.historyCount > 8; }));
+  ASSERT_TRUE(
+      typeThenAwait("c", [&] { return qv.term.PromptContext == 2 && qv.term.LineBuffer.ends_with("? "); }));
+  ASSERT_TRUE(typeThenAwait("\xed\xf9\xe2\xee\xf7\xeb", lineIs(": ")));
+  const std::string last = "16000 ";
+  ASSERT_TRUE(typeThenAwait("i", [&] {
+    return qv.term.LineBuffer == ": " && HistoryLine(qv, qv.term.historyCount - 1).starts_with(last);
+  })) << HistoryLine(qv, qv.term.historyCount);
+
+  const ScrollBack& s = qv.term.scrollBack;
+  ASSERT_EQ(s.Kept(), 10000);
+  // The report's last line on the window, and every row kept above it: the
+  // line of the sector that many before, as the game printed it.
+  uint64_t lastRow = 0;
+  for (int r = 1; r <= qv.screen.TerminalBottomRow; ++r)
+    if (s.Text(s.LiveTop() + uint64_t(r) - 1, 1, s.LiveTop() + uint64_t(r) - 1, 80).starts_with(last))
+      lastRow = s.LiveTop() + uint64_t(r) - 1;
+  ASSERT_GT(lastRow, 0u);
+  for (uint64_t n = s.Oldest(); n <= lastRow; ++n) {
+    const std::string sector = std::to_string(16000 - int(lastRow - n));
+    const std::string text = s.Text(n, 1, n, 80);
+    ASSERT_EQ(text.substr(0, 6), std::string(5 - sector.size(), ' ') + sector + " ") << n;
+    ASSERT_GE(text.size(), 11u) << text;  // and its warps
+  }
+  // The view goes back to that oldest row and shows it through the text drawing.
+  for (int i = 0; i < 440 && qv.term.view.top != s.Oldest(); ++i) {
+    TestKeys(platform()).Push(Ext(Scan::ShiftPgUp));
+    MainLoopPass(qv);
+  }
+  EXPECT_EQ(qv.term.view.top, s.Oldest());
+  const std::string oldest = std::to_string(16000 - int(lastRow - s.Oldest()));
+  const std::string oldestText = s.Text(s.Oldest(), 1, s.Oldest(), 80);
+  EXPECT_EQ(ScreenRow(drawn, 1).substr(0, oldestText.size()), oldestText);
+  EXPECT_EQ(s.Text(s.Oldest(), 1, s.Oldest(), 6), " " + oldest);
 }
 
 // While the view shows, the game's text goes on into the live window; a key
@@ -183,6 +270,42 @@ TEST_F(ScrollBackRun, SearchFindsEachPreviousOccurrenceAndWrapsAtTheOldestRow) {
   EXPECT_FALSE(view().on);
   EXPECT_FALSE(view().searching);
   EXPECT_EQ(Band(), live);
+  EXPECT_EQ(peer->TakeSent(), "");
+}
+
+// A line wider than the window goes on at the start of the next row: the
+// search finds a text the wrap split, marks it on both rows, and the mouse
+// copies the line (or a word of it) as one line, which a paste types as one
+// command.
+TEST_F(ScrollBackRun, TextTheWrapSplitIsFoundAndCopiedAsOneLine) {
+  // 77 columns, then sector 12345 across the row's end.
+  const std::string wide =
+      "\x1b[0;32mThe shortest path from sector 1 to sector 8 is: 1 > 4 > 19 > 2077 > 310777 > 12345 > 8";
+  Receive(SectorLines(1, 40) + wide + "\r\n" + SectorLines(41, 45));
+  Type({kFind, "1", "2", "3", "4", "5", "\r"});
+  ASSERT_TRUE(view().found);
+  EXPECT_EQ(view().foundCol, 78);
+  const int row = int(view().foundRow - view().top) + 1;
+  for (int col : {78, 80}) EXPECT_EQ(CellColours(row, col), std::make_pair(0, 14)) << col;
+  for (int col : {1, 2}) EXPECT_EQ(CellColours(row + 1, col), std::make_pair(0, 14)) << col;
+  EXPECT_EQ(CellColours(row + 1, 3), std::make_pair(2, 0));
+  Type({"\x1b"});
+  Receive("");
+  // The same rows on the live window now: the line's first row is ...
+  const ScrollBack& s = qv().term.scrollBack;
+  int first = 0;
+  for (int r = 1; r <= 24 && !first; ++r)
+    if (s.Text(s.LiveTop() + uint64_t(r) - 1, 1, s.LiveTop() + uint64_t(r) - 1, 3) == "The") first = r;
+  ASSERT_GT(first, 0);
+  Mouse("<Double-Click 1 " + std::to_string(first + 1) + ">");
+  EXPECT_EQ(platform().ClipboardUtf8(), "12345");
+  Mouse("<Mouse-Down 1 " + std::to_string(first) + "><Mouse-Drag 40 " + std::to_string(first + 1) +
+        "><Mouse-Up 40 " + std::to_string(first + 1) + ">");
+  EXPECT_EQ(platform().ClipboardUtf8(), wide.substr(7));
+  EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const std::string& d) {
+    return d.ends_with(" 337 14 9 Copied " + std::to_string(wide.size() - 7) +
+                       " characters to the clipboard");
+  }));
   EXPECT_EQ(peer->TakeSent(), "");
 }
 

@@ -86,13 +86,62 @@ TEST(ScrollBack, ASelectionReadsAsTheScreenShowsIt) {
   EXPECT_EQ(s.Text(s.LiveTop(), 7, first, 11), s.Text(first, 11, s.LiveTop(), 7));
   EXPECT_EQ(s.Text(first, 1, first, 1), "S");
 
+  uint64_t fromRow = 0, toRow = 0;
   int from = 0, to = 0;
-  ASSERT_TRUE(s.WordAt(first, 12, &from, &to));
-  EXPECT_EQ(s.Text(first, from, first, to), "1234");
-  ASSERT_TRUE(s.WordAt(first + 1, 24, &from, &to));  // the 2 inside "(2)"
-  EXPECT_EQ(s.Text(first + 1, from, first + 1, to), "2");
-  EXPECT_FALSE(s.WordAt(first, 7, &from, &to));  // a blank
-  EXPECT_FALSE(s.WordAt(first, 9, &from, &to));  // a colon
+  ASSERT_TRUE(s.WordAt(first, 12, &fromRow, &from, &toRow, &to));
+  EXPECT_EQ(s.Text(fromRow, from, toRow, to), "1234");
+  ASSERT_TRUE(s.WordAt(first + 1, 24, &fromRow, &from, &toRow, &to));  // the 2 inside "(2)"
+  EXPECT_EQ(s.Text(fromRow, from, toRow, to), "2");
+  EXPECT_FALSE(s.WordAt(first, 7, &fromRow, &from, &toRow, &to));  // a blank
+  EXPECT_FALSE(s.WordAt(first, 9, &fromRow, &from, &toRow, &to));  // a colon
+}
+
+// A line longer than the window is wide goes on at the start of the next
+// row: searched, copied and double-clicked, the two rows are one line, where
+// two rows the game sent as two lines stay two.
+TEST(ScrollBack, ALineTheTerminalWrappedReadsAsOneLine) {
+  // "...Sector 1234 in..." with the wrap between "12" and "34", a blank in
+  // column 80 of the second line's first row.
+  const std::string head = std::string(67, '-') + " to Sector 12";
+  const std::string line2 = std::string(79, '=') + " ";
+  for (bool wrapped : {true, false}) {
+    SCOPED_TRACE(wrapped ? "wrapped" : "two lines");
+    ScrollBack s;
+    s.Put(1, 1, head, CellColour(7, 0));
+    s.Put(2, 1, "34 in the Sol system.", CellColour(7, 0));
+    s.Put(3, 1, line2, CellColour(7, 0));
+    s.Put(4, 1, "end", CellColour(7, 0));
+    if (wrapped) s.MarkWrapped(1), s.MarkWrapped(3);
+    const uint64_t n = s.LiveTop();
+    uint64_t at = 0;
+    int col = 0;
+    bool past = false;
+    EXPECT_EQ(s.FindBefore("sector 1234 in", n + 4, 1, 24, &at, &col, &past), wrapped);
+    if (wrapped) {
+      EXPECT_EQ(at, n);
+      EXPECT_EQ(col, 72);
+      EXPECT_EQ(s.Matches("1234", n), std::vector<int>{79});
+    }
+    EXPECT_EQ(s.Text(n, 72, n + 1, 2), wrapped ? "Sector 1234" : "Sector 12\n34");
+    // The blank before the wrap is the line's own.
+    EXPECT_EQ(s.Text(n + 2, 78, n + 3, 3), wrapped ? "== end" : "==\nend");
+    uint64_t fromRow = 0, toRow = 0;
+    int from = 0, to = 0;
+    ASSERT_TRUE(s.WordAt(n + 1, 1, &fromRow, &from, &toRow, &to));
+    EXPECT_EQ(s.Text(fromRow, from, toRow, to), wrapped ? "1234" : "34");
+    ASSERT_TRUE(s.WordAt(n, 80, &fromRow, &from, &toRow, &to));
+    EXPECT_EQ(s.Text(fromRow, from, toRow, to), wrapped ? "1234" : "12");
+  }
+  // A row that leaves the window keeps its mark; a clear takes it away.
+  ScrollBack s;
+  s.Put(1, 1, std::string(80, 'x'), CellColour(7, 0));
+  s.MarkWrapped(1);
+  s.ScrollUp();
+  EXPECT_TRUE(s.Row(s.Oldest()).wraps);
+  s.Put(1, 1, "y", CellColour(7, 0));
+  s.MarkWrapped(1);
+  s.Clear(24);
+  EXPECT_FALSE(s.Live(1).wraps);
 }
 
 TEST(ScrollBack, SearchFindsThePreviousOccurrenceAndWrapsAtTheOldest) {
