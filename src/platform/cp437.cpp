@@ -23,13 +23,14 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// The bytes 1..31 and 127..255 by the character they show, for a lookup.
+// The bytes 128..255 by the character they show, for a lookup. The glyphs
+// of 1..31 and 127 are not among them: those bytes are control codes to the
+// game, and a pasted note or circle must not become an Enter or a tab.
 struct Reverse {
-  std::array<std::pair<char32_t, uint8_t>, 160> entries{};
+  std::array<std::pair<char32_t, uint8_t>, 128> entries{};
   size_t count = 0;
   Reverse() {
-    for (int b = 1; b < 256; ++b)
-      if (b < 32 || b >= 127) entries[count++] = {kCp437Unicode[b], uint8_t(b)};
+    for (int b = 128; b < 256; ++b) entries[count++] = {kCp437Unicode[b], uint8_t(b)};
     std::sort(entries.begin(), entries.begin() + count);
   }
   int Find(char32_t c) const {

@@ -20,11 +20,11 @@ TEST(Cp437, ScreenTextBecomesTheCharactersItShows) {
   for (const Case& c : cases) EXPECT_EQ(Cp437ToUtf8(c.pc), c.utf8) << c.pc;
 }
 
-TEST(Cp437, EveryByteComesBackFromItsCharacter) {
-  for (int b = 1; b < 256; ++b) {
-    if (b == '\r' || b == '\n' || b == '\t') continue;
+TEST(Cp437, EveryPrintableByteComesBackFromItsCharacter) {
+  for (int b = 32; b < 256; ++b) {
     const std::string pc(1, char(b));
-    EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(pc)), pc) << b;
+    // The glyph of DEL, like those of the control codes, is not typed back.
+    EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(pc)), b == 127 ? "" : pc) << b;
   }
 }
 
@@ -39,6 +39,10 @@ TEST(Cp437, CharactersThePcLacksAndBrokenUtf8AreLeftOut) {
       {"\x80x\xC3(y", "x(y"},      // a stray continuation byte, a lead without its follower
       {"line 1\r\nline 2\n", "line 1\r\nline 2\n"},
       {"\x1B[0m\x07", "\x1B[0m\x07"},  // controls stay controls: the paste decides about them
+      // The glyphs the screen shows for control codes are no characters to
+      // type: a note, a ring and a circle are not CR, LF and TAB, a smiley
+      // is not Ctrl-A.
+      {"\xE2\x99\xAA \xE2\x97\x99 \xE2\x97\x8B \xE2\x98\xBA x", "    x"},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToCp437(c.utf8), c.pc) << c.utf8;
 }
