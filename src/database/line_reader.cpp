@@ -74,9 +74,11 @@ void ReadLineInto(Qelvar& qv, std::string_view fileName, LineReader& reader, std
       reader.error = std::strerror(errno);
       reader.fileDone = true;
     } else {
-      // A byte-order mark before the first line is not part of it.
+      // Byte-order marks before the first line are not part of it.
       char head[kByteOrderMark.size()];
-      size_t got = std::fread(head, 1, sizeof head, reader.file);
+      size_t got = 0;
+      do got = std::fread(head, 1, sizeof head, reader.file);
+      while (got == sizeof head && WithoutByteOrderMark(std::string_view(head, got)).empty());
       if (WithoutByteOrderMark(std::string_view(head, got)).size() == got) reader.buffer.assign(head, got);
       if (got < sizeof head) {
         reader.fileDone = true;

@@ -15,10 +15,13 @@
 // A UTF-8 byte-order mark, which some editors put before a text file's first
 // line. The game's texts are CP437 and never begin with it: every reader of
 // a text file passes over it, so a file saved by such an editor reads as the
-// same lines.
+// same lines. A file saved again by such an editor may carry the mark more
+// than once: every mark before the first line is passed over, so what we write
+// back from what we read reads the same again.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view WithoutByteOrderMark(std::string_view text) {
-  return text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? text.substr(kByteOrderMark.size()) : text;
+  while (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  return text;
 }
 
 // How the PC's command interpreter and printers map to this machine:

@@ -62,6 +62,8 @@ const std::vector<LineCase>& LineCases() {
       // Saved by an editor that marks UTF-8: the mark is not part of the first line.
       {"byte-order mark", "\xEF\xBB\xBF 12 \r\n 13\r\n", {" 12 ", " 13"}, ""},
       {"byte-order mark alone", "\xEF\xBB\xBF", {}, ""},
+      {"a mark saved twice", "\xEF\xBB\xBF\xEF\xBB\xBF 12\r\n", {" 12"}, ""},
+      {"two marks alone", "\xEF\xBB\xBF\xEF\xBB\xBF", {}, ""},
       {"byte-order mark before a lone line",
        "\xEF\xBB\xBF"
        "ab",
