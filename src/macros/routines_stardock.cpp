@@ -3,6 +3,7 @@
 // lowering the ship's alignment with words at the tavern.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/qelvar.h"
 #include "core/text.h"
@@ -54,6 +55,34 @@ void PrintLine(Qelvar& qv, std::string_view text, int colourValue) {
   qv.term.lastCol = 1;
 }
 
+// A launcher's question of the ship's computer ("Do you want to launch one
+// ?"), asked with `macro`. The computer's prompt instead of the question
+// means the game will not launch (none are left): false, with *why saying
+// so. False and no word either when the routine must stop.
+bool LauncherAsks(Qelvar& qv, const std::string& macro, const std::string& noneLeft, std::string* why) {
+  const uint64_t mark = LineMark(qv);
+  const std::string& computerPrompt = qv.term.PromptTable[9];
+  std::vector<std::string> ends;
+  if (!computerPrompt.empty()) ends.push_back(computerPrompt);
+  const int end = RunUntil(qv, macro, ends);
+  if (end == 1)
+    *why = SaidSince(qv, mark, "do not have any") || SaidSince(qv, mark, "don't have any")
+               ? noneLeft
+               : std::string("The computer would not launch");
+  return end == 0;
+}
+
+// The game refused the sector a launch was aimed at, since `mark`: it is
+// not next to the ship's. Says so in *why.
+bool NotNextToHere(const Qelvar& qv, uint64_t mark, const std::string& sector, std::string* why) {
+  if (!SaidSince(qv, mark, "not an adjacent sector")) return false;
+  *why = "Sector " + sector + " is not next to sector " + Trim(qv.term.PromptTable[18]);
+  return true;
+}
+
+// A sector the runner asked of the player ("246;") as the player named it.
+std::string TypedSector(const std::string& answer) { return Trim(answer.substr(0, answer.find(';'))); }
+
 }  // namespace
 
 void LaunchDisruptors(Qelvar& qv) {
@@ -61,6 +90,8 @@ void LaunchDisruptors(Qelvar& qv) {
   if (count <= 0) return;
   bool inComputer = false;
   int launched = 0;
+  // Why the launches ended before the count: none left, a sector the game refused.
+  std::string why;
   for (int launch = 1; launch <= count; ++launch) {
     // Into the computer once; %10 is emptied so that the target sector is
     // asked on the first launch only.
@@ -69,26 +100,45 @@ void LaunchDisruptors(Qelvar& qv) {
       inComputer = qv.macro.sentAny;
       if (stopped) break;
     }
-    if (Run(qv, "{send w}{one ?}{send Y}{uit)}{sector %10}{%9}")) break;
+    const uint64_t mark = LineMark(qv);
+    if (!LauncherAsks(qv, "{send w}{one ?}", "No Mine Disruptors left", &why)) break;
+    if (Run(qv, "{send Y}{uit)}{sector %10}{%9}")) break;
+    if (NotNextToHere(qv, mark, TypedSector(qv.term.PromptTable[10]), &why)) break;
     ++launched;
   }
   // Out of the computer, when the routine went in; after ESC only the "q" goes.
   if (inComputer && !qv.macro.lineDropped) Run(qv, "{send q}{%0}");
-  if (!Stopped(qv))
-    ShowMessage(qv,
-                std::to_string(launched) + (launched == 1 ? " disruptor" : " disruptors") +
-                    " launched into sector " +
-                    Trim(qv.term.PromptTable[10].substr(0, qv.term.PromptTable[10].find(';'))),
-                0);
+  if (Stopped(qv)) return;
+  const std::string done = std::to_string(launched) + (launched == 1 ? " disruptor" : " disruptors") +
+                           " launched into sector " + TypedSector(qv.term.PromptTable[10]);
+  if (why.empty())
+    ShowMessage(qv, done, 0);
+  else
+    ShowMessage(qv, Left(why + ": " + done, 79), 1);
 }
 
 void FirePhoton(Qelvar& qv) {
   // %15 is emptied first: the runner asks for the target sector, and the
   // same sector is then entered to move there.
-  if (Run(qv, "{set %15}{send c}{%9}{send p}{one ?}{send y}{t)}{sector %15}{%9}{send q}{%0}{sector %15}{%0}"))
+  if (Run(qv, "{set %15}{send c}{%9}")) return;
+  const uint64_t mark = LineMark(qv);
+  std::string why;
+  if (LauncherAsks(qv, "{send p}{one ?}", "No Photon Missiles left", &why)) {
+    if (Run(qv, "{send y}{t)}{sector %15}{%9}")) return;
+    NotNextToHere(qv, mark, TypedSector(qv.term.PromptTable[15]), &why);
+  } else if (why.empty()) {
     return;
-  const std::string& target = qv.term.PromptTable[15];
-  ShowMessage(qv, "Photon fired into sector " + Trim(target.substr(0, target.find(';'))), 0);
+  }
+  // A missile that did not go leaves the ship where it is.
+  if (!why.empty()) {
+    if (!Run(qv, "{send q}{%0}")) ShowMessage(qv, why, 1);
+    return;
+  }
+  // The move there makes %15 the last move ("245 > 246"): the target is
+  // kept as the player named it.
+  const std::string target = TypedSector(qv.term.PromptTable[15]);
+  if (Run(qv, "{send q}{%0}{sector %15}{%0}")) return;
+  ShowMessage(qv, "Photon fired into sector " + target, 0);
 }
 
 void UnlockUnderground(Qelvar& qv) {

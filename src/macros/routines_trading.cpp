@@ -232,8 +232,10 @@ void StealEquipment(Qelvar& qv) {
     return;
   }
   ShowMessage(qv,
-              SaidSince(qv, mark, "Success!") ? "Stolen: " + Trim(vars[12]) + " holds of Equipment"
-                                              : "Nothing stolen",
+              SaidSince(qv, mark, "Success!")
+                  // The runner kept the player's answer with its Enter (";").
+                  ? "Stolen: " + Trim(vars[12].substr(0, vars[12].find(';'))) + " holds of Equipment"
+                  : "Nothing stolen",
               0);
 }
 

@@ -493,11 +493,13 @@ TEST_F(Routines, StealingAsksHowMuchAndStopsAtABust) {
     qv().db.BustedFlags[245] = 0;
     Script game = steal;
     game.push_back({"40\r", c.answer});
+    drawn.clear();
     Keys("<wait 300>40<Enter>");
     std::string sent = RunRoutine([&] { StealEquipment(qv()); }, game);
     EXPECT_EQ(sent, "dpr\rs340\r");
     EXPECT_FALSE(TimedOut());
     EXPECT_EQ(IsEscape(qv().macro.AbortKey), c.busted);
+    EXPECT_TRUE(Showed(c.busted ? "Busted" : "Stolen: 40 holds of Equipment")) << c.busted;
   }
 }
 
@@ -593,37 +595,102 @@ TEST_F(Routines, DisruptorCountsAreChecked) {
   }
 }
 
-TEST_F(Routines, DisruptorsLaunchAsOftenAsAskedWithOneTarget) {
-  const Script launch = {{"w", "W\r\nYou have 3 Mine Disruptors. Do you want to launch one ? "},
-                         {"Y", "Yes\r\nInto which adjacent sector (Q=Quit) "},
-                         {"246", "246"},
-                         {"\r", "\r\nDisruptor launched into sector 246." + kComputer}};
-  Script game = {{"c", "C\r\n<Computer activated>" + kComputer}};
-  for (int i = 0; i < 3; ++i) game.insert(game.end(), launch.begin(), launch.end());
-  game.push_back({"q", "Q\r\n<Computer deactivated>" + kPrompt});
-  peer->TakeSent();
-  Game(game);
-  Keys("3<Enter><wait 400>246<Enter>");
-  LaunchDisruptors(qv());
-  StopFeeding();
-  EXPECT_EQ(peer->TakeSent(), "cwY246\rwY246\rwY246\rq");
+TEST_F(Routines, DisruptorsLaunchAsOftenAsAskedWithOneTargetAndSayWhyTheyStopped) {
+  auto launch = [](const std::string& target, const std::string& result) -> Script {
+    return {{"w", "W\r\nYou have 3 Mine Disruptors. Do you want to launch one ? "},
+            {"Y", "Yes\r\nInto which adjacent sector (Q=Quit) "},
+            {target, target},
+            {"\r", "\r\n" + result + kComputer}};
+  };
+  const Script noneLeft = {{"w", "W\r\nYou do not have any Mine Disruptors!" + kComputer}};
+  struct Case {
+    const char* what;
+    int asked;
+    std::string target;
+    int launches;  // the game's launches, then what ends them
+    Script end;
+    std::string sent, message;
+  } cases[] = {
+      {"as many as asked",
+       3,
+       "246",
+       3,
+       {},
+       "cwY246\rwY246\rwY246\rq",
+       "3 disruptors launched into sector 246"},
+      // The game had only three: the fourth question never comes.
+      {"none left", 4, "246", 3, noneLeft, "cwY246\rwY246\rwY246\rwq",
+       "No Mine Disruptors left: 3 disruptors launched into sector 246"},
+      {"a sector that is not next to this one", 2, "999", 0, launch("999", "That is not an adjacent sector."),
+       "cwY999\rq", "Sector 999 is not next to sector 245: 0 disruptors launched into sector 999"},
+  };
+  for (const auto& c : cases) {
+    Script game = {{"c", "C\r\n<Computer activated>" + kComputer}};
+    for (int i = 0; i < c.launches; ++i) {
+      const Script one = launch(c.target, "Disruptor launched into sector " + c.target + ".");
+      game.insert(game.end(), one.begin(), one.end());
+    }
+    game.insert(game.end(), c.end.begin(), c.end.end());
+    game.push_back({"q", "Q\r\n<Computer deactivated>" + kPrompt});
+    drawn.clear();
+    // The "x" is the key typed ahead that the step asking for the sector drops.
+    Keys(std::to_string(c.asked) + "<Enter><until (Q=Quit)>x" + c.target + "<Enter>");
+    EXPECT_EQ(RunRoutine([&] { LaunchDisruptors(qv()); }, game), c.sent) << c.what;
+    EXPECT_FALSE(TimedOut()) << c.what;
+    EXPECT_TRUE(Showed(c.message)) << c.what;
+  }
 }
 
 TEST_F(Routines, PhotonTargetIsAskedAndThenEntered) {
   Var(15) = "  12 >  245";
-  peer->TakeSent();
-  Game({{"c", "C" + kComputer},
+  Keys("<until (Enter=Abort)>x246<Enter>");
+  const std::string sent =
+      RunRoutine([&] { FirePhoton(qv()); },
+                 {{"c", "C" + kComputer},
+                  {"p", "P\r\nYou have 2 Photon Missiles. Do you want to launch one ? "},
+                  {"y", "Yes\r\nEnter an adjacent sector to fire into (Enter=Abort)"},
+                  {"246", "246"},
+                  {"\r", "\r\nPhoton Missile launched into sector 246!" + kComputer},
+                  {"q", "Q" + kPrompt},
+                  {"246", "246"},
+                  {"\r", "\r\nSector  : 246 in space.\r\nWarps to Sector(s) :  245" + kPrompt}});
+  EXPECT_EQ(sent, "cpy246\rq246\r");
+  EXPECT_FALSE(TimedOut());
+  EXPECT_TRUE(Showed("Photon fired into sector 246"));
+}
+
+TEST_F(Routines, APhotonThatCannotGoSaysWhyAndTheShipStays) {
+  struct Case {
+    const char* what;
+    Script game;
+    std::string keys, sent, message;
+  } cases[] = {
+      {"none left",
+       {{"c", "C" + kComputer},
+        {"p", "P\r\nYou do not have any Photon Missiles!" + kComputer},
+        {"q", "Q" + kPrompt}},
+       "",
+       "cpq",
+       "No Photon Missiles left"},
+      {"a sector that is not next to this one",
+       {{"c", "C" + kComputer},
         {"p", "P\r\nYou have 2 Photon Missiles. Do you want to launch one ? "},
         {"y", "Yes\r\nEnter an adjacent sector to fire into (Enter=Abort)"},
-        {"246", "246"},
-        {"\r", "\r\nPhoton Missile launched into sector 246!" + kComputer},
-        {"q", "Q" + kPrompt},
-        {"246", "246"},
-        {"\r", "\r\nSector  : 246 in space.\r\nWarps to Sector(s) :  245" + kPrompt}});
-  Keys("<wait 400>246<Enter>");
-  FirePhoton(qv());
-  StopFeeding();
-  EXPECT_EQ(peer->TakeSent(), "cpy246\rq246\r");
+        {"999", "999"},
+        {"\r", "\r\nThat is not an adjacent sector." + kComputer},
+        {"q", "Q" + kPrompt}},
+       "<until (Enter=Abort)>x999<Enter>",
+       "cpy999\rq",
+       "Sector 999 is not next to sector 245"},
+  };
+  for (const auto& c : cases) {
+    drawn.clear();
+    if (!c.keys.empty()) Keys(c.keys);
+    EXPECT_EQ(RunRoutine([&] { FirePhoton(qv()); }, c.game), c.sent) << c.what;
+    EXPECT_FALSE(TimedOut()) << c.what;
+    EXPECT_TRUE(Showed(c.message)) << c.what;
+    EXPECT_FALSE(Count("Photon fired")) << c.what;
+  }
 }
 
 TEST_F(Routines, LoweringAlignmentCountsItsPasses) {
