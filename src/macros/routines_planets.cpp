@@ -257,10 +257,10 @@ void PlanetTrader(Qelvar& qv) {
       if (stock > offered) {
         if (Run(qv, "{send ;}{[D]}{send q}{%0}")) return EndRun(qv, "");
       } else {
-        ShowMessage(qv, "Sorry, this commodity has run low. Aborting macro.", 1);
         qv.macro.AbortKey = "\x1b";
         Run(qv, "{send 0;}{[D]}");
-        return EndRun(qv, "");
+        // Said as the run's end, so that the capture file tells it too.
+        return EndRun(qv, "Sorry, this commodity has run low. Aborting macro.");
       }
       CountPass(qv);
       const VisitResult visit = VisitPort(qv, policy, vars[0]);

@@ -56,19 +56,17 @@ void PrintLine(Qelvar& qv, std::string_view text, int colourValue) {
 }
 
 // A launcher's question of the ship's computer ("Do you want to launch one
-// ?"), asked with `macro`. The computer's prompt instead of the question
-// means the game will not launch (none are left): false, with *why saying
-// so. False and no word either when the routine must stop.
+// ?"), asked with `macro`. The game's "You do not have any ..." instead
+// means none are left: false, with *why saying so. (The computer's prompt
+// alone says nothing: a message the game writes over it shows it again.)
+// False and no word either when the routine must stop.
 bool LauncherAsks(Qelvar& qv, const std::string& macro, const std::string& noneLeft, std::string* why) {
-  const uint64_t mark = LineMark(qv);
-  const std::string& computerPrompt = qv.term.PromptTable[9];
-  std::vector<std::string> ends;
-  if (!computerPrompt.empty()) ends.push_back(computerPrompt);
-  const int end = RunUntil(qv, macro, ends);
-  if (end == 1)
-    *why = SaidSince(qv, mark, "do not have any") || SaidSince(qv, mark, "don't have any")
-               ? noneLeft
-               : std::string("The computer would not launch");
+  const int end = RunUntil(qv, macro, {"do not have any", "don't have any"});
+  if (end > 0) {
+    *why = noneLeft;
+    // The rest of the game's words, up to the computer's prompt.
+    AwaitPrompt(qv, qv.term.PromptTable[9]);
+  }
   return end == 0;
 }
 

@@ -6,6 +6,9 @@
 #include "macros/routines.h"
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "macros/macro_fixture.h"
 #include "macros/macro_runner.h"
@@ -43,22 +46,21 @@ class Routines : public MacroFixture {
   }
   // Runs a routine against a scripted game, with an ESC after `escAfterMs`
   // as a guard against a routine that would wait for ever; returns what it
-  // sent and how long it ran.
-  std::string RunRoutine(const std::function<void()>& routine, const Script& game, int escAfterMs = 3000) {
+  // sent. TimedOut tells whether the guard had to end it.
+  std::string RunRoutine(const std::function<void()>& routine, const Script& game, int escAfterMs = 10000) {
     peer->TakeSent();
     qv().macro.AbortKey.clear();
-    Game(game);
+    Game(game, escAfterMs / 1000 + 10);
     Keys("<wait " + std::to_string(escAfterMs) + "><Esc>");
-    auto start = Clock::now();
     routine();
-    took = Clock::now() - start;
+    guardRead = TestKeys(platform()).Empty();
     StopFeeding();
     // The guard's ESC, when the routine ended before it, goes with the keyboard.
     platform().keyboard = std::make_unique<QueueKeyboard>();
     return peer->TakeSent();
   }
-  bool TimedOut() const { return took >= std::chrono::milliseconds(2500); }
-  Clock::duration took{};
+  bool TimedOut() const { return guardRead; }
+  bool guardRead = false;
 };
 
 // --- Shared readings ---------------------------------------------------------
@@ -128,12 +130,13 @@ TEST_F(Routines, EscWhileTheGameMayEndANumberSendsNothingMore) {
   ForgetNumberEndings(qv());
   peer->TakeSent();
   Game({{"812", "812"}});
-  Keys("<wait 300><Esc>");
+  Keys("<until 812><Esc>");
   MacroRunner(qv(), "{sector 812}{? :}");
   StopFeeding();
   EXPECT_TRUE(IsEscape(qv().macro.AbortKey));
-  // The next run, past the time the game was given, sends only its own text.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+  // The next run, past the time the game was given (the number's clock is
+  // put back past it), sends only its own text.
+  qv().macro.routine.sectorEntry.sentAt -= std::chrono::seconds(60);
   qv().macro.AbortKey.clear();
   Game({{"x", "y"}});
   MacroRunner(qv(), "{send x}{y}");
@@ -340,7 +343,8 @@ TEST_F(Routines, PortRoutinesStartOnlyAtAPort) {
   }
   // A sector not shown since the move: the routine asks the game first.
   Var(18) = " 300";
-  Keys("<until (?=Help)? :><wait 200><Esc>");
+  // ESC at the trade's first question, once the sector has been shown.
+  Keys("<until Beta, Class 1><until (?=Help)? :><Esc>");
   std::string sent = RunRoutine([&] { RunAutomationRoutine(qv(), Alt('T')); },
                                 {{"d",
                                   "D\r\nSector  : 300 in space.\r\nPorts   : Beta, Class 1 (BBS)\r\n"
@@ -363,9 +367,8 @@ TEST_F(Routines, NothingStartsWhileTheLineIsDown) {
 TEST_F(Routines, PairedTradingOffersBelowThePriceWhenThePortSellsFirst) {
   // The ship comes empty: the port's first question is a purchase. The deal
   // ends after it (nothing more to buy), and the ship moves to the other port.
-  Keys(
-      "1"
-      "246<Enter>");
+  // ESC once the routine docks at the other port.
+  Keys("1246<Enter><until Docking><Esc>");
   std::string sent =
       RunRoutine([&] { PairedPortTrading(qv()); },
                  {{"p", "P\r\nEnter your choice [T] ? "},
@@ -375,9 +378,10 @@ TEST_F(Routines, PairedTradingOffersBelowThePriceWhenThePortSellsFirst) {
                    "Your offer [1,000] ? "},
                   {" 935\r", "\r\nSOLD!  Come back anytime!\r\nYou have 99,065 credits." + kPrompt},
                   {"246", "246"},
-                  {"\r", "\r\nSector  : 246 in space.\r\nWarps to Sector(s) :  245" + kPrompt}},
-                 3000);
-  EXPECT_TRUE(sent.starts_with("pt\r 935\r246\rp")) << sent;
+                  {"\r", "\r\nSector  : 246 in space.\r\nWarps to Sector(s) :  245" + kPrompt},
+                  {"p", "P\r\n<Port>\r\nDocking..."}});
+  EXPECT_FALSE(TimedOut());
+  EXPECT_EQ(sent, "pt\r 935\r246\rp");
   EXPECT_EQ(sent.find("1065"), std::string::npos);
   EXPECT_EQ(Var(13), "246");
 }
@@ -446,23 +450,21 @@ TEST_F(Routines, CreditDrainerRobsUntilTheEstimateRunsOut) {
   game.push_back({"5000\r", "\r\nSuccess! You have robbed 5,000 credits." + kPrompt});
   game.insert(game.end(), pass.begin(), pass.end());
   game.push_back({"5000\r", "\r\nSuccess! You have robbed 5,000 credits." + kPrompt});
-  peer->TakeSent();
-  Game(game);
-  // The player answers the amount once, when the runner asks for it.
-  Keys("<wait 300>5000<Enter>");
-  auto start = Clock::now();
-  CreditDrainer(qv());
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
-  StopFeeding();
+  // The player answers the amount once, when the runner asks for it (the
+  // "x" is the key typed ahead that the step asking for it drops).
+  Keys("<until (Q=Quit)>x5000<Enter>");
+  const std::string sent = RunRoutine([&] { CreditDrainer(qv()); }, game);
+  EXPECT_FALSE(TimedOut());
   // 11,000 estimated: 5,000, then 5,000 (1,000 left), and the routine ends.
-  EXPECT_EQ(peer->TakeSent(), "dpr\rr5000\rpr\rr5000\r");
+  EXPECT_EQ(sent, "dpr\rr5000\rpr\rr5000\r");
   EXPECT_FLOAT_EQ(qv().macro.routine.creditEstimate, 1000);
 }
 
 TEST_F(Routines, CreditDrainerEndsAtABust) {
   const std::string journal = "The Trade Journals say this port has in excess of      90,000 creds.\r\n";
-  // The routine empties %10 at its start: the player is asked the amount.
-  Keys("<wait 300>5000<Enter>");
+  // The routine empties %10 at its start: the player is asked the amount
+  // (the "x" is the key typed ahead that the step asking for it drops).
+  Keys("<until (Q=Quit)>x5000<Enter>");
   std::string sent =
       RunRoutine([&] { CreditDrainer(qv()); },
                  {{"d", "D\r\nSector  : 245 in space." + kPrompt},
@@ -494,7 +496,8 @@ TEST_F(Routines, StealingAsksHowMuchAndStopsAtABust) {
     Script game = steal;
     game.push_back({"40\r", c.answer});
     drawn.clear();
-    Keys("<wait 300>40<Enter>");
+    // The "x" is the key typed ahead that the step asking the amount drops.
+    Keys("<until steal [75]>x40<Enter>");
     std::string sent = RunRoutine([&] { StealEquipment(qv()); }, game);
     EXPECT_EQ(sent, "dpr\rs340\r");
     EXPECT_FALSE(TimedOut());
@@ -510,7 +513,8 @@ TEST_F(Routines, ColonizingFromANeighbourOfSectorOneGoesStraight) {
       "\r\nSector  : 2 in The Federation.\r\nPlanets : (M) Homestead\r\n"
       "Warps to Sector(s) :  1 - 3\r\n" +
       std::string("\r\nCommand [TL=00:00:00]:[2] (?=Help)? : ");
-  Keys("<until production?><wait 300>1<Enter><until Blasting off><wait 300><Esc>");
+  // The "x" is the key typed ahead that the step asking for the production drops.
+  Keys("<until production?>x1<Enter><until Blasting off><Esc>");
   peer->TakeSent();
   Game({{"d", home},
         {"d", home},
@@ -724,6 +728,9 @@ TEST_F(Routines, PlanetTraderStopsWhenThePlanetRunsLow) {
   const std::string display =
       "\r\nSector  : 245 in space.\r\nPlanets : (M) Homestead\r\nWarps to Sector(s) :  246" + kPrompt;
   Keys("SF");
+  // The capture file is on: the run's line there says why it ended.
+  qv().term.captureFile.reset(std::fopen("run.LOG", "wb"));
+  qv().term.CaptureState = "ON";
   std::string sent =
       RunRoutine([&] { PlanetTrader(qv()); },
                  {{"d", display},
@@ -737,6 +744,13 @@ TEST_F(Routines, PlanetTraderStopsWhenThePlanetRunsLow) {
                   {"0\r", "\r\nPlanet command (?=help) [D] "}});
   EXPECT_EQ(sent, "dltnt 10\r");
   EXPECT_TRUE(Showed("Sorry, this commodity has run low. Aborting macro."));
+  qv().term.captureFile.reset();
+  std::ifstream capture("run.LOG", std::ios::binary);
+  const std::string captured((std::istreambuf_iterator<char>(capture)), std::istreambuf_iterator<char>());
+  EXPECT_NE(
+      captured.find("Planet Trader ended (Sorry, this commodity has run low. Aborting macro.): 0 passes"),
+      std::string::npos)
+      << captured;
   EXPECT_EQ(qv().macro.routine.LandMacro, "{send l}{[D]}");
 }
 
@@ -753,14 +767,11 @@ TEST_F(Routines, AutopilotLegsAnswerStopsAndMines) {
 }
 
 TEST_F(Routines, EscStopsARoutineAtOnce) {
-  // The port never answers: ESC ends the wait, and nothing more is sent.
-  Keys(
-      "1"
-      "246<Enter><wait 300><Esc>");
-  auto start = Clock::now();
-  PairedPortTrading(qv());
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
-  EXPECT_EQ(peer->TakeSent(), "p");
+  // The port echoes the docking and never answers: ESC ends the wait, and
+  // nothing more is sent.
+  Keys("1246<Enter><until Docking><Esc>");
+  EXPECT_EQ(RunRoutine([&] { PairedPortTrading(qv()); }, {{"p", "P\r\n<Port>\r\nDocking..."}}), "p");
+  EXPECT_FALSE(TimedOut());
   EXPECT_TRUE(IsEscape(qv().macro.AbortKey));
 }
 
@@ -788,15 +799,17 @@ TEST_F(Routines, AClosingKeyGoesOnlyWhenItsOpeningKeyWent) {
       // answered): no "q" into his line.
       {"alignment, ESC mid-talk",
        4,
-       "3<Enter><until drink.><wait 200><Esc>",
-       {{"t", "T" + kTavern}, {"t", "T\r\nThe grimy trader looks up from his drink.\r\n> "}},
+       "3<Enter><until drink.><until shit><Esc>",
+       {{"t", "T" + kTavern},
+        {"t", "T\r\nThe grimy trader looks up from his drink.\r\n> "},
+        {"shit\r", "shit"}},
        [&] { LowerAlignment(qv()); },
        "ttshit\r"},
       // ESC while the game stands at the tavern's prompt: the "q" back to
       // the StarDock goes.
       {"alignment, ESC at the tavern",
        4,
-       "3<Enter><until is out.><wait 200><Esc>",
+       "3<Enter><until is out.><until (?) ? ><Esc>",
        {{"t", "T" + kTavern}, {"t", "T\r\nThe grimy trader is out." + kTavern}},
        [&] { LowerAlignment(qv()); },
        "ttshit\rq"},
@@ -839,7 +852,11 @@ TEST_F(Routines, TheUndergroundPasswordIsTheOneNamedOnThisVisit) {
   qv().term.PromptContext = 4;
   qv().macro.routine.undergroundPassword = "KEPT7";
   Received("The password for today is: STALE1.\r\n" + kStarDock);
-  std::string sent = RunRoutine([&] { UnlockUnderground(qv()); }, Underground("\"Then get lost.\"", {}));
+  // ESC once the game has had the routine's answer to its password question.
+  Keys("<until Wrong password><Esc>");
+  std::string sent = RunRoutine([&] { UnlockUnderground(qv()); },
+                                Underground("\"Then get lost.\"", {{"KEPT7\r", "\r\nWrong password."}}));
+  EXPECT_FALSE(TimedOut());
   EXPECT_NE(sent.find("KEPT7\r"), std::string::npos) << sent;
   EXPECT_EQ(sent.find("STALE1"), std::string::npos) << sent;
 }
