@@ -177,9 +177,12 @@ TEST_F(Haggling, TheTradeQuestionEndsAStepInModeThirtyFive) {
 }
 
 TEST_F(Haggling, EscDuringHagglingStopsAtOnce) {
-  Keys("<wait 200><Esc>");
+  // ESC once the port has the first offer (it echoes it).
+  Keys("<until 1065><Esc>");
   peer->Push("Your offer [1,000] ? ");
+  Game({{" 1065\r", " 1065"}});
   MacroRunner(qv(), "{send ;}{] ?}{haggle +}{never}");
+  StopFeeding();
   EXPECT_EQ(peer->TakeSent(), "\r 1065\r");
   EXPECT_TRUE(IsEscape(qv().macro.AbortKey));
   EXPECT_EQ(qv().macro.ResponderMode, 0);

@@ -314,7 +314,8 @@ TEST_F(Runner, ResponderModes) {
 
 TEST_F(Runner, EscEndsTheRunAtOnceEvenInAFlood) {
   Flood("\x1b[1;32mSector  \x1b[33m: \x1b[36m12 \x1b[0;32min uncharted space.\r\n");
-  Keys("<wait 200><Esc>");
+  // ESC once the flood is coming in.
+  Keys("<until uncharted space.><Esc>");
   auto start = Clock::now();
   MacroRunner(qv(), "{send a}{never comes}{send b}{x}");
   auto took = Clock::now() - start;

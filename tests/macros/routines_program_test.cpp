@@ -141,10 +141,12 @@ void RoutineRun::PairTradingUntilEsc(const std::string& numbers, int sectors) {
   ASSERT_TRUE(pair) << "no matched pair in this universe";
   const auto [a, b] = *pair;
   // Alt-T, trade type 1 (Equipment and Organics), the other port's sector;
-  // after six dockings ESC at the next wait.
+  // after six dockings ESC at the next wait, the port's first question;
+  // the rest of its screen is read up to that question, and a while longer,
+  // where anything sent after the ESC would show.
   std::string keys = Start(truth_.Route(1, a)) + "<Alt-T>1" + std::to_string(b) + "<Enter>";
   for (int i = 0; i < 6; ++i) keys += "<until Docking...>";
-  keys += "<Esc><wait 1000>";
+  keys += "<Esc><until ]? ><wait 500>";
   ASSERT_EQ(Run(keys), 0) << Err();
   const std::string log = RoutinePart();
   EXPECT_GE(Count(log, "Docking..."), 6);
@@ -197,9 +199,12 @@ TEST_F(RoutineRun, CreditDrainRunsToItsEnd) {
   ASSERT_GT(port, 0);
   // Alt-D; the amount to take each time is asked once.
   std::string keys = Start(truth_.Route(1, port)) +
-                     "<Alt-D><until (Q=Quit)><wait 300>3000<Enter>"
-                     // The routine ends by itself: a bust, or the journal's figure spent.
-                     "<wait 8000>d<until <Re-Display>><wait 300>";
+                     // The "x" is the key typed ahead that the step asking
+                     // for the amount drops.
+                     "<Alt-D><until (Q=Quit)>x3000<Enter>"
+                     // The routine ends by itself, a bust or the journal's
+                     // figure spent, and says so with the robberies made.
+                     "<shown robber>d<until <Re-Display>><until (?=Help)? :>";
   ASSERT_EQ(Run(keys), 0) << Err();
   const std::string log = RoutinePart();
   const int robbed = Count(log, "Success! You make off with");
@@ -274,7 +279,8 @@ TEST_F(RoutineRun, PlanetTradeThenUpkeep) {
   // without leaving it.
   std::string keys = Start(truth_.Route(1, 2)) +
                      "<Alt-O>BFn<until The planet now has><until The planet now has><Esc>"
-                     "<Alt-M><until Planetary defences set.><until [D] ? ><wait 500>q<until (?=Help)? :>";
+                     "<Alt-M><until Planetary defences set.><until [D] ? >"
+                     "<shown military reaction is set>q<until (?=Help)? :>";
   ASSERT_EQ(Run(keys), 0) << Err();
   const std::string log = RoutinePart();
   std::vector<long> stock;
@@ -310,10 +316,11 @@ void RoutineRun::DisruptorsAndAPhoton(const std::string& numbers) {
       }
   ASSERT_GT(target, 0);
   std::string keys = Start(truth_.Route(1, from)) +
-                     // Three disruptors into one sector, asked once.
+                     // Four disruptors into one sector, asked once: the ship
+                     // has three, and the fourth launch is refused.
                      // Each "x" is the key typed ahead that the step asking for
                      // the sector drops as it starts.
-                     "<Alt-L>3<Enter><until (Q=Quit)>x" + std::to_string(target) +
+                     "<Alt-L>4<Enter><until (Q=Quit)>x" + std::to_string(target) +
                      "<Enter><until Computer deactivated><until (?=Help)? :>"
                      // A photon into the same sector, and the ship follows it there.
                      "<Alt-F><until (Enter=Abort)>x" +
@@ -321,6 +328,9 @@ void RoutineRun::DisruptorsAndAPhoton(const std::string& numbers) {
   ASSERT_EQ(Run(keys), 0) << Err();
   const std::string log = RoutinePart();
   EXPECT_EQ(Count(log, "Disruptor launched into sector " + std::to_string(target)), 3) << log;
+  EXPECT_NE(Slurp(dir_ / "text.log")
+                .find("No Mine Disruptors left: 3 disruptors launched into sector " + std::to_string(target)),
+            std::string::npos);
   EXPECT_EQ(Count(log, "Photon Missile launched into sector " + std::to_string(target)), 1) << log;
   EXPECT_NE(log.find("[" + std::to_string(target) + "] (?=Help)? :"), std::string::npos);
 }
