@@ -229,6 +229,18 @@ std::string ExitConfirmation(Qelvar& qv) {
 bool MainLoopPass(Qelvar& qv) {
   Platform& p = qv.platform;
   bool busy = false;
+  // Step 1.
+  // A paste types its keys before the keyboard is read again.
+  std::string key = NextPastedKey(qv);
+  if (key.empty()) key = TakeGivenBackKey(qv);
+  // The keyboard is read while the page shows what the player sees: a key
+  // script's <shot> pictures the scroll-back's view when it is on.
+  if (key.empty() && p.keyboard) key = p.keyboard->Read();
+  // The scroll-back's own keys; any other key returns to the live screen.
+  if (ScrollViewKey(qv, key)) {
+    key.clear();
+    busy = true;
+  }
   // While the scroll-back shows, the live window is put back for this pass's
   // text, and the view over it again at the pass's end.
   ScrollViewSuspend(qv);
@@ -238,16 +250,6 @@ bool MainLoopPass(Qelvar& qv) {
       if (qv.core.running) ScrollViewResume(qv);
     }
   } viewBack{qv};
-  // Step 1.
-  // A paste types its keys before the keyboard is read again.
-  std::string key = NextPastedKey(qv);
-  if (key.empty()) key = TakeGivenBackKey(qv);
-  if (key.empty() && p.keyboard) key = p.keyboard->Read();
-  // The scroll-back's own keys; any other key returns to the live screen.
-  if (ScrollViewKey(qv, key)) {
-    key.clear();
-    busy = true;
-  }
   qv.core.key = key;
   // Step 2.
   if (p.line.CarrierLost() == 1) {

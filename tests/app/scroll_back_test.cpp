@@ -236,6 +236,22 @@ TEST_F(ScrollBackRun, TheGameGoesOnBehindTheViewAndAKeyBringsTheLiveScreenBack) 
     EXPECT_TRUE(qv().term.scrollBack.Live(r) == other.term.scrollBack.Live(r)) << r;
 }
 
+// A key script's <shot> while the view shows pictures the view, as the
+// player sees it, not the live window the terminal draws into behind it.
+TEST_F(ScrollBackRun, AShotTakenWhileTheViewShowsPicturesTheView) {
+  Receive(SectorLines(1, 100));
+  const std::vector<uint8_t> live = Band();
+  Type({kUp});
+  const std::vector<uint8_t> shown = Band();
+  ASSERT_NE(shown, live);
+  std::vector<uint8_t> shot;
+  TestKeys(platform()).shot = [&](const std::string&) { shot = Band(); };
+  ASSERT_TRUE(TestKeys(platform()).PushScript("<shot view.png>"));
+  for (int i = 0; i < 3 && shot.empty(); ++i) MainLoopPass(qv());
+  EXPECT_TRUE(shot == shown);
+  EXPECT_TRUE(view().on);
+}
+
 // F12: Enter finds the previous occurrence, again the one before, past the
 // oldest row it wraps round to the newest; the match is highlighted and ESC
 // returns to the live screen.
