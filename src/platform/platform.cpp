@@ -133,7 +133,7 @@ int Sooner(int a, int b) {
 
 }  // namespace
 
-void Platform::Idle(int maxMs) {
+bool Platform::Idle(int maxMs) {
   Window& w = *window_;
   if (speaker) speaker->Idle();
   // A frame at most every 1/60 s; a change in between waits for the next one.
@@ -144,10 +144,11 @@ void Platform::Idle(int maxMs) {
   // channel of its own.
   constexpr auto kPumpEvery = std::chrono::milliseconds(20);
   constexpr auto kPumpAfterEvent = std::chrono::milliseconds(500);
+  bool eventful = false;  // the window had something to say
   auto pumpWindow = [&] {
     w.lastPump = SteadyClock::now();
     SdlWindow::Events events = w.sdl->Pump(w.sdlKeyboard);
-    if (events.any) w.lastEvent = w.lastPump;
+    if (events.any) w.lastEvent = w.lastPump, eventful = true;
     if (events.exposed) w.exposed = true;
     for (int i = 0; i < events.closes; ++i) {
       // Closing the window is the exit question, as Ctrl-X asks it; asked
@@ -181,7 +182,7 @@ void Platform::Idle(int maxMs) {
     if ((presented && w.sdl->EventsMayWait()) || (listening(now) && now - w.lastPump >= kPumpEvery))
       pumpWindow();
   }
-  if (waitMs == 0 || (keyboard && keyboard->KeyWaiting())) return;
+  if (waitMs == 0 || (keyboard && keyboard->KeyWaiting())) return false;
   // The keyboard's and the speaker's own clocks may want an answer sooner.
   if (keyboard) waitMs = Sooner(waitMs, keyboard->MsUntilKey());
   if (speaker) waitMs = Sooner(waitMs, speaker->IdleWithinMs());
@@ -190,7 +191,7 @@ void Platform::Idle(int maxMs) {
   // used up by the very read before this wait, with nothing left to wake it.
   // A wait with an end of its own (a message timed in the shut-down) still
   // waits it out, so that its loop does not spin.
-  if (waitMs < 0 && ShutdownRequested()) return;
+  if (waitMs < 0 && ShutdownRequested()) return false;
 
   // Wait for a received byte, a window event or a signal, no longer than asked.
   struct pollfd fds[3];
@@ -221,7 +222,9 @@ void Platform::Idle(int maxMs) {
   // Nothing at all could end an endless wait (a test's platform without a
   // line): it looks again now and then instead of never.
   if (count == 0 && waitMs < 0) waitMs = 100;
-  poll(count ? fds : nullptr, nfds_t(count), waitMs);
+  // The wait is the caller's own: nothing else set its length.
+  const bool ownLength = waitMs == maxMs && maxMs > 0;
+  const int ready = poll(count ? fds : nullptr, nfds_t(count), waitMs);
   if (lineSlot >= 0) {
     if (fds[lineSlot].revents & (POLLIN | POLLHUP | POLLERR))
       line.Readable();
@@ -238,6 +241,7 @@ void Platform::Idle(int maxMs) {
     auto now = SteadyClock::now();
     if (windowSpoke || ((windowSlot < 0 || listening(now)) && now - w.lastPump >= kPumpEvery)) pumpWindow();
   }
+  return ownLength && ready == 0 && !eventful;
 }
 
 bool Platform::WriteScreenshot(const std::string& path) {

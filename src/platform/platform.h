@@ -50,7 +50,9 @@ class Platform {
   // wait; -1: no bound but those events). Nothing wakes the program
   // periodically: a loop with a clock of its own (the panel's lamps, a
   // message's time, a routine's time limits) gives the wait its bound.
-  void Idle(int maxMs = -1);
+  // True when the wait lasted its maxMs and nothing at all happened: no
+  // byte, key, window event or signal, and no other clock shortened it.
+  bool Idle(int maxMs = -1);
   // The window was closed (twice, see the exit question), the key script is
   // used up, or SIGTERM / SIGINT / SIGHUP came: the program should shut down
   // from wherever it is waiting.

@@ -91,16 +91,34 @@ void CatchUpStatusLights(Qelvar& qv) {
 void IdleUntilLamps(Qelvar& qv, int maxMs) {
   // A key given back is waiting for the next read, as a typed one would.
   if (!qv.screen.keysGivenBack.empty()) maxMs = 0;
-  const int lamps = MsUntilLamps(qv);
-  if (lamps < 0 || qv.platform.ScreenSeen()) {
-    qv.platform.Idle(maxMs < 0 ? lamps : lamps < 0 ? maxMs : std::min(maxMs, lamps));
+  Platform& p = qv.platform;
+  int lamps = MsUntilLamps(qv);
+  if (lamps < 0) {
+    p.Idle(maxMs);
     return;
+  }
+  if (p.ScreenSeen()) {
+    // A wait that only the lamps' clock ended made nothing happen that the
+    // waiting loop would look at: the step is made here and the wait goes
+    // on, to its bound or the next event.
+    const double end = maxMs < 0 ? -1 : p.clock.Ticks() + maxMs * 18.2 / 1000;
+    for (;;) {
+      const bool forLamps = maxMs < 0 || lamps < maxMs;
+      if (!p.Idle(forLamps ? lamps : maxMs) || !forLamps) return;
+      AdvanceStatusLights(qv);
+      lamps = MsUntilLamps(qv);
+      if (lamps < 0 || p.ShutdownRequested()) return;
+      if (end >= 0) {
+        maxMs = static_cast<int>(std::ceil((end - p.clock.Ticks()) * 1000 / 18.2));
+        if (maxMs <= 0) return;
+      }
+    }
   }
   // Nobody sees the lamps while the program waits: it does not wake for
   // them, and makes their steps when it wakes for anything else, before
   // anything is drawn or read.
   AdvanceStatusLights(qv);
-  qv.platform.Idle(maxMs);
+  p.Idle(maxMs);
   CatchUpStatusLights(qv);
 }
 

@@ -348,22 +348,20 @@ TEST_F(ScreenTest, StatusLightsWalkTwoRowsOfFiveLamps) {
 
 TEST_F(ScreenTest, AKeyWaitSleepsBetweenTheLampsSteps) {
   // While the screen is seen, a wait with no key coming wakes for the lamps
-  // alone: one step a clock tick, never more; once the panel is covered it
-  // sleeps until its own bound.
+  // alone: one step a clock tick, on the tick, without ending the wait
+  // before its bound; once the panel is covered it sleeps to its bound.
   platform->clock.fast = false;
   platform->seenHeadless = true;
   qv.screen.lastLightTick = -1;
+  AdvanceStatusLights(qv);
   const uint64_t steps0 = qv.screen.lampSteps;
-  int polls = 0;
-  const auto t0 = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(550)) {
-    EXPECT_EQ(PollKey(qv), "");
-    ++polls;
-  }
-  const auto steps = int(qv.screen.lampSteps - steps0);
-  EXPECT_LE(steps, 11);  // 0.55 s is ten ticks
+  const double tick0 = platform->clock.Ticks();
+  EXPECT_EQ(PollKey(qv, 550), "");
+  const double ticks = platform->clock.Ticks() - tick0;
+  EXPECT_GE(ticks, 0.54 * 18.2);
+  const auto steps = double(qv.screen.lampSteps - steps0);
+  EXPECT_LE(steps, ticks + 1);  // never more than one a tick
   EXPECT_GE(steps, 3);
-  EXPECT_LE(polls, steps + 3) << "woken between the steps";
   qv.screen.panelCovered = true;
   EXPECT_EQ(MsUntilLamps(qv), -1);
   const auto t1 = std::chrono::steady_clock::now();
