@@ -8,6 +8,7 @@
 #include "database/db_files.h"
 #include "database/line_reader.h"
 #include "database/universe.h"
+#include "mapper/level4_progress.h"
 #include "mapper/level_panel.h"
 #include "mapper/mapper_command.h"
 #include "mapper/plot_planner.h"
@@ -23,6 +24,8 @@ constexpr std::string_view kLevelTune = "l16 b g";
 // The target box inside the panel's status boxes.
 constexpr int kTargetX = 208;
 constexpr int kWordX = 198;
+// Level 4's status word where the panel draws it: eight letters fit the box.
+constexpr int kLevel4WordX = 192;
 // After an ESC the plotter's open questions are answered for at most this
 // long; a game that has not answered by then is left as it is.
 constexpr double kAnswerSeconds = 1.0;
@@ -148,7 +151,7 @@ void LevelBegins(Qelvar& qv, int level, const MapperRun& run) {
   qv.mapper.levelRunning = level;
   qv.mapper.levelGame = run.game;
   qv.mapper.found.clear();
-  qv.mapper.levelPlots = 0;
+  qv.mapper.pendingPlot.reset();
   qv.mapper.keepPlotText = level == 4;
 }
 
@@ -333,9 +336,11 @@ Next Level3(Qelvar& qv, MapperRun& run) {
   const bool saved = BuildWarpsFromRoutes(qv, run.ScratchFile(), run.game, unused, 2);
   ClearMessageBar(qv);
   // The routes go only once the warps they gave are safely on disk.
+  // A new warp file: level 4 starts again from it.
   if (saved) {
     RemoveFile(qv, run.RouteFile());
     RemoveFile(qv, run.ScratchFile());
+    RemoveFile(qv, Level4ProgressFileName(run.game));
   }
   RestoreDatabase(qv, run.game, loaded);
   LevelEnded(qv);
@@ -358,23 +363,33 @@ std::vector<int> PlottedRoute(Qelvar& qv) {
   return route.size() >= 2 ? route : std::vector<int>();
 }
 
-// Level 4's figures as its status line in the warp file and on the bar:
-// "1423 warps found in 2200 plots".
-std::string Figures(const MapperState& m) {
-  return std::to_string(m.found.size()) + " warps found in " + std::to_string(m.levelPlots) + " plots";
+// Level 4's figures, over every run since level 3, as its status line in the
+// warp file and on the bar: "1423 warps found in 1500 plots".
+std::string Figures(const PlotPlanner& planner) {
+  return std::to_string(planner.WarpsRevealed()) + " warps found in " + std::to_string(planner.Plots()) +
+         " plots";
 }
 
-// Level 4's warps into the warp file, with its status: what the run found
-// is kept whether it ended by itself, by ESC, a dropped line or the
-// shut-down (every warp a plot showed is real). False when the warp file
-// could not be written (the player was told).
-bool KeepLevel4(Qelvar& qv, bool finished) {
+// Level 4's warps into the warp file, with its status, and then what the
+// planner learnt into the progress file: what the run found is kept whether
+// it ended by itself (its planner stopped: a pass found nothing, or the plot
+// limit), by ESC, a dropped line or the shut-down (every warp a plot showed is
+// real). False when a file could not be written (the player was told).
+bool KeepLevel4(Qelvar& qv, bool plotted) {
   MapperState& m = qv.mapper;
-  const std::string status = std::string(finished ? "Level 4 finished: " : "Level 4 stopped: ") + Figures(m);
-  long added = 0;
-  const bool kept = AddWarpsToWarpFile(qv, m.levelGame, m.found, status, &added);
   m.levelRunning = 0;
-  return kept;
+  if (!m.planner) return false;
+  PlotPlanner& planner = *m.planner;
+  if (m.pendingPlot) planner.Withdraw(m.pendingPlot->first, m.pendingPlot->second);
+  m.pendingPlot.reset();
+  const char* status = !plotted                    ? "Level 4 stopped: "
+                       : planner.StoppedByBudget() ? "Level 4 at its limit: "
+                                                   : "Level 4 finished: ";
+  long added = 0;
+  if (!AddWarpsToWarpFile(qv, m.levelGame, m.found, status + Figures(planner), &added)) return false;
+  // Only once the warps are kept: a pair kept as plotted would never be
+  // plotted again, and the warp it showed would be lost.
+  return WriteLevel4Progress(qv, m.levelGame, planner.Saved());
 }
 
 Next Level4(Qelvar& qv, MapperRun& run) {
@@ -383,23 +398,39 @@ Next Level4(Qelvar& qv, MapperRun& run) {
     ShowPassingMessage(qv, "You need to finish Levels 1 to 3 first. Now Aborting Level 4!", 1);
     return Next::Stop;
   }
-  if (run.level4 == "Finished") {
-    ShowPassingMessage(qv,
-                       "Level 4 is done. Delete the " + run.game + ".WRP file if you wish to start over.");
-    return Next::Stop;
-  }
-  Engaged(qv, 4);
   std::vector<std::vector<int>> warps;
   std::string error;
   if (!ReadWarpFile(qv, run.game, warps, &error)) {
     ShowPassingMessage(qv, UnreadableFileMessage(run.game + ".WRP", error), 1);
     return Next::Stop;
   }
+  // A level 4 that ran before goes on from where it stopped (a new warp file
+  // has none to go on from).
+  PlotPlanner::Progress progress;
+  if (run.level4 != "Not Done" && !ReadLevel4Progress(qv, run.game, progress, &error)) {
+    ShowPassingMessage(qv, UnreadableFileMessage(Level4ProgressFileName(run.game), error), 1);
+    return Next::Stop;
+  }
+  m.planner.emplace(qv.cfg.UniverseSize);
+  PlotPlanner& planner = *m.planner;
+  // In ascending order, whatever order the warp file keeps, so that the
+  // plots are the ones the simulation (tools/mapsim) measured.
+  for (size_t s = 1; s < warps.size(); ++s) {
+    std::sort(warps[s].begin(), warps[s].end());
+    for (int w : warps[s]) planner.AddKnownWarp(static_cast<int>(s), w);
+  }
+  planner.Resume(progress);
+  // The player runs it again after it stopped at its plot limit: it goes
+  // on for half a universe's worth of plots more.
+  if (planner.Limit() > 0 && planner.Plots() >= planner.Limit()) {
+    const long more = std::max(1, qv.cfg.UniverseSize / 2);
+    planner.SetLimit(planner.Plots() + more);
+    ShowPassingMessage(
+        qv, "Level 4 goes on past its plot limit: " + std::to_string(more) + " plots more at most");
+  }
+  Engaged(qv, 4);
   if (!Interrogate(qv, 4)) return Next::Stop;
   if (!OpenForRoutes(qv, run.ScratchFile())) return Next::Stop;
-  PlotPlanner planner(qv.cfg.UniverseSize);
-  for (size_t s = 1; s < warps.size(); ++s)
-    for (int w : warps[s]) planner.AddKnownWarp(static_cast<int>(s), w);
   LevelBegins(qv, 4, run);
   WriteMapperLine(qv, LevelHeader(4));
   planner.Start();
@@ -407,11 +438,12 @@ Next Level4(Qelvar& qv, MapperRun& run) {
   int from = 0, to = 0;
   while (planner.Next(from, to)) {
     TargetBox(qv, std::to_string(to), kTargetX, 8, kLevel4TextY);
+    m.pendingPlot = {from, to};
     if (!PlotCourse(qv, std::to_string(from), std::to_string(to))) {
       plotted = false;
       break;
     }
-    ++m.levelPlots;
+    m.pendingPlot.reset();
     const std::vector<int> route = PlottedRoute(qv);
     // The warps this answer is the first to show, as the planner takes them.
     std::vector<std::pair<int, int>> fresh;
@@ -434,12 +466,18 @@ Next Level4(Qelvar& qv, MapperRun& run) {
   const bool kept = KeepLevel4(qv, plotted);
   if (written) RemoveFile(qv, run.ScratchFile());
   if (!kept || Stopping(qv)) return Next::Stop;
-  run.level4 = plotted ? "Finished" : "Stopped";
-  TargetBox(qv, run.level4, kWordX, 10, kLevel4TextY);
-  if (plotted)
-    ShowPassingMessage(qv, "Level 4 - All Done! " + Figures(m));
+  const bool limit = plotted && planner.StoppedByBudget();
+  run.level4 = !plotted ? "Stopped" : limit ? "At Limit" : "Finished";
+  TargetBox(qv, run.level4, kLevel4WordX, 10, kLevel4TextY);
+  // The plot limit is no end of the warps: "7" goes on.
+  if (limit)
+    ShowPassingMessage(
+        qv, "Level 4 at its plot limit, more warps likely: " + std::to_string(planner.WarpsRevealed()) +
+                " found in " + std::to_string(planner.Plots()) + " plots");
+  else if (plotted)
+    ShowPassingMessage(qv, "Level 4 - All Done! " + Figures(planner) + "; no more expected");
   else
-    ShowPassingMessage(qv, StopMessage(m, 4, Figures(m)));
+    ShowPassingMessage(qv, StopMessage(m, 4, Figures(planner)));
   return Next::Stop;
 }
 

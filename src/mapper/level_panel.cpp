@@ -43,6 +43,7 @@ std::string Level4Status(Qelvar& qv, std::string_view gameName) {
   while (source.Next(line)) {
     if (line.starts_with("Level 4 finished")) status = "Finished";
     if (line.starts_with("Level 4 stopped")) status = "Stopped";
+    if (line.starts_with("Level 4 at its limit")) status = "At Limit";
   }
   return status;
 }

@@ -31,7 +31,8 @@ std::string LevelStatus(Qelvar& qv, std::string_view gameName, bool* unreadable 
                         std::string* error = nullptr);
 
 // Level 4's status: what the last line of GAME.WRP that begins with
-// "Level 4" says ("Finished" or "Stopped"); "Not Done" without one.
+// "Level 4" says ("Finished": it stopped by itself, "At Limit": at its plot
+// limit, "Stopped": cut short); "Not Done" without one.
 std::string Level4Status(Qelvar& qv, std::string_view gameName);
 
 // Draws the panel with the statuses in their status boxes.

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "mapper/plot_planner.h"
 #include "terminal/terminal_state.h"
 
 struct MapperState {
@@ -31,10 +33,13 @@ struct MapperState {
   // the shut-down ends it as ESC does.
   int levelRunning = 0;
   std::string levelGame;
-  // Level 4: the warps its plots showed first, in the order shown, and its
-  // plots so far.
+  // Level 4: the warps this run's plots showed first, in the order shown,
+  // and the planner, which counts the plots and warps of every run so far.
   std::vector<std::pair<int, int>> found;
-  long levelPlots = 0;
+  std::optional<PlotPlanner> planner;
+  // The course being plotted, not yet answered: a run that ends meanwhile
+  // leaves it to be plotted again.
+  std::optional<std::pair<int, int>> pendingPlot;
   // The route rows of the plot being made, joined by a blank: level 4
   // alone reads them (keepPlotText).
   std::string plotText;

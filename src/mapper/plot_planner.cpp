@@ -21,7 +21,47 @@ constexpr int kOneClass = 0;  // the strategies that take their pairs in order
 }  // namespace
 
 PlotPlanner::PlotPlanner(int universeSize, Options options)
-    : size_(std::max(universeSize, 1)), options_(options), out_(static_cast<size_t>(size_) + 1) {}
+    : size_(std::max(universeSize, 1)),
+      options_(options),
+      out_(static_cast<size_t>(size_) + 1),
+      limit_(options.budget > 0 ? static_cast<long>(options.budget * size_) : 0) {}
+
+void PlotPlanner::Withdraw(int from, int to) {
+  if (tried_.erase(Key(from, to)) > 0) --plots_;
+}
+
+PlotPlanner::Progress PlotPlanner::Saved() const {
+  Progress p;
+  p.plots = plots_;
+  p.revealed = revealed_;
+  p.limit = limit_;
+  auto pairs = [](const std::unordered_set<uint64_t>& keys) {
+    std::vector<std::pair<int, int>> list;
+    for (uint64_t k : keys) list.push_back({static_cast<int>(k >> 32), static_cast<int>(k & 0xFFFFFFFFu)});
+    std::sort(list.begin(), list.end());
+    return list;
+  };
+  p.tried = pairs(tried_);
+  p.notWarp = pairs(notWarp_);
+  for (const auto& [cls, c] : classes_)
+    if (c.tries > 0) p.classes.push_back({cls, static_cast<long>(c.tries), static_cast<long>(c.hits)});
+  return p;
+}
+
+void PlotPlanner::Resume(const Progress& p) {
+  plots_ = std::max(p.plots, 0L);
+  revealed_ = std::max(p.revealed, 0L);
+  if (p.limit > 0) limit_ = p.limit;
+  for (auto [a, b] : p.tried)
+    if (Valid(a) && Valid(b)) tried_.insert(Key(a, b));
+  for (auto [a, b] : p.notWarp)
+    if (Valid(a) && Valid(b)) notWarp_.insert(Key(a, b));
+  for (const Tally& t : p.classes) {
+    if (t.tries <= 0 || t.hits < 0 || t.hits > t.tries) continue;
+    classes_[t.cls].tries = static_cast<double>(t.tries);
+    classes_[t.cls].hits = static_cast<double>(t.hits);
+  }
+}
 
 bool PlotPlanner::Has(int a, int b) const {
   const std::vector<int>& w = out_[static_cast<size_t>(a)];
@@ -203,7 +243,7 @@ bool PlotPlanner::NextPair(int& from, int& to) {
 
 bool PlotPlanner::Next(int& from, int& to) {
   while (!stopped_) {
-    if (options_.budget > 0 && plots_ >= static_cast<long>(options_.budget * size_)) {
+    if (limit_ > 0 && plots_ >= limit_) {
       stoppedByBudget_ = true;
       stopped_ = true;
       break;

@@ -26,6 +26,8 @@
 // The plans come in passes: each pass plans from all that is known, and the
 // planner stops when a pass revealed no warp, when nothing worth a plot is
 // left, or when the plots reach the budget (a universe's worth and a half).
+// What a run learnt is kept for the next (Progress): a run that goes on from
+// an earlier one plots no pair again and spends what is left of the budget.
 // It knows only what the plotter said; the simulation in tools/mapsim
 // measures its choices against universes whose every warp is known.
 #pragma once
@@ -77,6 +79,33 @@ class PlotPlanner {
   // Why it stopped: a pass that revealed nothing (or nothing left to plot),
   // or the budget.
   bool StoppedByBudget() const { return stoppedByBudget_; }
+  // The course Next gave last was not plotted after all (the run ended
+  // first): it counts as no plot and stays to be plotted.
+  void Withdraw(int from, int to);
+
+  // The plots the budget allows in all, 0 for no budget; a player who wants
+  // more than the budget gave may raise it.
+  long Limit() const { return limit_; }
+  void SetLimit(long plots) { limit_ = plots; }
+
+  // What the planner learnt besides the warps (those are kept apart, in the
+  // mapper's warp file): its plots and the warps they revealed, the limit,
+  // the pairs plotted, the pairs shown to be no warp, and each class's
+  // tally of plots and warps.
+  struct Tally {
+    int cls = 0;
+    long tries = 0, hits = 0;
+  };
+  struct Progress {
+    long plots = 0, revealed = 0, limit = 0;
+    std::vector<std::pair<int, int>> tried, notWarp;
+    std::vector<Tally> classes;
+  };
+  Progress Saved() const;
+  // Takes up what an earlier run learnt, before Start (its warps given with
+  // AddKnownWarp); pairs of sectors the universe does not hold are passed
+  // over.
+  void Resume(const Progress& progress);
 
  private:
   struct Class {
@@ -107,7 +136,7 @@ class PlotPlanner {
   // when its sectors' warps changed.
   std::unordered_map<uint64_t, int8_t> distance_;
   int current_ = -1;  // the class of the pair last given, -1 for a reverse plot
-  long plots_ = 0, revealed_ = 0, revealedThisPass_ = 0;
+  long plots_ = 0, revealed_ = 0, revealedThisPass_ = 0, limit_ = 0;
   int pass_ = 0;
   bool stopped_ = false, stoppedByBudget_ = false;
   uint64_t shuffle_ = 0x2545F4914F6CDD1Dull;

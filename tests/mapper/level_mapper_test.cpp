@@ -330,10 +330,25 @@ WarpCount CountWarps(const std::string& wrp, const PracticeTruth& truth) {
   return c;
 }
 
-TEST_F(Mapper, LevelFourFindsNearlyEveryWarpWithinItsPlotsAndStopsByItself) {
-  for (const char* seed : {"1", "2"}) {
+// The figures of the warp file's last line, "Level 4 ...: W warps found in P plots".
+std::string LastFigures(const std::string& wrp) {
+  const size_t colon = wrp.rfind(": ");
+  return colon == std::string::npos ? "" : wrp.substr(colon + 2, wrp.size() - colon - 4);
+}
+
+// Seed 1's planner stops by itself within the plot limit, seed 2's at the
+// limit with warps still likely unfound: said so, and "7" then goes on from
+// where it stopped, its figures counting on, until it stops by itself.
+TEST_F(Mapper, LevelFourFindsNearlyEveryWarpWithinItsPlotsAndGoesOnPastItsLimit) {
+  struct Case {
+    const char* seed;
+    const char* status;
+  } const cases[] = {{"1", "Finished"}, {"2", "At Limit"}};
+  for (const Case& k : cases) {
+    const char* seed = k.seed;
     SCOPED_TRACE(std::string("seed ") + seed);
-    for (const char* name : {"GAME.WRP", "GAME.LD", "GAME.TST"}) std::filesystem::remove(dir() / name);
+    for (const char* name : {"GAME.WRP", "GAME.LD", "GAME.TST", "GAME.LV4"})
+      std::filesystem::remove(dir() / name);
     Connect(1000, {"--known", "0", "--latency", "0", "--seed", seed});
     PracticeTruth truth;
     ASSERT_TRUE(truth.Load(dir() / "TRUTH"));
@@ -341,7 +356,7 @@ TEST_F(Mapper, LevelFourFindsNearlyEveryWarpWithinItsPlotsAndStopsByItself) {
     drawn.clear();
     Run("8");
     EXPECT_EQ(Status(), "Finished");
-    EXPECT_EQ(Level4Status(qv(), "GAME"), "Finished");
+    EXPECT_EQ(Level4Status(qv(), "GAME"), k.status);
     EXPECT_FALSE(Exists("GAME.TST"));
     const std::string wrp = Read("GAME.WRP");
     const WarpCount c = CountWarps(wrp, truth);
@@ -350,9 +365,15 @@ TEST_F(Mapper, LevelFourFindsNearlyEveryWarpWithinItsPlotsAndStopsByItself) {
     EXPECT_LE(c.plots, 1500);
     EXPECT_TRUE(wrp.ends_with(" plots\r\n")) << wrp.substr(wrp.size() - 60);
     // The line the panel reads is said on the bar too.
-    const size_t last = wrp.rfind("Level 4 finished: ");
-    ASSERT_NE(last, std::string::npos);
-    EXPECT_TRUE(Showed("Level 4 - All Done! " + wrp.substr(last + 18, wrp.size() - last - 20)));
+    const std::string figures = LastFigures(wrp);
+    const bool limit = std::string(k.status) == "At Limit";
+    EXPECT_EQ(c.plots == 1500, limit);
+    if (limit) {
+      const std::string warps = figures.substr(0, figures.find(" warps"));
+      EXPECT_TRUE(Showed("Level 4 at its plot limit, more warps likely: " + warps + " found in 1500 plots"));
+    } else {
+      EXPECT_TRUE(Showed("Level 4 - All Done! " + figures + "; no more expected"));
+    }
     std::printf("level 4, seed %s: %ld of %ld warps (%.1f %%) after %ld plots\n", seed, c.found, c.truth,
                 100.0 * c.found / c.truth, c.plots);
     // Merged, its warps are partial lists: a plot never shows all of a
@@ -363,10 +384,22 @@ TEST_F(Mapper, LevelFourFindsNearlyEveryWarpWithinItsPlotsAndStopsByItself) {
     for (int s = 1; s <= 1000; ++s) complete += WarpListComplete(qv(), s);
     EXPECT_EQ(complete, 0);
     for (const char* name : {"GAME.SCT", "GAME.SCX"}) std::filesystem::remove(dir() / name);
-    // Done is done.
+    // Run again, it goes on from its progress: a level that stopped by
+    // itself has nothing left worth a plot, one at its limit plots on.
     drawn.clear();
     Run("7");
-    EXPECT_TRUE(Showed("Level 4 is done. Delete the GAME.WRP file if you wish to start over."));
+    const std::string again = Read("GAME.WRP");
+    const WarpCount d = CountWarps(again, truth);
+    EXPECT_EQ(Level4Status(qv(), "GAME"), "Finished");
+    EXPECT_TRUE(Showed("Level 4 - All Done! " + LastFigures(again) + "; no more expected"));
+    if (limit) {
+      EXPECT_TRUE(Showed("Level 4 goes on past its plot limit: 500 plots more at most"));
+      EXPECT_GT(d.plots, 1500);
+      EXPECT_LE(d.plots, 2000);
+      EXPECT_GT(d.found, c.found);
+    } else {
+      EXPECT_EQ(LastFigures(again), figures) << "the second run plotted again";
+    }
     platform().line.Close();
   }
 }
@@ -419,6 +452,22 @@ TEST_F(Mapper, EscOrADroppedLineInLevelFourKeepsWhatItFound) {
   EXPECT_GT(afterEsc, before);
   EXPECT_EQ(qv().term.WatchMode, 0);
 
+  // Progress that cannot be read is never written over: level 4 does not run.
+  const std::string progress = Read("GAME.LV4");
+  ASSERT_TRUE(progress.starts_with("Level 4 progress\r\n"));
+  std::filesystem::remove(dir() / "GAME.LV4");
+  std::filesystem::create_symlink("/proc/self/mem", dir() / "GAME.LV4");
+  const std::string wrp = Read("GAME.WRP");
+  drawn.clear();
+  Run("7");
+  bool refused = false;
+  for (const std::string& d : drawn) refused = refused || d.find(" 14 9 Unable to read GAME.LV4") != d.npos;
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir() / "GAME.LV4"));
+  EXPECT_EQ(Read("GAME.WRP"), wrp);
+  std::filesystem::remove(dir() / "GAME.LV4");
+  Write("GAME.LV4", progress);
+
   // Running it again goes on from there; the line drops under it.
   DropWhen("TO >", 100);
   drawn.clear();
@@ -431,8 +480,12 @@ TEST_F(Mapper, EscOrADroppedLineInLevelFourKeepsWhatItFound) {
   EXPECT_TRUE(told);
   EXPECT_EQ(Level4Status(qv(), "GAME"), "Stopped");
   EXPECT_FALSE(Exists("GAME.TST"));
-  EXPECT_GT(CountWarps(Read("GAME.WRP"), truth).found, afterEsc);
+  const WarpCount afterDrop = CountWarps(Read("GAME.WRP"), truth);
+  EXPECT_GT(afterDrop.found, afterEsc);
   EXPECT_EQ(Status(), "Finished");
+  // The figures count both runs: about 200 plots and then about 100 more.
+  EXPECT_GT(afterDrop.plots, 250);
+  EXPECT_LT(afterDrop.plots, 350);
 }
 
 // A game that floods the plotter with lines, route lines or others, ends the

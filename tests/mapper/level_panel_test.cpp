@@ -58,6 +58,7 @@ TEST_F(Panel, LevelFoursStatusIsTheWarpFilesLastWord) {
       {"   1    2\r\nLevel 4 stopped: 3 warps found in 9 plots\r\n", "Stopped"},
       {"   1    2\r\nLevel 4 finished: 3 warps found in 9 plots\r\n", "Finished"},
       {"   1    2\nLevel 4 finished: 3 warps found in 9 plots", "Finished"},
+      {"   1    2\r\nLevel 4 at its limit: 3 warps found in 1500 plots\r\n", "At Limit"},
   };
   for (const auto& c : cases) {
     Write("GAME.WRP", c.warpFile);

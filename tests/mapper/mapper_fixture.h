@@ -104,13 +104,6 @@ class MapperFixture : public CoreFixture {
   // When the ESC of EscapeWhen was pressed.
   std::chrono::steady_clock::time_point escapeTime;
 
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir() / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir() / name, std::ios::binary) << text;
-  }
   bool Exists(const std::string& name) const { return std::filesystem::exists(dir() / name); }
   // A message shown on the bar: ShowMessage centres it at y 337.
   bool Showed(const std::string& message) const {

@@ -21,13 +21,6 @@ namespace {
 
 class ProgramKeys : public CoreFixture {
  protected:
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir() / name, std::ios::binary) << text;
-  }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir() / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   int Run(int port, const std::string& keys) {
     return RunQelvar(dir(), "TRIP --connect 127.0.0.1:" + std::to_string(port), keys);
   }

@@ -19,13 +19,6 @@ class Routes : public CoreFixture {
     qv().cfg.UniverseSize = 1000;
     qv().core.GameName = "GAME";
   }
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir() / name, std::ios::binary) << text;
-  }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir() / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   // The warps mode 1 finds for one sector, as "a b c".
   std::string WarpsOf(int sector) {
     const std::string& record = qv().db.SectorTable[static_cast<size_t>(sector)];

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -34,6 +36,14 @@ class CoreFixture : public ::testing::Test {
   Qelvar& qv() { return *qv_; }
   Platform& platform() { return *platform_; }
   const std::filesystem::path& dir() const { return dir_; }
+  // A file of the scratch directory, byte for byte.
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir() / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir() / name, std::ios::binary) << text;
+  }
   // The status platform.exit was called with; -1 while it was not.
   int exitStatus() const { return exitStatus_; }
 
