@@ -475,6 +475,9 @@ bool AfterByte(Qelvar& qv) {
     if (!EndsWith(line, m.otherEnds[i])) continue;
     m.waiting = false;
     m.endedAt = static_cast<int>(i) + 1;
+    // The game went another way than the macro expected: the rest of it
+    // does not apply.
+    m.macroText.clear();
     stop = true;
     SettleSectorNumber(qv);
   }

@@ -18,9 +18,10 @@ struct Qelvar;
 bool Stopped(Qelvar& qv);
 // Runs a macro with the given responder mode. True when the routine must stop.
 bool Run(Qelvar& qv, const std::string& macro, int responderMode = 0);
-// Runs a one-step macro whose wait also ends when the line being received
-// ends with one of `ends`: 0 when the step's own wait text came, 1 + the
-// index of the text that ended it otherwise, -1 when the routine must stop.
+// Runs a macro whose waits also end when the line being received ends with
+// one of `ends`, which ends the run there: 0 when the macro ran to its end,
+// 1 + the index of the text that ended it otherwise, -1 when the routine
+// must stop.
 int RunUntil(Qelvar& qv, const std::string& macro, const std::vector<std::string>& ends,
              int responderMode = 0);
 // Waits, without sending, for the game to come back to its prompt (the one
@@ -98,6 +99,13 @@ std::string VisitEnds(const Qelvar& qv, const VisitResult& v);
 // neighbour. True when the ship is there; otherwise *why says what stopped
 // it ("Out of turns", ...), empty after ESC.
 bool MoveTo(Qelvar& qv, const std::string& sector, std::string* why);
+// After a move to `target` typed since `mark`: the ship is there (its
+// display shown), waiting a few more of the game's prompts for it when a
+// message the game wrote over its prompt ended the move's wait early. False
+// with *why ("Out of turns", "Sector 7 was not reached", and for a move to
+// a neighbour "Sector 7 is not next to sector 5") when it is not, empty
+// after ESC.
+bool Arrived(Qelvar& qv, int target, uint64_t mark, bool neighbour, std::string* why);
 // The warps the newest display of `sector` in History lists ("Warps to
 // Sector(s) :  2 - 5 - (7)"); empty when History holds none.
 std::vector<int> WarpsInHistory(const Qelvar& qv, int sector);

@@ -326,12 +326,17 @@ std::vector<int> KnownWarps(const Qelvar& qv, int sector) {
 bool MoveTo(Qelvar& qv, const std::string& sector, std::string* why) {
   why->clear();
   const int target = ReadSector(sector, qv.cfg.UniverseSize);
-  const int from = ReadSector(qv.term.PromptTable[18], qv.cfg.UniverseSize);
   qv.term.PromptTable[13] = Trim(sector);
   const uint64_t mark = LineMark(qv);
   // Mined sectors on the way ask whether to avoid them: "N" keeps them
   // open. A course of several warps is declined.
   if (Run(qv, "{sector %13}{%0}", 26)) return false;
+  return Arrived(qv, target, mark, true, why);
+}
+
+bool Arrived(Qelvar& qv, int target, uint64_t mark, bool neighbour, std::string* why) {
+  why->clear();
+  const int from = ReadSector(qv.term.PromptTable[18], qv.cfg.UniverseSize);
   // A message the game writes over its prompt shows the prompt again, and
   // the wait for the prompt may have ended there, before the game answered
   // the move. The ship is there once the sector shown is the target; a few
@@ -342,7 +347,8 @@ bool MoveTo(Qelvar& qv, const std::string& sector, std::string* why) {
       *why = "Out of turns";
       return false;
     }
-    if (SaidSince(qv, mark, "Engage the Autopilot?") || SaidSince(qv, mark, "TransWarp drive?")) {
+    if (neighbour &&
+        (SaidSince(qv, mark, "Engage the Autopilot?") || SaidSince(qv, mark, "TransWarp drive?"))) {
       *why = "Sector " + std::to_string(target) + " is not next to sector " + std::to_string(from);
       return false;
     }
@@ -350,7 +356,7 @@ bool MoveTo(Qelvar& qv, const std::string& sector, std::string* why) {
       *why = "Sector " + std::to_string(target) + " was not reached";
       return false;
     }
-    qv.macro.ResponderMode = 26;
+    qv.macro.ResponderMode = neighbour ? 26 : 24;
     MacroWaitFor(qv, qv.term.PromptTable[0], 5);
     if (Stopped(qv)) return false;
   }

@@ -211,15 +211,31 @@ void ColonizePlanet(Qelvar& qv) {
   if (Holds(WarpsInHistory(qv, homeSector), 1)) firstLeg = toTerra;
   bool backKnown = false;
 
+  // A leg to `sector`: on the way the autopilot's stops and mined sectors
+  // are answered, so neither can stall a run; a game that will not move the
+  // ship (no turns left) ends the run before it lands on the wrong planet.
+  auto leg = [&](const std::string& macro, int sector) {
+    const uint64_t mark = LineMark(qv);
+    const int end = RunUntil(qv, macro, {"enough turns left", "have any turns left"}, 24);
+    if (end < 0) return false;
+    std::string why;
+    if (end > 0) {
+      AwaitPrompt(qv);
+      why = "Out of turns";
+    } else if (Arrived(qv, sector, mark, false, &why)) {
+      return true;
+    }
+    if (!why.empty()) ShowMessage(qv, why, 1);
+    return false;
+  };
   for (;;) {
-    // On the legs the autopilot's stops and mined sectors are answered, so
-    // neither can stall a run.
-    if (Run(qv, firstLeg + "{send l}{rt> ?}{send 1;}{ave)}{send t}{ds) ?}{send ;}{%0}", 24)) return;
+    if (!leg(firstLeg, 1)) return;
+    if (Run(qv, "{send l}{rt> ?}{send 1;}{ave)}{send t}{ds) ?}{send ;}{%0}", 24)) return;
     if (!backKnown) {
       backKnown = true;
       if (Holds(WarpsInHistory(qv, 1), homeSector)) wayBack = "{sector " + home + "}{%0}";
     }
-    if (Run(qv, wayBack, 24)) return;
+    if (!leg(wayBack, homeSector)) return;
     if (Run(qv, qv.macro.routine.LandMacro + "{send s}{net?}{send n}{[L]}" +
                     "{send l}{tion?}{send %12}{rd) ?}{send ;}{D]}" + tail))
       return;

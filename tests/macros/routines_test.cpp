@@ -543,6 +543,24 @@ TEST_F(Routines, ColonizingFromANeighbourOfSectorOneGoesStraight) {
   EXPECT_TRUE(sent.starts_with("dd1\rl1\rt\r2\rlsnl1\r\rq")) << sent;
 }
 
+TEST_F(Routines, ColonizingWithoutTurnsLeftSaysSoInsteadOfLandingAtHome) {
+  Var(21) = "NO ";
+  Var(22) = "NO ";
+  const std::string home =
+      "\r\nSector  : 2 in The Federation.\r\nPlanets : (M) Homestead\r\n"
+      "Warps to Sector(s) :  1 - 3\r\n" +
+      std::string("\r\nCommand [TL=00:00:00]:[2] (?=Help)? : ");
+  const std::string sent =
+      RunRoutine([&] { ColonizePlanet(qv()); },
+                 {{"d", home},
+                  {"d", home},
+                  {"1", "1"},
+                  {"\r", "\r\nYou don't have enough turns left.\r\nCommand [TL=00:00:00]:[2] (?=Help)? : "}});
+  EXPECT_EQ(sent, "dd1\r");
+  EXPECT_FALSE(TimedOut());
+  EXPECT_TRUE(Showed("Out of turns"));
+}
+
 // The talk at the tavern up to the Underground's door: the grimy trader's
 // answer to the payment, then `more`.
 using Talk = std::vector<std::pair<std::string, std::string>>;
