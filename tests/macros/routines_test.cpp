@@ -506,13 +506,16 @@ TEST_F(Routines, StealingAsksHowMuchAndStopsAtABust) {
   }
 }
 
+// Sector 2, next to sector 1, with the planet to colonise, as its display
+// and the command prompt there show it.
+const std::string kHomestead =
+    "\r\nSector  : 2 in The Federation.\r\nPlanets : (M) Homestead\r\nWarps to Sector(s) :  1 - 3\r\n"
+    "\r\nCommand [TL=00:00:00]:[2] (?=Help)? : ";
+
 TEST_F(Routines, ColonizingFromANeighbourOfSectorOneGoesStraight) {
   Var(21) = "NO ";
   Var(22) = "NO ";
-  const std::string home =
-      "\r\nSector  : 2 in The Federation.\r\nPlanets : (M) Homestead\r\n"
-      "Warps to Sector(s) :  1 - 3\r\n" +
-      std::string("\r\nCommand [TL=00:00:00]:[2] (?=Help)? : ");
+  const std::string home = kHomestead;
   // The "x" is the key typed ahead that the step asking for the production drops.
   Keys("<until production?>x1<Enter><until Blasting off><Esc>");
   peer->TakeSent();
@@ -546,10 +549,7 @@ TEST_F(Routines, ColonizingFromANeighbourOfSectorOneGoesStraight) {
 TEST_F(Routines, ColonizingWithoutTurnsLeftSaysSoInsteadOfLandingAtHome) {
   Var(21) = "NO ";
   Var(22) = "NO ";
-  const std::string home =
-      "\r\nSector  : 2 in The Federation.\r\nPlanets : (M) Homestead\r\n"
-      "Warps to Sector(s) :  1 - 3\r\n" +
-      std::string("\r\nCommand [TL=00:00:00]:[2] (?=Help)? : ");
+  const std::string home = kHomestead;
   const std::string sent =
       RunRoutine([&] { ColonizePlanet(qv()); },
                  {{"d", home},
