@@ -239,6 +239,10 @@ void EditAvoidedSectors(Qelvar& qv) {
       }
       std::vector<std::string> entries;
       for (int s : list) entries.push_back(SectorShort(SectorText(qv, s)));
+      // The list goes again when the player returns, caption and all, so
+      // that no later result stands under its caption.
+      Display& d = qv.platform.display;
+      const Image under = d.GetImage(0, 130, 639, 200);
       auto panel = [&] {
         DrawResultPanel(qv);
         DrawText(qv, "Avoided sectors: no route passes through them", 140, 138, 0, 9);
@@ -247,6 +251,7 @@ void EditAvoidedSectors(Qelvar& qv) {
       if (!PrintPagedColumns(qv, entries, 20, 19, panel)) return;
       BarText(qv, 162, "PRESS ANY KEY TO RETURN TO MENU", 15, 9, 10);
       WaitKey(qv);
+      d.PutImage(0, 130, under);
     } else if (key == "C") {
       const size_t n = AvoidedSectorList(qv).size();
       if (n == 0) {

@@ -225,7 +225,10 @@ TEST_F(AvoidedSectorsTest, TheDataMenuEntryAddsRemovesListsAndClears) {
   Universe({});
   EndWhenKeysRunOut();
   Keys("A12<Enter>a345<Enter>A12<Enter>L xR345<Enter>R345<Enter>cnCy<Enter>");
+  const Image before = platform_->display.GetImage(0, 130, 639, 200);
   EditAvoidedSectors(*qv);
+  // The list and its caption went when the player returned.
+  EXPECT_EQ(platform_->display.GetImage(0, 130, 639, 200), before);
   EXPECT_TRUE(Shown("Sector 12 avoided (1 in the list)"));
   EXPECT_TRUE(Shown("Sector 345 avoided (2 in the list)"));
   EXPECT_TRUE(Shown("Sector 12 is avoided already"));

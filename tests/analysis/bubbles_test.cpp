@@ -92,8 +92,9 @@ TEST_F(BubblesTest, ABubbleWithBranchesIsOneBubbleInTheReport) {
   EXPECT_EQ(found[0].sectors, (std::vector<int>{783, 895, 2333, 3259, 3343, 4490}));
   EXPECT_EQ(found[0].deepest, 2333);
   EXPECT_EQ(found[0].depth, 4);
-  // Lists from course plots only: it may have another way out.
+  // Every warp list is the game's own: the bubble is proven.
   EXPECT_FALSE(found[0].possible);
+  // One list from course plots only: it may have another way out.
   SetWarpListPartial(*qv, 4490, true);
   found = DatabaseBubbles(*qv, 25);
   EXPECT_TRUE(found[0].possible);
