@@ -112,3 +112,9 @@ bool PrintPagedColumns(Qelvar& qv, const std::vector<std::string>& entries, int 
 }
 
 std::string ReportDate(Qelvar& qv) { return qv.platform.clock.Date(); }
+
+std::string RemoveStaleReport(Qelvar& qv, const std::string& file) {
+  Host& host = qv.platform.host;
+  if (!host.FileExists(file)) return "";
+  return host.Remove(file) ? "; old " + file + " removed" : "; the old " + file + " could not be removed";
+}

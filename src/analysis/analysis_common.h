@@ -71,3 +71,8 @@ bool PrintPagedColumns(Qelvar& qv, const std::vector<std::string>& entries, int 
 
 // The date in reports: "mm-dd-yyyy".
 std::string ReportDate(Qelvar& qv);
+// A search that found nothing takes away the report an earlier one left, so
+// that the ship's library never shows it as the current one. What to add to
+// the search's notice: "; old G.BUB removed", "; the old G.BUB could not be
+// removed", or "" when there was none.
+std::string RemoveStaleReport(Qelvar& qv, const std::string& file);

@@ -151,6 +151,10 @@ std::vector<Bubble> FindBubbles(const std::vector<std::vector<int>>& warps,
         b.possible = true;
     }
     std::sort(b.sectors.begin(), b.sectors.end());
+    b.noExit = std::none_of(b.sectors.begin(), b.sectors.end(), [&](int s) {
+      const std::vector<int>& out = warps[static_cast<size_t>(s)];
+      return std::find(out.begin(), out.end(), b.gate) != out.end();
+    });
     bubbles.push_back(std::move(b));
   }
   // The depth of each: from the gate along the warps, inside the bubble.
@@ -211,7 +215,7 @@ std::string BubblesReport(Qelvar& qv, const std::vector<Bubble>& bubbles, int ma
   auto row = [&](std::string_view gate, std::string_view count, std::string_view deepest,
                  std::string_view warps, std::string_view possibly) {
     return "  " + PadLeft(gate, w) + "  " + PadLeft(count, 7) + "  " + PadLeft(deepest, std::max(w, 7)) +
-           "  " + PadLeft(warps, 5) + "  " + PadRight(possibly, 8) + "  ";
+           "  " + PadLeft(warps, 5) + "  " + PadRight(possibly, 16) + "  ";
   };
   const std::string header = row("Gate", "Sectors", "Deepest", "Warps", "");
   text += header + "Ports (class)\r\n";
@@ -220,7 +224,7 @@ std::string BubblesReport(Qelvar& qv, const std::vector<Bubble>& bubbles, int ma
     const bool reached = b.deepest > 0;
     std::string line = row(std::to_string(b.gate), std::to_string(b.sectors.size()),
                            reached ? std::to_string(b.deepest) : "-", reached ? std::to_string(b.depth) : "-",
-                           b.possible ? "possible" : "");
+                           Trim(std::string(b.possible ? "possible " : "") + (b.noExit ? "no exit" : "")));
     bool first = true;
     for (int s : b.sectors) {
       const char cls = ClassCharacter(RecordOf(qv, s));
@@ -254,16 +258,19 @@ void Bubbles(Qelvar& qv, std::string_view gameName) {
   BarText(qv, 176, "Please wait while data is processed!", 15, 9);
   const std::vector<Bubble> bubbles = DatabaseBubbles(qv, largest);
   const std::string sizes = " of 2 to " + std::to_string(largest) + " sectors";
+  const std::string file = std::string(gameName) + ".BUB";
   if (bubbles.empty()) {
-    ShowMessage(qv, "No bubbles" + sizes + " found", 1);
+    ShowMessage(qv, "No bubbles" + sizes + " found" + RemoveStaleReport(qv, file), 1);
     return;
   }
-  const std::string file = std::string(gameName) + ".BUB";
   if (!ReplaceWholeFile(qv, file, BubblesReport(qv, bubbles, largest))) return;
   const long possible =
       std::count_if(bubbles.begin(), bubbles.end(), [](const Bubble& b) { return b.possible; });
+  const long noExit = std::count_if(bubbles.begin(), bubbles.end(), [](const Bubble& b) { return b.noExit; });
+  std::string notes;
+  if (possible > 0) notes = std::to_string(possible) + " possible";
+  if (noExit > 0) notes += (notes.empty() ? "" : ", ") + std::to_string(noExit) + " with no exit";
   ClearMessageBar(qv);
   ShowMessage(qv, std::to_string(bubbles.size()) + (bubbles.size() == 1 ? " bubble" : " bubbles") + sizes +
-                      (possible > 0 ? " (" + std::to_string(possible) + " possible)" : std::string()) +
-                      " written to " + file);
+                      (notes.empty() ? std::string() : " (" + notes + ")") + " written to " + file);
 }

@@ -32,6 +32,9 @@ struct Bubble {
   // Some sector of the bubble has a partial warp list, or none known: a
   // warp nobody has seen may lead out of it.
   bool possible = false;
+  // No warp leads from it back to its gate: a ship that enters it cannot
+  // leave by warps (the one-way trap 950 > 951, 951 <> 952).
+  bool noExit = false;
 };
 
 // The bubbles of 2 to maxSize sectors of a universe given as each sector's
@@ -46,10 +49,13 @@ std::vector<Bubble> DatabaseBubbles(Qelvar& qv, int maxSize);
 
 // The report GAME.BUB: a header with the date, the total and the possible
 // ones, then one line per bubble (its gate, size, deepest sector and its
-// distance, "possible" where it rests on partial lists, the ports inside
-// with their classes, going on over further lines when they do not fit).
+// distance, "possible" where it rests on partial lists and "no exit" where
+// no warp leads out, the ports inside with their classes, going on over
+// further lines when they do not fit).
 std::string BubblesReport(Qelvar& qv, const std::vector<Bubble>& bubbles, int maxSize);
 
 // The data-menu entry "Find/Save Bubbles": asks for the largest bubble to
-// list (Enter for 25), writes GAME.BUB and says how many it found.
+// list (Enter for 25), writes GAME.BUB and says how many it found; when it
+// finds none, a GAME.BUB of an earlier search goes, so the library shows no
+// stale report.
 void Bubbles(Qelvar& qv, std::string_view gameName);

@@ -85,14 +85,16 @@ void DeadEnds(Qelvar& qv, std::string_view gameName) {
   BarText(qv, 176, "Please wait while data is processed!", 15, 9);
   int notJudged = 0;
   std::vector<std::string> entries = TunnelEntries(qv, &notJudged);
+  const std::string file = std::string(gameName) + ".END";
   if (entries.empty()) {
     // Nothing found is not nothing there while some could not be judged.
     ShowMessage(
-        qv, notJudged > 0 ? "No Data Found! " + std::to_string(notJudged) + " not judged" : "No Data Found!",
+        qv,
+        (notJudged > 0 ? "No Data Found! " + std::to_string(notJudged) + " not judged" : "No Data Found!") +
+            RemoveStaleReport(qv, file),
         1);
     return;
   }
-  const std::string file = std::string(gameName) + ".END";
   if (!ReplaceWholeFile(qv, file, DeadEndsReport(qv, entries, notJudged))) return;
   ClearMessageBar(qv);
   ShowMessage(qv, std::to_string(entries.size()) + (entries.size() == 1 ? " dead end" : " dead ends") +

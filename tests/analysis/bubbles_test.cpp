@@ -54,6 +54,20 @@ TEST(BubbleSearch, AWarpEitherWayPastTheGateMakesNoBubble) {
   EXPECT_EQ(found[0].sectors, (std::vector<int>{10, 20, 30}));
   EXPECT_EQ(found[0].deepest, 30);
   EXPECT_EQ(found[0].depth, 3);
+  EXPECT_FALSE(found[0].noExit);
+  // Entered one way only: 950 > 951, 951 <> 952, and nothing leads back.
+  auto trap = warps;
+  trap.resize(953);
+  for (int ring : {1, 6}) trap[ring].push_back(950);
+  trap[950] = {1, 6, 951};
+  trap[951] = {952};
+  trap[952] = {951};
+  found = FindBubbles(trap, std::vector<uint8_t>(953, 1), 25);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[1].gate, 950);
+  EXPECT_EQ(found[1].sectors, (std::vector<int>{951, 952}));
+  EXPECT_TRUE(found[1].noExit);
+  EXPECT_FALSE(found[0].noExit);
   // A one-way warp out of it to elsewhere, or into it from elsewhere: the
   // part behind 5 has another way, and only the end behind 20 is left.
   for (auto [from, to] : {std::pair{20, 2}, std::pair{2, 20}}) {
@@ -108,9 +122,9 @@ TEST_F(BubblesTest, ABubbleWithBranchesIsOneBubbleInTheReport) {
 
 TEST_F(BubblesTest, TheReportKeepsToTheLibrarysWidthInAFiveDigitUniverse) {
   // A ring around sector 1; behind 19000 a tunnel of ten sectors with a port
-  // in each, behind 3 a dead end of two.
+  // in each, behind 3 a dead end of two that is entered one way only.
   std::map<int, std::vector<int>> warps{{1, {2, 19000}},        {2, {1, 3}}, {3, {2, 19000, 7}},
-                                        {19000, {1, 3, 15001}}, {7, {3, 8}}, {8, {7}}};
+                                        {19000, {1, 3, 15001}}, {7, {8}},    {8, {7}}};
   for (int s = 15001; s <= 15010; ++s) warps[s] = {s == 15001 ? 19000 : s - 1, s + 1};
   warps[15010] = {15009};
   Universe(warps, 20000);
@@ -120,15 +134,17 @@ TEST_F(BubblesTest, TheReportKeepsToTheLibrarysWidthInAFiveDigitUniverse) {
   const std::string report = Undated(Read("G.BUB"));
   EXPECT_EQ(report, Golden("bubbles-wide.BUB", report));
   for (const std::string& line : SplitLines(report)) EXPECT_LE(line.size(), 76u) << line;
-  EXPECT_TRUE(Shown("2 bubbles of 2 to 25 sectors written to G.BUB"));
+  EXPECT_TRUE(Shown("2 bubbles of 2 to 25 sectors (1 with no exit) written to G.BUB"));
 }
 
 TEST_F(BubblesTest, TheSizeAskedAndNoBubbleAtAll) {
   Universe({{1, {2}}, {2, {1, 3}}, {3, {2, 1}}});
-  // Sizes outside 2..999 are asked again; none found says so.
+  // Sizes outside 2..999 are asked again; none found says so, and the
+  // report of an earlier search does not stand as this one's.
+  Write("G.BUB", "  01-01-2026   Total: 1 - bubbles of 2 to 25 sectors\r\n");
   Keys("1<Enter>0<Enter>x<Enter>40<Enter>");
   Bubbles(*qv, "G");
-  EXPECT_TRUE(Shown("No bubbles of 2 to 40 sectors found"));
+  EXPECT_TRUE(Shown("No bubbles of 2 to 40 sectors found; old G.BUB removed"));
   EXPECT_FALSE(Exists("G.BUB"));
 }
 

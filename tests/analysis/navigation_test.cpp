@@ -53,6 +53,11 @@ TEST_F(NavigationTest, NoTunnelsNoReport) {
   DeadEnds(*qv, "G");
   EXPECT_FALSE(Exists("G.END"));
   EXPECT_TRUE(Shown("No Data Found!"));
+  // The report of an earlier search is not left to stand as this one's.
+  Write("G.END", "  01-01-2026   Total: 1\r\n");
+  DeadEnds(*qv, "G");
+  EXPECT_FALSE(Exists("G.END"));
+  EXPECT_TRUE(Shown("No Data Found!; old G.END removed"));
 }
 
 // --- One-way warps -------------------------------------------------------
