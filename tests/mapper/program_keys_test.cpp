@@ -141,6 +141,7 @@ TEST_F(ProgramKeys, AKillInLevelFourLeavesTheWarpFileAndAShutDownKeepsWhatItFoun
   for (const Ending& e : kEndings) {
     SCOPED_TRACE(e.signal);
     std::filesystem::remove(dir() / "TRIP.TST");
+    std::filesystem::remove(dir() / "TRIP.LV4");
     Write("TRIP.WRP", wrp);
     const int pid = StartMapper(game.port(), "7");
     ASSERT_TRUE(PlottingInto("Level 4", 30)) << Read("err.txt");
@@ -150,10 +151,18 @@ TEST_F(ProgramKeys, AKillInLevelFourLeavesTheWarpFileAndAShutDownKeepsWhatItFoun
     if (e.signal == SIGKILL) {
       EXPECT_EQ(after, wrp);
       EXPECT_EQ(Level4Status(qv(), "TRIP"), "Not Done");
+      EXPECT_FALSE(Exists("TRIP.LV4"));
       continue;
     }
     EXPECT_EQ(Level4Status(qv(), "TRIP"), "Stopped");
     EXPECT_FALSE(Exists("TRIP.TST"));
+    // What the plots taught is kept for the next run, with the warp file's
+    // figures: "... in P plots" there, "plots P" here.
+    const size_t in = after.rfind(" in "), plots = after.rfind(" plots");
+    ASSERT_TRUE(in != std::string::npos && plots != std::string::npos && in < plots);
+    EXPECT_NE(Read("TRIP.LV4").find("\r\nplots " + after.substr(in + 4, plots - in - 4) + "\r\n"),
+              std::string::npos)
+        << Read("TRIP.LV4").substr(0, 80);
     long found = 0;
     for (const auto& [sector, warps] : SectorFileWarps(after))
       for (int w : warps) {
