@@ -85,7 +85,9 @@ struct VisitResult {
 // the port as `policy` says and haggling over every price, until the game is
 // back at the prompt ending in `promptTail`; a product the policy does not
 // want is declined, and after a refusal everything else is. On every ending
-// but Stopped the game stands at that prompt.
+// but Stopped and GaveUp the game stands at that prompt; after GaveUp it
+// stands at the port's last question, which is left to the player (any
+// answer sent for him could be a bad deal).
 VisitResult VisitPort(Qelvar& qv, const TradePolicy& policy, const std::string& promptTail);
 // Why a visit ends a trading run ("Port refused", "No port here", "Port low
 // on stock at sector 245", ...); empty when the run goes on (and after ESC).
