@@ -104,6 +104,9 @@ void EndRun(Qelvar& qv, const std::string& why) {
   RunAccount& a = Account(qv);
   if (qv.core.shuttingDown) return;
   if (qv.macro.lineDropped && why.empty()) return EndRun(qv, "Line dropped");
+  // The program is closing (its window, the end of a key script, a signal):
+  // the capture file says so rather than that the player pressed ESC.
+  if (why.empty() && qv.platform.ShutdownRequested()) return EndRun(qv, "Program closed");
   if (!why.empty()) ShowMessage(qv, Left(why, 79), 1);
   a.told = true;
   if (!a.open) return;

@@ -386,6 +386,23 @@ TEST_F(Routines, PairedTradingOffersBelowThePriceWhenThePortSellsFirst) {
   EXPECT_EQ(Var(13), "246");
 }
 
+// A run the program's closing ends (here the end of a key script) is not
+// logged as an ESC.
+TEST_F(Routines, ARunEndedByTheProgramClosingSaysSoInTheCapture) {
+  qv().term.captureFile.reset(std::fopen("run.LOG", "wb"));
+  qv().term.CaptureState = "ON";
+  TestKeys(platform()).endWhenEmpty = true;
+  Keys("1246<Enter><until Docking>");
+  Game({{"p", "P\r\n<Port>\r\nDocking..."}});
+  PairedPortTrading(qv());
+  StopFeeding();
+  qv().term.captureFile.reset();
+  std::ifstream capture("run.LOG", std::ios::binary);
+  const std::string captured((std::istreambuf_iterator<char>(capture)), std::istreambuf_iterator<char>());
+  EXPECT_NE(captured.find("Paired Port Trading ended (Program closed): 1 pass"), std::string::npos)
+      << captured;
+}
+
 TEST_F(Routines, PairedTradingCanBeCancelled) {
   struct Case {
     const char* keys;
