@@ -3,7 +3,9 @@
 // nothing, its main loop idling for 20 s in the split layout with the panel's
 // lamps going. Reports the share of one core used, how often the loop woke
 // and how fast a byte the game then sends is taken in; beside it, what a
-// process that only wakes as often costs on this machine (bare_wakes). The window case needs
+// process that only wakes as often costs on this machine (bare_wakes), and in
+// the window case one that also writes at each wake to a sleeping peer
+// (bare_wakes_writing), as the window writes to its X server. The window case needs
 // a display (run the bench under xvfb-run); without one it is skipped. And
 // how often the window shows a page that changes all the time.
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "app/startup.h"
@@ -109,17 +112,36 @@ class QuietGame {
 // The floor under the figure: what this machine charges a process that does
 // nothing but wake up at the lamps' pace (a timed poll every clock tick) for
 // the same time, measured in a child running beside the program. -1 when no
-// child could be started.
+// child could be started. With `writes`, each wake-up also writes a lamp's
+// change (1 KB) to a process asleep on the other end of a local socket, as
+// the window does to its X server, so it wakes that process too.
 class BareWakes {
  public:
-  explicit BareWakes(std::chrono::seconds length) : length_(length) {
+  BareWakes(std::chrono::seconds length, bool writes) : length_(length) {
     pid_ = fork();
     if (pid_ == 0) {
-      // Only what is safe after fork in a process with threads: poll and the clock.
+      // Only what is safe after fork in a process with threads: poll, the
+      // clock, sockets, and a reader of its own (not waited for, so that its
+      // time is not counted here).
+      int pair[2] = {-1, -1};
+      if (writes && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) == 0 && fork() == 0) {
+        close(pair[0]);
+        char buf[4096];
+        while (read(pair[1], buf, sizeof buf) > 0) {
+        }
+        _exit(0);
+      }
+      if (pair[1] >= 0) close(pair[1]);
+      static char change[1012];
       timespec start, now;
       clock_gettime(CLOCK_MONOTONIC, &start);
       do {
         poll(nullptr, 0, 55);
+        if (pair[0] >= 0) {
+          pollfd out = {pair[0], POLLOUT, 0};
+          poll(&out, 1, -1);
+          [[maybe_unused]] ssize_t n = write(pair[0], change, sizeof change);
+        }
         clock_gettime(CLOCK_MONOTONIC, &now);
       } while (now.tv_sec - start.tv_sec < length.count());
       _exit(0);
@@ -165,7 +187,7 @@ void BM_IdleMainLoop(benchmark::State& state) {
   platform->line.SetReceiveTap([&](const uint8_t*, size_t) {
     if (waiting.exchange(false)) heard = SteadyClock::now();
   });
-  double cpu = 0, seconds = 0, floor = -1;
+  double cpu = 0, seconds = 0, floor = -1, writingFloor = -1;
   long passes = 0;
   uint64_t lampSteps = 0;
   for (auto _ : state) {
@@ -175,7 +197,9 @@ void BM_IdleMainLoop(benchmark::State& state) {
       MainLoopPass(qv);
       IdleUntilLamps(qv, 50);
     }
-    BareWakes bare(measured);
+    BareWakes bare(measured, false);
+    std::optional<BareWakes> writer;
+    if (window) writer.emplace(measured, true);
     const double cpu0 = CpuSeconds();
     const auto t0 = SteadyClock::now();
     const uint64_t lamps0 = qv.screen.lampSteps;
@@ -196,12 +220,14 @@ void BM_IdleMainLoop(benchmark::State& state) {
     lampSteps += qv.screen.lampSteps - lamps0;
     prompt.join();
     floor = bare.Percent();
+    if (writer) writingFloor = writer->Percent();
   }
   const bool answered = !waiting && qv.term.PromptContext == 1;
   const bool online = game.Connected() && qv.core.running;
   ShutDown(qv);
   state.counters["cpu_percent"] = 100.0 * cpu / seconds;
   state.counters["bare_wakes_percent"] = floor;
+  if (window) state.counters["bare_wakes_writing_percent"] = writingFloor;
   state.counters["passes_per_s"] = double(passes) / seconds;
   state.counters["lamp_steps_per_s"] = double(lampSteps) / seconds;
   state.counters["answer_ms"] = std::chrono::duration<double, std::milli>(heard - spoke).count();
