@@ -67,6 +67,20 @@ bool Holds(const std::vector<int>& warps, int sector) {
   return std::find(warps.begin(), warps.end(), sector) != warps.end();
 }
 
+// Lands on the planet of the current sector with LandMacro. A sector
+// without one ("There isn't a planet in this sector.") ends the landing
+// there, at the command prompt, with *why "No planet here"; false and no
+// word either when the routine must stop.
+bool Land(Qelvar& qv, std::string* why) {
+  why->clear();
+  const int end = RunUntil(qv, qv.macro.routine.LandMacro, {"planet in this sector"});
+  if (end > 0) {
+    AwaitPrompt(qv);
+    *why = "No planet here";
+  }
+  return end == 0;
+}
+
 }  // namespace
 
 // --- Shared planet operations -----------------------------------------------
@@ -236,9 +250,12 @@ void ColonizePlanet(Qelvar& qv) {
       if (Holds(WarpsInHistory(qv, 1), homeSector)) wayBack = "{sector " + home + "}{%0}";
     }
     if (!leg(wayBack, homeSector)) return;
-    if (Run(qv, qv.macro.routine.LandMacro + "{send s}{net?}{send n}{[L]}" +
-                    "{send l}{tion?}{send %12}{rd) ?}{send ;}{D]}" + tail))
+    std::string why;
+    if (!Land(qv, &why)) {
+      if (!why.empty()) ShowMessage(qv, why, 1);
       return;
+    }
+    if (Run(qv, "{send s}{net?}{send n}{[L]}{send l}{tion?}{send %12}{rd) ?}{send ;}{D]}" + tail)) return;
   }
 }
 
@@ -264,7 +281,8 @@ void PlanetTrader(Qelvar& qv) {
     int64_t stock = 0, offered = 0;
     for (;;) {
       if (std::string limit = LimitReached(qv); !limit.empty()) return EndRun(qv, limit);
-      if (Run(qv, r.LandMacro)) return EndRun(qv, "");
+      std::string why;
+      if (!Land(qv, &why)) return EndRun(qv, why);
       HistoryHit row = FindInHistory(qv, trade.product, 2);
       if (row.index > 0)
         if (auto amount = PlanetAmount(HistoryLine(qv, row.index), trade.product)) stock = *amount;
@@ -299,7 +317,8 @@ void PlanetTrader(Qelvar& qv) {
     if (visit.outcome == Visit::Stopped) return EndRun(qv, "");
     if (std::string why = VisitEnds(qv, visit); !why.empty()) return EndRun(qv, why);
     if (visit.bought == 0) return EndRun(qv, "The port has no " + trade.product + " to sell now");
-    if (Run(qv, r.LandMacro + "{send t}{net?}{send n}{[T]}{send l}{nt ?}{send %12}{d) ?}" + "{send ;}{[D]}"))
+    if (std::string why; !Land(qv, &why)) return EndRun(qv, why);
+    if (Run(qv, "{send t}{net?}{send n}{[T]}{send l}{nt ?}{send %12}{d) ?}{send ;}{[D]}"))
       return EndRun(qv, "");
     if (trade.choice == 'T') {
       r.TookProduct = true;
@@ -317,7 +336,11 @@ void MaintainPlanet(Qelvar& qv) {
   // end; started on the planet it stays there.
   if (qv.term.PromptContext == 1) {
     if (!ChooseLandMacro(qv)) return;
-    if (Run(qv, qv.macro.routine.LandMacro)) return;
+    std::string why;
+    if (!Land(qv, &why)) {
+      if (!why.empty()) ShowMessage(qv, why, 1);
+      return;
+    }
     leave = "{send q}{%0}";
   }
   HistoryHit fighters = FindInHistory(qv, "Fighters", 2);

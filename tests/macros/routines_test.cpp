@@ -578,6 +578,27 @@ TEST_F(Routines, ColonizingWithoutTurnsLeftSaysSoInsteadOfLandingAtHome) {
   EXPECT_TRUE(Showed("Out of turns"));
 }
 
+TEST_F(Routines, ThePlanetRoutinesEndWhereThereIsNoPlanet) {
+  Var(22) = "NO ";
+  const Script game = {{"d", "D" + kDisplay + kPrompt},
+                       {"l", "L\r\n\r\nThere isn't a planet in this sector.\r\n" + kPrompt}};
+  struct Case {
+    const char* what;
+    const char* keys;
+    std::function<void()> routine;
+  } cases[] = {
+      {"upkeep", "", [&] { MaintainPlanet(qv()); }},
+      {"planet trader", "SF", [&] { PlanetTrader(qv()); }},
+  };
+  for (const auto& c : cases) {
+    drawn.clear();
+    Keys(c.keys);
+    EXPECT_EQ(RunRoutine(c.routine, game), "dl") << c.what;
+    EXPECT_FALSE(TimedOut()) << c.what;
+    EXPECT_TRUE(Showed("No planet here")) << c.what;
+  }
+}
+
 // The talk at the tavern up to the Underground's door: the grimy trader's
 // answer to the payment, then `more`.
 using Talk = std::vector<std::pair<std::string, std::string>>;
