@@ -15,14 +15,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-#include <bit>
-#include <cstring>
-#include <vector>
-#if defined(QV_HAVE_X11_XCB)
-#include <X11/Xlib-xcb.h>
-#include <xcb/xcb.h>
-#endif
 #endif
 
 int SdlWindowEventFd(SDL_Window* window) {
@@ -53,13 +45,6 @@ struct SdlX11 {
   const SDL_Surface* imageOf = nullptr;
   void* imagePixels = nullptr;
   int imageW = 0, imageH = 0;
-#if defined(QV_HAVE_X11_XCB)
-  // The connection under Xlib, when the server takes our pixels as they lie
-  // in memory: a change then goes as one request, and flushing it does not
-  // also look for events as Xlib's flush does.
-  xcb_connection_t* xcb = nullptr;
-  std::vector<uint8_t> rows;  // one change's pixels, row after row
-#endif
 
   void DropImage() {
     if (!image) return;
@@ -99,12 +84,6 @@ SdlX11* SdlX11Open(SDL_Window* window) {
   x->visual = attributes.visual;
   x->depth = attributes.depth;
   x->gc = XCreateGC(x->display, x->window, 0, nullptr);
-#if defined(QV_HAVE_X11_XCB)
-  const bool nativeOrder =
-      (ImageByteOrder(x->display) == LSBFirst) == (std::endian::native == std::endian::little);
-  if (nativeOrder) x->xcb = XGetXCBConnection(x->display);
-  XFlush(x->display);
-#endif
   return x;
 }
 
@@ -115,41 +94,10 @@ void SdlX11Close(SdlX11* x) {
   delete x;
 }
 
-#if defined(QV_HAVE_X11_XCB)
-namespace {
-
-// The changes as requests of their own on the connection (Xlib's own
-// requests waiting in its buffer go first), then sent.
-bool PutByXcb(SdlX11* x, SDL_Surface* surface, const SDL_Rect* rects, int count) {
-  const uint64_t most = uint64_t(xcb_get_maximum_request_length(x->xcb)) * 4;
-  for (int i = 0; i < count; ++i)
-    if (uint64_t(rects[i].w) * rects[i].h * 4 + 64 > most) return false;
-  const auto gc = xcb_gcontext_t(XGContextFromGC(x->gc));
-  const auto window = xcb_drawable_t(x->window);
-  for (int i = 0; i < count; ++i) {
-    const SDL_Rect& r = rects[i];
-    const size_t rowBytes = size_t(r.w) * 4;
-    x->rows.resize(rowBytes * size_t(r.h));
-    const auto* from =
-        static_cast<const uint8_t*>(surface->pixels) + size_t(r.y) * surface->pitch + size_t(r.x) * 4;
-    for (int row = 0; row < r.h; ++row)
-      std::memcpy(x->rows.data() + rowBytes * size_t(row), from + size_t(row) * surface->pitch, rowBytes);
-    xcb_put_image(x->xcb, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, uint16_t(r.w), uint16_t(r.h), int16_t(r.x),
-                  int16_t(r.y), 0, uint8_t(x->depth), uint32_t(x->rows.size()), x->rows.data());
-  }
-  return xcb_flush(x->xcb) > 0;
-}
-
-}  // namespace
-#endif
-
 bool SdlX11Put(SdlX11* x, SDL_Surface* surface, const SDL_Rect* rects, int count) {
   if (!x || !surface || surface->format->BytesPerPixel != 4) return false;
   XImage* image = x->ImageOf(surface);
   if (!image || image->bits_per_pixel != 32) return false;
-#if defined(QV_HAVE_X11_XCB)
-  if (x->xcb && PutByXcb(x, surface, rects, count)) return true;
-#endif
   for (int i = 0; i < count; ++i) {
     const SDL_Rect& r = rects[i];
     XPutImage(x->display, x->window, x->gc, image, r.x, r.y, r.x, r.y, unsigned(r.w), unsigned(r.h));
