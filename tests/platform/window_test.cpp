@@ -21,6 +21,7 @@
 #include "platform/sdl_backend.h"
 #include "practice/practice_client.h"
 #include "support/flood_peer.h"
+#include "support/whole_run.h"
 
 namespace {
 
@@ -302,18 +303,7 @@ TEST_F(Window, TheProgramTakesKeysFromItsWindowAndShowsItsScreen) {
   } while (std::chrono::steady_clock::now() < showing);
   Shell("xdotool type y");
 
-  int status = -1;
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the program did not end after \"y\"";
-      break;
-    }
-    usleep(50000);
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(WaitForExit(pid, 15), 0) << "the program did not end after \"y\"";
 
   // The page it showed, from its own screenshot.
   Shell("convert " + (dir / "end.png").string() + " -depth 8 ppm:" + (dir / "end.ppm").string());
@@ -414,18 +404,7 @@ TEST_F(Window, AFloodLeavesTheWindowAnswering) {
   EXPECT_GE(game.Sent(), 1u << 20) << "the game never flooded";
   Shell("xdotool windowfocus --sync " + id + " && xdotool key --delay 100 ctrl+x y");
 
-  int status = -1;
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the program did not hear Ctrl-X Y during the flood";
-      break;
-    }
-    usleep(50000);
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(WaitForExit(pid, 15), 0) << "the program did not hear Ctrl-X Y during the flood";
   fs::remove_all(dir);
 }
 
@@ -617,18 +596,7 @@ TEST_F(Window, SelectionPasteAndFullScreenInTheProgramsWindow) {
   })) << Shell("xdotool getwindowgeometry " + id);
 
   Shell("xdotool windowfocus --sync " + id + " && xdotool key --delay 100 ctrl+x y");
-  int status = -1;
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the program did not end after Ctrl-X Y";
-      break;
-    }
-    usleep(50000);
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(WaitForExit(pid, 15), 0) << "the program did not end after Ctrl-X Y";
   std::ifstream cfg(dir / "CLIP.cfg", std::ios::binary);
   std::string settings(std::istreambuf_iterator<char>(cfg), {});
   EXPECT_NE(settings.find("\r\nwindow="), std::string::npos) << settings;
