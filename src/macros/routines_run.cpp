@@ -43,6 +43,20 @@ std::optional<int64_t> Digits(std::string_view text) {
   return ReadWholeNumber(digits);
 }
 
+// A limit as the player typed it: digits, perhaps grouped by commas
+// ("1,000,000"), and nothing else; "12abc" is no limit of 12.
+std::optional<int64_t> TypedLimit(std::string_view text) {
+  std::string digits;
+  for (char c : text) {
+    if (c >= '0' && c <= '9')
+      digits += c;
+    else if (c != ',')
+      return std::nullopt;
+  }
+  if (digits.empty() || digits.size() > 15) return std::nullopt;
+  return ReadWholeNumber(digits);
+}
+
 }  // namespace
 
 void BeginRun(Qelvar& qv, std::string_view routineName) {
@@ -95,7 +109,7 @@ std::string RunSummary(const Qelvar& qv) {
   std::string s = std::to_string(a.passes) + (a.passes == 1 ? " pass, " : " passes, ");
   const int64_t gained = a.firstCredits && a.lastCredits ? *a.lastCredits - *a.firstCredits : 0;
   const int64_t used = a.firstTurns && a.lastTurns ? *a.firstTurns - *a.lastTurns : 0;
-  s += Commas(gained) + " credits gained, " + Commas(used) + " turns used";
+  s += Commas(gained) + " credits gained, " + Commas(used) + (used == 1 ? " turn used" : " turns used");
   if (used > 0) s += ", " + Commas(gained / used) + " credits a turn";
   return s;
 }
@@ -155,13 +169,13 @@ void EditRoutineLimits(Qelvar& qv) {
     ClearMessageBar(qv);
     // ESC leaves every limit as it was.
     if (escaped || qv.core.shuttingDown) return;
-    if (!answers[i].empty() && !Digits(answers[i])) {
+    if (!answers[i].empty() && !TypedLimit(answers[i])) {
       ShowMessage(qv, "A whole number, please (or Enter for no limit).", 1);
       --i;
     }
   }
   for (int i = 0; i < 3; ++i) {
-    std::optional<int64_t> n = answers[i].empty() ? std::nullopt : Digits(answers[i]);
+    std::optional<int64_t> n = answers[i].empty() ? std::nullopt : TypedLimit(answers[i]);
     SetConfigSetting(qv, questions[i].key, n ? std::to_string(*n) : std::string());
   }
   WriteConfigurationFile(qv);

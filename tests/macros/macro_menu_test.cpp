@@ -176,7 +176,7 @@ namespace {
 
 // E sets the trading routines' limits: three answers on the message bar,
 // Enter for none, kept as settings of GAME.cfg; ESC keeps them all as they
-// were, and an answer that is no number is asked again.
+// were, and an answer that is no number ("many", "12abc") is asked again.
 TEST_F(Menu, ELimitsTheTradingRoutines) {
   qv().core.GameName = "LIMITS";
   Push({"e"});
@@ -190,10 +190,10 @@ TEST_F(Menu, ELimitsTheTradingRoutines) {
   EXPECT_TRUE(Showed("Routine limits: 500 passes, 1,000,000 credits"));
   EXPECT_EQ(Count("Limits: set"), 1);
   Push({"E"});
-  Type("many\r20\r");
+  Type("many\r12abc\r20\r");
   Push({"\x1b", "\r"});
   MacroMenu(qv());
-  EXPECT_TRUE(Showed("A whole number, please (or Enter for no limit)."));
+  EXPECT_EQ(Count("A whole number, please (or Enter for no limit)."), 2);
   EXPECT_EQ(ConfigSetting(qv(), kPassLimitSetting), "500");
   EXPECT_EQ(ConfigSetting(qv(), kTurnsLimitSetting), "");
 }

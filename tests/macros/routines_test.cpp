@@ -988,3 +988,30 @@ TEST_F(Routines, ADroppedLineEndsARunWithAWord) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run's summary counts in the player's words: one of a kind is singular.
+TEST_F(Routines, TheSummarySaysWhatTheRunDid) {
+  struct Case {
+    int passes;
+    int64_t credits, turns;
+    const char* summary;
+  } const cases[] = {
+      {1, 1500, 1, "1 pass, 1,500 credits gained, 1 turn used, 1,500 credits a turn"},
+      {12, 20000, 40, "12 passes, 20,000 credits gained, 40 turns used, 500 credits a turn"},
+      {0, 0, 0, "0 passes, 0 credits gained, 0 turns used"},
+  };
+  for (const Case& c : cases) {
+    RunAccount& a = qv().macro.routine.run;
+    a = RunAccount{};
+    a.passes = c.passes;
+    a.firstCredits = 100000;
+    a.lastCredits = 100000 + c.credits;
+    a.firstTurns = 500;
+    a.lastTurns = 500 - c.turns;
+    EXPECT_EQ(RunSummary(qv()), c.summary);
+  }
+}
+
+}  // namespace
