@@ -358,8 +358,12 @@ int LearnFromFiles(Qelvar& qv, const std::vector<std::string>& files, std::strin
     report +=
         qv.core.GameName + ".cfg says learn=0, which holds during play: these files were learned as asked\n";
   const KnownSectors known = CountKnownSectors(qv);
-  report += qv.core.GameName + ": " + std::to_string(known.known) + " sectors with warps, " +
-            std::to_string(known.complete) + " of them complete";
+  report += qv.core.GameName + ": ";
+  if (known.known == 1)
+    report += std::string("1 sector with warps, ") + (known.complete == 1 ? "complete" : "not complete");
+  else
+    report += std::to_string(known.known) + " sectors with warps, " + std::to_string(known.complete) +
+              " of them complete";
   if (!qv.term.PromptTable[16].empty()) report += "; StarDock in sector " + Trim(qv.term.PromptTable[16]);
   report += "\n";
   return status;

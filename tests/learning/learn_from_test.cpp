@@ -59,7 +59,7 @@ TEST_F(LearnFrom, LearnZeroIsForPlayAndTheFilesAreLearnedAsAsked) {
   EXPECT_EQ(Read("out.txt"),
             "good.log: 1 sector displays and reports, 0 warps from courses, 0 port reports\n"
             "G.cfg says learn=0, which holds during play: these files were learned as asked\n"
-            "G: 1 sectors with warps, 1 of them complete\n");
+            "G: 1 sector with warps, complete\n");
 }
 
 TEST_F(LearnFrom, AFileThatCannotBeReadIsToldAndTheOthersAreLearned) {
