@@ -36,6 +36,31 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
+// Starts `program` in `dir` with a window of its own (no --headless): its
+// process id.
+pid_t StartInWindow(const std::filesystem::path& dir, const std::string& program,
+                    std::vector<std::string> args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    args.insert(args.begin(), "qelvar");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits up to 10 s for the program's text log to hold `text`.
+bool TextLogShows(const std::filesystem::path& dir, const std::string& text) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Slurp(dir / "text.log").find(text) == std::string::npos && std::chrono::steady_clock::now() < end)
+    usleep(50000);
+  return Slurp(dir / "text.log").find(text) != std::string::npos;
+}
+
 struct Picture {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
@@ -266,23 +291,10 @@ TEST_F(Window, TheProgramTakesKeysFromItsWindowAndShowsItsScreen) {
   // A game seen before, so start-up goes straight to the terminal.
   std::ofstream(dir / "TRIP.cfg", std::ios::binary)
       << " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execl(QV_BINARY_DIR "/qelvar", "qelvar", "TRIP", "--seed", "1", "--screenshot", "end.png", "--text-log",
-          "text.log", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  pid_t pid = StartInWindow(dir, QV_BINARY_DIR "/qelvar",
+                            {"TRIP", "--seed", "1", "--screenshot", "end.png", "--text-log", "text.log"});
   ASSERT_GT(pid, 0);
-  auto textLog = [&] {
-    std::ifstream in(dir / "text.log", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  auto waitFor = [&](const std::string& text) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (textLog().find(text) == std::string::npos && std::chrono::steady_clock::now() < end) usleep(50000);
-    return textLog().find(text) != std::string::npos;
-  };
+  auto waitFor = [&](const std::string& text) { return TextLogShows(dir, text); };
   std::string id = Shell("xdotool search --sync --name '^QELVAR$' | head -n 1");
   while (!id.empty() && id.back() == '\n') id.pop_back();
   EXPECT_TRUE(waitFor(" TRIP\r\n"));  // the panel names the game: start-up is done
@@ -339,23 +351,9 @@ TEST_F(Window, AnExitMessageStaysUntilAKey) {
   // folder: the start-up check ends the run with its message.
   if (fs::exists(QELVAR_DATA_DIR "/qelvar.gfx")) GTEST_SKIP() << "an installed icon sheet is found";
   fs::copy_file(QV_BINARY_DIR "/qelvar", dir / "qelvar");
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execl((dir / "qelvar").c_str(), "qelvar", "BIG", "--seed", "1", "--text-log", "text.log",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  pid_t pid = StartInWindow(dir, (dir / "qelvar").string(), {"BIG", "--seed", "1", "--text-log", "text.log"});
   ASSERT_GT(pid, 0);
-  auto textLog = [&] {
-    std::ifstream in(dir / "text.log", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  auto waitFor = [&](const std::string& text) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (textLog().find(text) == std::string::npos && std::chrono::steady_clock::now() < end) usleep(50000);
-    return textLog().find(text) != std::string::npos;
-  };
+  auto waitFor = [&](const std::string& text) { return TextLogShows(dir, text); };
   auto ended = [&](int* status) { return waitpid(pid, status, WNOHANG) == pid; };
   std::string id = Shell("xdotool search --sync --name '^QELVAR$' | head -n 1");
   while (!id.empty() && id.back() == '\n') id.pop_back();
@@ -389,13 +387,7 @@ TEST_F(Window, AFloodLeavesTheWindowAnswering) {
       << " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
   FloodPeer game;
   const std::string target = "127.0.0.1:" + std::to_string(game.port());
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execl(QV_BINARY_DIR "/qelvar", "qelvar", "FLOOD", "--connect", target.c_str(), "--seed", "1",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  pid_t pid = StartInWindow(dir, QV_BINARY_DIR "/qelvar", {"FLOOD", "--connect", target, "--seed", "1"});
   ASSERT_GT(pid, 0);
   std::string id = Shell("xdotool search --sync --name '^QELVAR$' | head -n 1");
   while (!id.empty() && id.back() == '\n') id.pop_back();
@@ -519,18 +511,10 @@ TEST_F(Window, SelectionPasteAndFullScreenInTheProgramsWindow) {
   std::ofstream(dir / "CLIP.cfg", std::ios::binary)
       << " 1  1 LPT1\r\n 2  0 Class 0 Class 9\r\n 3  2400  1000 \r\n\r\n";
   const std::string target = "127.0.0.1:" + std::to_string(game.port());
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execl(QV_BINARY_DIR "/qelvar", "qelvar", "CLIP", "--connect", target.c_str(), "--seed", "1", "--text-log",
-          "text.log", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  pid_t pid = StartInWindow(dir, QV_BINARY_DIR "/qelvar",
+                            {"CLIP", "--connect", target, "--seed", "1", "--text-log", "text.log"});
   ASSERT_GT(pid, 0);
-  auto textLog = [&] {
-    std::ifstream in(dir / "text.log", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
+  auto textLog = [&] { return Slurp(dir / "text.log"); };
   // The row of the screen that shows `text`, 0 until one does (10 s at most).
   auto rowShowing = [&](const std::string& text) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
